@@ -1,0 +1,35 @@
+# One place for the compiler options of every target of the package.
+function(rzn_set_options target)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -pedantic -Wshadow)
+  if(RZN_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+  if(RZN_SANITIZE)
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer
+                                              -fno-sanitize-recover=undefined)
+    target_link_options(${target} PUBLIC -fsanitize=address,undefined)
+  endif()
+endfunction()
+
+# A library of the package: one folder, sources listed by the folder, headers in the folder.
+function(rzn_library name)
+  add_library(${name} STATIC ${ARGN})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
+  rzn_set_options(${name})
+endfunction()
+
+function(rzn_program name)
+  add_executable(${name} ${ARGN})
+  rzn_set_options(${name})
+endfunction()
+
+# A GoogleTest program of the package, registered with CTest.
+function(rzn_test name)
+  find_package(GTest REQUIRED)
+  add_executable(${name} ${ARGN})
+  rzn_set_options(${name})
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "RZN_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+endfunction()

@@ -1,0 +1,91 @@
+// The field-input unit of fieldprg: the one-line field editor, the one-key prompt, the status
+// row, the beep, the rule and the help display, with the switches that steer them.
+//
+// Rows and columns count from 1 here (row 25 is the status row); the platform screen counts
+// from 0, and this unit converts at its edge.
+//
+// F10 at any prompt or field, and Ctrl-C in a field, end the program: they throw
+// plat::ProgramExit{0}, which the program's main catches to restore the terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "input/LString.h"
+#include "platform/Machine.h"
+
+namespace fp {
+
+class Inputs {
+ public:
+  explicit Inputs(plat::Machine& machine);
+
+  // The switches and the last key, shared with the whole program.
+  char AnswerKey = 0;        // the last key of AskKey, upper-cased (and the key that closed a help)
+  bool TrimInput = true;     // true: entries come back without trailing blanks
+  bool UpperInput = true;    // true: a-z typed become A-Z
+  LString<80> TitleLine;     // redrawn on row 1 after a help text
+
+  // Where HELP.DAT is looked for after the current directory (the package's data folder).
+  std::string helpDataDir;
+
+  // The field editor. Value is changed only when an entry is accepted.
+  void EditField(int row, std::string_view label, int labelCol, LString<80>& value, int valueCol,
+                 int width, std::string_view deflt, double min, double max, std::string_view syntax,
+                 int helpNo, int decimals);
+  // Same for any field of the order record: the accepted entry is cut to the field's length.
+  template <std::size_t N>
+  void EditField(int row, std::string_view label, int labelCol, LString<N>& value, int valueCol,
+                 int width, std::string_view deflt, double min, double max, std::string_view syntax,
+                 int helpNo, int decimals) {
+    LString<80> work(value.view());
+    EditField(row, label, labelCol, work, valueCol, width, deflt, min, max, syntax, helpNo, decimals);
+    value = work.view();
+  }
+
+  // Beeps, shows the prompt on row 25 and waits for one key (extended keys ignored, F10 ends
+  // the program); returns it upper-cased and stores it in AnswerKey.
+  char AskKey(std::string_view prompt);
+
+  // Writes the message on row 25 (the empty text clears the row); the cursor stays.
+  void ShowStatus(std::string_view message);
+
+  void Beep();      // 2000 Hz for 35 ms
+  void DrawRule();  // 79 '-' from the cursor
+
+  // Help text number helpNo from HELP.DAT over rows 1 and 2, until a key.
+  void ShowHelp(int helpNo);
+
+  // Screen helpers in the unit's coordinates (from 1).
+  void GotoXY(int col, int row);
+  int WhereX() const;
+  int WhereY() const;
+  void Write(std::string_view text);      // at the cursor
+  void WriteAt(int col, int row, std::string_view text);
+  void ClrEol();
+  void ClrScr();
+
+  plat::Machine& machine() { return m_; }
+  plat::Screen& screen() { return m_.screen; }
+
+ private:
+  plat::Machine& m_;
+};
+
+// Conversions used by the screens, the order file and the calculation.
+// ValuErr: the text cut to 10 characters, every blank counted as "0", converted as a decimal
+// number. ValuErrConvert gives false (and 0) when the text does not convert; ValuErr then also
+// writes " ValuErr " at the cursor. Code without a screen (the calculation) uses ValuErrConvert
+// and reports the mark through its own channel.
+bool ValuErrConvert(std::string_view text, double& out);
+double ValuErr(std::string_view text, Inputs& in);
+std::uint8_t HexValue(char c);
+std::string HexByte(std::uint8_t b);
+bool BitSet(std::uint16_t word, int bit);
+
+// The decimal-number test of the field editor and ValuErr: optional sign, digits, optional
+// point with fraction, optional exponent, nothing else. Empty text does not convert.
+bool ParseDecimal(std::string_view text, double& out);
+
+}  // namespace fp

@@ -1,0 +1,63 @@
+// Files as the programs see them: DOS-style data files on a Linux file system.
+//
+// - A name given by the user is found whatever the case of its last component: TEMP.OBJ,
+//   Temp.OBJ and temp.obj are one file. An exact match wins; otherwise the first entry of the
+//   directory that matches without regard to case.
+// - A file is written under a temporary name in the same directory and renamed into place only
+//   when every byte was written and the file closed, so a failed write leaves the old file.
+// - Text files are written with CR LF line ends and read with CR LF or LF.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace plat {
+
+using Bytes = std::vector<unsigned char>;
+
+// The path of an existing file named `path`, found whatever the case of its file name
+// (the directory part is taken as given); nullopt when there is none.
+std::optional<std::string> FindFile(const std::string& path);
+
+// The path to use for writing `path`: an existing file of that name in any case is replaced
+// under its own name, so that one file never turns into two that differ in case.
+std::string PathForWrite(const std::string& path);
+
+struct FileResult {
+  bool ok = false;
+  std::string error;  // what went wrong, for a status-row message
+};
+
+// Reads at most maxBytes of the file found by FindFile. `truncated` is set when the file was
+// longer than maxBytes.
+struct ReadResult {
+  bool ok = false;
+  Bytes data;
+  bool truncated = false;
+  std::string error;
+};
+ReadResult ReadFile(const std::string& path, std::size_t maxBytes);
+
+// Writes the bytes under a temporary name beside the target and renames it into place.
+FileResult WriteFileAtomic(const std::string& path, const Bytes& data);
+FileResult WriteFileAtomic(const std::string& path, std::string_view data);
+
+// Lines of a text file: split at LF, a CR before the LF removed; a last line without a line
+// end counts too. Each line is cut to maxLine characters (the rest of the line is skipped);
+// at most maxLines lines are returned.
+std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLine = std::string::npos,
+                                    std::size_t maxLines = std::string::npos);
+
+// Joins lines, each ended by CR LF.
+std::string JoinLinesCrLf(const std::vector<std::string>& lines);
+
+// Current working directory ("" when it cannot be read).
+std::string CurrentDirectory();
+
+// Directory of the running program's own binary ("" when unknown).
+std::string ProgramDirectory();
+
+}  // namespace plat
