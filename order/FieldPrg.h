@@ -1,0 +1,37 @@
+// The program-wide state of fieldprg: one struct, made by main (or by a test) and passed by
+// reference to every operation.
+#pragma once
+
+#include "input/Inputs.h"
+#include "input/LString.h"
+#include "order/OrderRecord.h"
+#include "order/Production.h"
+#include "platform/Machine.h"
+#include "promcalc/PromImage.h"
+
+namespace fp {
+
+struct FieldPrg {
+  explicit FieldPrg(plat::Machine& machine) : in(machine) {}
+
+  Inputs in;                  // field input: AnswerKey, TrimInput, UpperInput, TitleLine
+  OrderRecord order;          // the order with its derived values
+  PromImage prom;             // the image computed or loaded
+  ProductionData prod;        // ProdYear, ProdWeek, PromTextLine, today's date
+  LString<40> DataPath;       // folder of all data files, without a trailing "/"
+  LString<8> FileName{"        "};  // the name last given at a file prompt, no extension
+  bool OrderPresent = false;  // an order is ready for entry (defaults, read or computed)
+
+  plat::Machine& machine() { return in.machine(); }
+};
+
+// DataPath + "/" + name + extension: the full name of a data file.
+inline std::string DataFile(const FieldPrg& s, std::string_view name, std::string_view ext) {
+  std::string p(s.DataPath.view());
+  p += '/';
+  p += name;
+  p += ext;
+  return p;
+}
+
+}  // namespace fp
