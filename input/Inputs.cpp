@@ -1,0 +1,2 @@
+// (Placeholder until the field-input unit lands.)
+#include "input/Inputs.h"

@@ -1,0 +1,7 @@
+#include "order/Listings.h"
+
+namespace fp {
+
+void Listings(FieldPrg&) {}
+
+}  // namespace fp

@@ -1,0 +1,8 @@
+#include "order/OrderFileDialog.h"
+
+namespace fp {
+
+void ReadOrderFile(FieldPrg&) {}
+void WriteOrderFile(FieldPrg&) {}
+
+}  // namespace fp

@@ -1,0 +1,7 @@
+#include "order/PromDriver.h"
+
+namespace fp {
+
+void RunPromCalculation(FieldPrg&) {}
+
+}  // namespace fp

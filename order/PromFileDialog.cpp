@@ -1,0 +1,8 @@
+#include "order/PromFileDialog.h"
+
+namespace fp {
+
+void GetPromData(FieldPrg&) {}
+void PutPromData(FieldPrg&) {}
+
+}  // namespace fp

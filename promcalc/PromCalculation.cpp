@@ -1,0 +1,1 @@
+#include "promcalc/PromImage.h"
