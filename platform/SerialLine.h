@@ -74,9 +74,11 @@ class SerialLine {
   virtual bool setModemControl(std::uint8_t mcr) = 0;
   // Input lines (modem::CTS | DSR | RI | DCD) as they are now; all down when the line is gone.
   virtual std::uint8_t modemStatus() = 0;
-  // Returns true at once when a received byte is waiting; otherwise blocks until a byte
-  // arrives or the input lines differ from what they were at the call, at most timeoutMs.
-  // False when nothing happened in time, and at once when the line is gone. Never spins.
+  // Waits at most timeoutMs for something to look at: true at once when a received byte is
+  // waiting or the input lines differ from what modemStatus() last returned; otherwise blocks
+  // (without spinning) until one of the two happens. False when nothing happened in time, and
+  // at once when the line is gone. A caller that waits for a line change while bytes wait
+  // unread should read them first, or it is woken at once every time.
   virtual bool waitEvent(int timeoutMs) = 0;
 
   // True once the line is gone: the simulator ended the connection, the device vanished.

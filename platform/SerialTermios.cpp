@@ -60,6 +60,22 @@ speed_t SpeedOf(int bitRate) {
   }
 }
 
+// What a termios set-up amounts to, as "2400 8N2".
+std::string FormatOf(const termios& t) {
+  static constexpr struct { speed_t speed; int rate; } Rates[] = {
+      {B110, 110}, {B150, 150}, {B300, 300}, {B600, 600}, {B1200, 1200}, {B2400, 2400}, {B4800, 4800}, {B9600, 9600}};
+  std::string rate = "?";
+  for (auto r : Rates)
+    if (::cfgetospeed(&t) == r.speed) rate = std::to_string(r.rate);
+  static constexpr tcflag_t Sizes[4] = {CS5, CS6, CS7, CS8};
+  int bits = 8;
+  for (int i = 0; i < 4; ++i)
+    if ((t.c_cflag & CSIZE) == Sizes[i]) bits = 5 + i;
+  const char* parity = !(t.c_cflag & PARENB) ? "N" : (t.c_cflag & PARODD) ? "O" : "E";
+  return rate + " " + std::to_string(bits) + parity + ((t.c_cflag & CSTOPB) ? "2" : "1") +
+         ((t.c_cflag & CRTSCTS) ? " with RTS/CTS flow control" : "") + ((t.c_cflag & HUPCL) ? " with hang-up" : "");
+}
+
 // The signal that interrupts the helper thread's TIOCMIWAIT when the line closes.
 int WakeSignal() {
   static int sig = [] {
@@ -84,16 +100,16 @@ const char* const ModemManagerHint =
 std::string OwnerText(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) != 0) return {};
-  std::string owner = std::to_string(st.st_uid), group = std::to_string(st.st_gid);
-  if (passwd* pw = ::getpwuid(st.st_uid)) owner = pw->pw_name;
-  if (group* gr = ::getgrgid(st.st_gid)) group = gr->gr_name;
+  std::string owner = std::to_string(st.st_uid), groupName = std::to_string(st.st_gid);
+  if (struct passwd* pw = ::getpwuid(st.st_uid)) owner = pw->pw_name;
+  if (struct group* gr = ::getgrgid(st.st_gid)) groupName = gr->gr_name;
   char mode[11] = "----------";
   mode[0] = S_ISCHR(st.st_mode) ? 'c' : S_ISDIR(st.st_mode) ? 'd' : '-';
   const char* rwx = "rwxrwxrwx";
   for (int i = 0; i < 9; ++i)
     if (st.st_mode & (0400 >> i)) mode[i + 1] = rwx[i];
-  return "it belongs to user " + owner + " and group " + group + ", mode " + mode +
-         "; your user needs to be in the group " + group + " (sudo usermod -aG " + group +
+  return "it belongs to user " + owner + " and group " + groupName + ", mode " + mode +
+         "; your user needs to be in the group " + groupName + " (sudo usermod -aG " + groupName +
          " $USER, then log in again)";
 }
 
@@ -172,7 +188,7 @@ class TermiosSerialLine : public SerialLine {
     const tcflag_t mask = CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS;
     if ((back.c_cflag & mask) != (t.c_cflag & mask) || ::cfgetospeed(&back) != SpeedOf(f.bitRate) ||
         ::cfgetispeed(&back) != SpeedOf(f.bitRate))
-      return fail(path_ + ": the device does not take the line settings " + f.text());
+      return fail(path_ + ": the line was set up as " + f.text() + ", the device runs " + FormatOf(back));
     format_ = f;
     return true;
   }
@@ -217,7 +233,7 @@ class TermiosSerialLine : public SerialLine {
 
   bool txEmpty() override {
     unsigned int lsr = 0;
-    if (::ioctl(fd_, TIOCSERGETLSRI, &lsr) == 0) return (lsr & TIOCSER_TEMT) != 0;
+    if (::ioctl(fd_, TIOCSERGETLSR, &lsr) == 0) return (lsr & TIOCSER_TEMT) != 0;
     int queued = 0;
     return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
   }
@@ -232,16 +248,13 @@ class TermiosSerialLine : public SerialLine {
   }
 
   std::uint8_t modemStatus() override {
-    int bits = 0;
-    if (!hasModemLines_ || lost_ || ::ioctl(fd_, TIOCMGET, &bits) != 0) return 0;
-    return static_cast<std::uint8_t>(((bits & TIOCM_CTS) ? modem::CTS : 0) | ((bits & TIOCM_DSR) ? modem::DSR : 0) |
-                                     ((bits & TIOCM_RNG) ? modem::RI : 0) | ((bits & TIOCM_CAR) ? modem::DCD : 0));
+    reported_ = linesNow();
+    return reported_;
   }
 
   bool waitEvent(int timeoutMs) override {
-    if (take(0)) return true;
+    if (take(0) || linesNow() != reported_) return true;
     if (lost_) return false;
-    const std::uint8_t before = modemStatus();
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
       int left = MsLeft(deadline);
@@ -255,7 +268,7 @@ class TermiosSerialLine : public SerialLine {
       }
       if (take(0)) return true;
       if (lost_) return false;
-      if (modemStatus() != before) return true;
+      if (linesNow() != reported_) return true;
     }
   }
 
@@ -263,6 +276,13 @@ class TermiosSerialLine : public SerialLine {
   std::string error() const override { return error_; }
 
  private:
+  std::uint8_t linesNow() {
+    int bits = 0;
+    if (!hasModemLines_ || lost_ || ::ioctl(fd_, TIOCMGET, &bits) != 0) return 0;
+    return static_cast<std::uint8_t>(((bits & TIOCM_CTS) ? modem::CTS : 0) | ((bits & TIOCM_DSR) ? modem::DSR : 0) |
+                                     ((bits & TIOCM_RNG) ? modem::RI : 0) | ((bits & TIOCM_CAR) ? modem::DCD : 0));
+  }
+
   bool fail(std::string why) {
     error_ = std::move(why);
     return false;
@@ -327,6 +347,7 @@ class TermiosSerialLine : public SerialLine {
   std::string path_;
   LineFormat format_;
   bool hasModemLines_ = false;
+  std::uint8_t reported_ = 0;  // what modemStatus() last returned
   bool lost_ = false;
   std::deque<std::uint8_t> rx_;
   std::string error_;

@@ -96,10 +96,13 @@ class TracingSerialLine : public SerialLine {
 
   std::uint8_t modemStatus() override {
     watchInputs();
-    return inLines_;
+    reported_ = inLines_;
+    return reported_;
   }
 
   bool waitEvent(int timeoutMs) override {
+    watchInputs();
+    if (inLines_ != reported_) return true;  // a change the program has not seen yet
     bool r = inner_->waitEvent(timeoutMs);
     watchInputs();
     return r;
@@ -127,6 +130,7 @@ class TracingSerialLine : public SerialLine {
   std::FILE* f_;
   TraceStamp stamp_;
   std::uint8_t inLines_ = 0;
+  std::uint8_t reported_ = 0;
   bool inSeen_ = false;
   std::uint8_t outLines_ = 0;
   bool lostNoted_ = false;

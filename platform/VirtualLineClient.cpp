@@ -93,20 +93,20 @@ class VirtualSerialLine : public SerialLine {
 
   std::uint8_t modemStatus() override {
     pump(0);
-    return linesNow();
+    reported_ = linesNow();
+    return reported_;
   }
 
   bool waitEvent(int timeoutMs) override {
     pump(0);
-    if (headIsData()) return true;
+    if (headIsData() || linesNow() != reported_) return true;
     if (eof_) return false;
-    const std::uint8_t before = linesNow();
     auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
     for (;;) {
       int left = MsLeft(deadline);
       if (left == 0) return false;
       pump(left);
-      if (headIsData() || linesNow() != before) return true;
+      if (headIsData() || linesNow() != reported_) return true;
       if (eof_) return false;
     }
   }
@@ -167,6 +167,7 @@ class VirtualSerialLine : public SerialLine {
   bool eof_ = false;
   bool sawModem_ = false;
   std::uint8_t msr_ = 0;  // the device's lines as of the next unread byte
+  std::uint8_t reported_ = 0;  // what modemStatus() last returned
   std::uint8_t mcr_ = 0;
   std::string error_;
 };
