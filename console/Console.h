@@ -96,6 +96,7 @@ std::string FormatText(std::string_view format, std::span<const FmtArg> args);
 namespace err {
 constexpr int BadHandle = 6;  // a closed or missing file or timer passed to an operation
 constexpr int NoMemory = 8;
+constexpr int BadBuffer = 9;  // a receive ring of fewer than 2 bytes
 constexpr int BadPort = 20;   // a serial port number other than 0 or 1
 }  // namespace err
 
