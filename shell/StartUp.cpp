@@ -18,6 +18,7 @@ void ComposeTitleLine(FieldPrg& s) {
 void StartUp(FieldPrg& s) {
   s.in.TrimInput = true;
   s.in.UpperInput = true;
+  s.in.TitleLine = Inputs::HeaderText;  // what a help text on the first SETUP screen restores
   SetupStartUpWork(s);
   ComposeTitleLine(s);
   s.in.TrimInput = true;

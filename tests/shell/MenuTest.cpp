@@ -88,23 +88,29 @@ TEST_F(ShellTest, DiskGetClearsTheImageBeforeTheFileIsRead) {
 }
 
 TEST_F(ShellTest, SubMenuPromptsStandOnTheStatusRowOverTheMenu) {
-  for (const char* key : {"E", "D", "T"}) {
-    SCOPED_TRACE(key);
+  struct Case {
+    const char* key;
+    const char* prompt;
+  };
+  const Case cases[] = {
+      {"E", "INPUT:   use default values?   (Y/N)"},
+      {"D", "DISK: (R)ead/(W)rite orderdata, (G)et/(P)ut promdata or (M)enu ?"},
+      {"T", "TRANSFER: (P)onto, (D)ataio, (R)exbox, (M)enu ?"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
     plat::HeadlessMachine m;
     FieldPrg st{m.machine};
-    m.keys.type(ToMainMenu).type(key);
+    m.keys.type(ToMainMenu).type(c.key);
     EXPECT_THROW(RunFieldPrg(st, options), plat::KeyScriptExhausted);
     EXPECT_EQ(m.machine.screen.rowTrimmed(9), std::string(34, ' ') + "MAIN  MENU");
-    const std::string prompt = m.machine.screen.rowTrimmed(24);
-    if (key[0] == 'E') EXPECT_EQ(prompt, "INPUT:   use default values?   (Y/N)");
-    if (key[0] == 'D') EXPECT_EQ(prompt, "DISK: (R)ead/(W)rite orderdata, (G)et/(P)ut promdata or (M)enu ?");
-    if (key[0] == 'T') EXPECT_EQ(prompt, "TRANSFER: (P)onto, (D)ataio, (R)exbox, (M)enu ?");
+    EXPECT_EQ(m.machine.screen.rowTrimmed(24), c.prompt);
   }
 }
 
 TEST_F(ShellTest, SetupFromTheMainMenuReplacesTheDataPath) {
   ScratchDir other;
-  keys().type(ToMainMenu);
+  keys().type("\r\r\r");  // SETUP at start
   StartUp(s);
   CurrentDirGuard moved(other.path());
   keys().type("S\r\r\rQ");

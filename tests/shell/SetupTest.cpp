@@ -9,9 +9,9 @@ TEST(ProductionData, YearAndWeekChecks) {
     bool year, week;
   };
   const Case cases[] = {
-      {"87", false, true}, {"88", true, true},   {"89", true, true},  {"99", true, false},
+      {"87", false, false}, {"88", true, false}, {"89", true, false}, {"99", true, false},
       {"00", false, true}, {"09", false, true},  {"53", false, true}, {"54", false, false},
-      {"60", false, false}, {"8", false, false}, {"", false, false},  {"8A", false, false},
+      {"60", false, false}, {"11", false, true}, {"8", false, false}, {"", false, false},  {"8A", false, false},
       {" 9", false, false}, {"A0", false, false},
   };
   for (const Case& c : cases) {

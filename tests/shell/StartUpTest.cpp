@@ -35,8 +35,11 @@ TEST_F(ShellTest, TitleScreenIsGreyWithABlueBannerOfFifteenRowsAndBlackTexts) {
     for (int c = 0; c < plat::Screen::Cols; ++c) {
       const plat::Cell cell = screen().cell(r, c);
       const bool block = cell.ch == 0xDB || cell.ch == 0xDC || cell.ch == 0xDF;
-      if (block) EXPECT_EQ(cell.attr, BlueOnGrey) << "row " << r + 1 << " column " << c + 1;
-      else if (cell.ch == ' ') EXPECT_EQ(cell.attr, BlackOnGrey) << "row " << r + 1 << " column " << c + 1;
+      if (block) {
+        EXPECT_EQ(cell.attr, BlueOnGrey) << "row " << r + 1 << " column " << c + 1;
+      } else if (cell.ch == ' ') {
+        EXPECT_EQ(cell.attr, BlackOnGrey) << "row " << r + 1 << " column " << c + 1;
+      }
       hasBlock = hasBlock || block;
     }
     if (hasBlock) bannerRows.push_back(r + 1);
@@ -82,7 +85,7 @@ TEST_F(ShellTest, StartUpLeadsToTheMainMenuAndQuitEndsWithTheTerminatedLine) {
 TEST_F(ShellTest, StartUpLeavesDefaultsBlankFileNameNoOrderAndTodaysDate) {
   hm.clock.setDate({2026, 12, 22, 2});
   s.prom.bytes.fill(0x00);
-  keys().type(ToMainMenu);
+  keys().type("\r\r\r");  // SETUP
   StartUp(s);
   EXPECT_EQ(s.FileName, "        ");
   EXPECT_FALSE(s.OrderPresent);
@@ -98,7 +101,7 @@ TEST_F(ShellTest, StartUpLeavesDefaultsBlankFileNameNoOrderAndTodaysDate) {
 }
 
 TEST_F(ShellTest, DefaultSerialNumberComesFromTheYearAndWeekEnteredAtStart) {
-  keys().type(" 90\r05\r\r");
+  keys().type("90\r05\r\r");
   StartUp(s);
   EXPECT_EQ(s.prod.ProdYear, "90");
   EXPECT_EQ(s.prod.ProdWeek, "05");
