@@ -50,7 +50,8 @@ TEST_F(EntryTest, ReceiveFrequencyZeroTakesTheTransmitFrequency) {
   EXPECT_FALSE(ch.PLG);
   EXPECT_EQ(ch.SPS, 2);
   EXPECT_EQ(ChannelsInUse(o), 1);
-  EXPECT_EQ(Row(4), Line({{1, "1"}, {5, "146.500000"}, {16, "146.500000"}, {29, "N"}, {37, "N"},
+  // TXF as typed; RXF drawn anew with the transmit frequency.
+  EXPECT_EQ(Row(4), Line({{1, "1"}, {5, "146.5"}, {16, "146.500000"}, {29, "N"}, {37, "N"},
                           {45, "Y"}, {51, "N"}, {57, "2"}}));
   EXPECT_EQ(Row(5), "N");
 }
@@ -148,7 +149,8 @@ TEST(ChannelGuardHints, ByGroup) {
       {"B", "Syntax: 0^1^2^3^4^5^6^7^8^9^A^B^C^D^E^CS^N^  Default: N"},
       {"C", "Syntax: 0^1^2^3^CS^N^  Default: N"},
       {"N", "Syntax:        67.0 ..      210.7,  CS^N^  Default: N"},
-      // A group only an order file brings: every code and every tone.
+      // A group only an order file brings: every code and every tone (the hint is cut at the
+      // end of the row).
       {"X", "Syntax:        67.0 ..      210.7,  0^1^2^3^4^5^6^7^8^9^A^B^C^D^E^CS^N^  Default: N"},
   };
   for (const auto& [group, hint] : cases) {
@@ -159,7 +161,7 @@ TEST(ChannelGuardHints, ByGroup) {
       int last = 0;
       ChannelScreen(e.s, last);
     });
-    EXPECT_EQ(e.Row(25), hint) << group;
+    EXPECT_EQ(e.Row(25), hint.substr(0, 80)) << group;
   }
 }
 

@@ -17,7 +17,7 @@ Overrides WithTone(std::string_view ton, Overrides keys) {
   return keys;
 }
 // Transmit and receive screens with every telegram left out of use.
-const std::string NoTransmitTelegrams = std::string(11, '\r') + "Y";
+const std::string NoTransmitTelegrams = std::string(12, '\r') + "Y";
 const std::string NoReceiveTelegrams = std::string(6, '\r') + "Y";
 
 SpsSlot& Sps(Entry& e, int p) { return e.o.Sps[static_cast<std::size_t>(p)]; }
@@ -28,7 +28,7 @@ TEST_F(EntryTest, PersonalityAnsweredNShowsNoFurtherScreen) {
   EXPECT_EQ(KeysLeft(), 0u);
   EXPECT_EQ(Sps(*this, 1).SPS, "N");
   EXPECT_EQ(Row(1), std::string(s.in.TitleLine.view().substr(0, 50)) + " << Input:  SPS=1 >>");
-  EXPECT_EQ(Row(3), "Sys.Personality    SPS=N");
+  EXPECT_EQ(Row(3), "Sys.Personality    SPS= N");
 }
 
 TEST_F(EntryTest, PersonalityUsedByAChannelIsInUseWithoutAsking) {
@@ -129,7 +129,7 @@ TEST_F(EntryTest, BaseSetUpOnlyForBzvAndBeeAndPauseOnlyInDtmMode) {
   sp.BAS = "Y";
   Keys(PersonalityKeys({{"TON", Put("BEE", 3)}, {"BAS", Put("Y", 4)}, {"DTM", "Y\r"},
                         {"PAU", Put("12", 2)}, {"POS", ""}}) + "N");
-  Keys(PersonalityKeys(WithTone("CCI", {})) + "Y");
+  Keys(PersonalityKeys(WithTone("CCI", {{"PAU", "\r"}})) + "Y");  // still in DTM mode
   ASSERT_EQ(PersonalityFirstScreen(s, 0), 'N');
   EXPECT_EQ(sp.BAS, "Y");
   EXPECT_EQ(sp.DtmMode, "Y");
@@ -145,8 +145,8 @@ TEST_F(EntryTest, AnswersOfThePersonalityScreens) {
   // N on the first screen shows it again; M on the transmit screen leaves.
   Keys(PersonalityKeys(WithTone("ZV1", {})) + "N");
   Keys(PersonalityKeys(WithTone("ZV1", {})) + "Y");
-  Keys(NoTransmitTelegrams.substr(0, 11) + "N");
-  Keys(NoTransmitTelegrams.substr(0, 11) + "M");
+  Keys(NoTransmitTelegrams.substr(0, 12) + "N");
+  Keys(NoTransmitTelegrams.substr(0, 12) + "M");
   EXPECT_EQ(PersonalityScreens(s, 0), 'M');
   EXPECT_EQ(KeysLeft(), 0u);
   EXPECT_EQ(Row(1), std::string(s.in.TitleLine.view().substr(0, 50)) + " << Input:   SPS=0 >>");

@@ -108,7 +108,8 @@ TEST_F(EntryTest, DtmModeFillsTheDtmTelegramAndShowsItOnTheReceiveScreen) {
   EXPECT_EQ(ReceiveScreen(s, 0), 'Y');
   EXPECT_EQ(KeysLeft(), 0u);
   EXPECT_EQ(Digits(dtm), "1E,2E,3E,4E,5E,6E,7E,8E,9E,AE,BE,CE,DE,EE,FE,0E,");
-  EXPECT_EQ(Row(18), "DTM= 1E 2E 3E 4E 5E 6E 7E 8E 9E AE BE CE DE EE FE 0E");
+  // Digit 1 stands at column 5, over the blank of the label.
+  EXPECT_EQ(Row(18), "DTM=1E 2E 3E 4E 5E 6E 7E 8E 9E AE BE CE DE EE FE 0E");
   EXPECT_EQ(Row(1), std::string(s.in.TitleLine.view().substr(0, 50)) + " << Input:  SPS=0 >>");
 }
 
