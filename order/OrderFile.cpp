@@ -97,18 +97,17 @@ std::string_view Cut(std::string_view s) {
   return s;
 }
 
-// field := the sub-field, cut or as taken; a sub-field that is absent leaves the field.
-template <std::size_t N>
-void Take(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len, bool cut) {
-  if (auto v = Sub(text, subKey, len)) field = cut ? Cut(*v) : *v;
-}
+// field := the sub-field, cut; a sub-field that is absent leaves the field.
 template <std::size_t N>
 void TakeCut(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
-  Take(field, text, subKey, len, true);
+  if (auto v = Sub(text, subKey, len)) field = Cut(*v);
 }
+// field := the sub-field as it stands. Absent, or with nothing after its "=" (the line ends
+// there), it leaves the field: written back, an empty text would be followed by the comma of
+// the next sub-field, which would then be read as the value.
 template <std::size_t N>
 void TakeRaw(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
-  Take(field, text, subKey, len, false);
+  if (auto v = Sub(text, subKey, len); v && !v->empty()) field = *v;
 }
 
 // A telegram from its line; v is the text before the first comma.
@@ -259,10 +258,11 @@ double OrderFileReader::Number(std::string_view text) {
   return 0;
 }
 
-// A frequency must be a number that the file can carry in its 10 characters.
+// A frequency must be a number whose written form keeps its whole part within the ten
+// characters that are read back (an exponent can bring in any size).
 double OrderFileReader::Frequency(std::string_view text) {
   double mhz = Number(text);
-  if (std::fabs(mhz) >= 1e10) {
+  if (!(mhz > -1e9 && mhz < 1e10)) {
     ++valuErrors_;
     mhz = 0;
   }
