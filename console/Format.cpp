@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::size_t MaxFormatted = 255;  // the formatting buffer holds 256 bytes
 
-struct Spec {
+struct Conversion {
   char justify = 0;   // 0 right, '-' left, '|' centre
   char sign = 0;      // 0, ' ' or '+'
   bool zero = false;
@@ -28,40 +28,40 @@ std::string Digits(unsigned long long v, unsigned base) {
   return s;
 }
 
-std::string Pad(std::string body, const Spec& spec, std::size_t signLen) {
-  if (static_cast<int>(body.size()) >= spec.width) return body;
-  std::size_t missing = static_cast<std::size_t>(spec.width) - body.size();
-  if (spec.justify == '-') return body + std::string(missing, ' ');
-  if (spec.justify == '|') {
+std::string Pad(std::string body, const Conversion& conv, std::size_t signLen) {
+  if (static_cast<int>(body.size()) >= conv.width) return body;
+  std::size_t missing = static_cast<std::size_t>(conv.width) - body.size();
+  if (conv.justify == '-') return body + std::string(missing, ' ');
+  if (conv.justify == '|') {
     std::size_t left = missing / 2;
     return std::string(left, ' ') + body + std::string(missing - left, ' ');
   }
-  if (spec.zero) return body.insert(signLen, missing, '0');
+  if (conv.zero) return body.insert(signLen, missing, '0');
   return std::string(missing, ' ') + body;
 }
 
-std::string Number(const FmtArg& arg, char conv, const Spec& spec) {
+std::string Number(const FmtArg& arg, char letter, const Conversion& conv) {
   long long raw = arg.isText() ? 0 : arg.number();
   std::string sign;
   unsigned long long magnitude;
-  if (conv == 'd') {
-    long long v = spec.wide ? static_cast<std::int32_t>(raw) : static_cast<std::int16_t>(raw);
+  if (letter == 'd') {
+    long long v = conv.wide ? static_cast<std::int32_t>(raw) : static_cast<std::int16_t>(raw);
     if (v < 0) sign = "-";
-    else if (spec.sign) sign = std::string(1, spec.sign);
+    else if (conv.sign) sign = std::string(1, conv.sign);
     magnitude = v < 0 ? static_cast<unsigned long long>(-v) : static_cast<unsigned long long>(v);
   } else {
-    magnitude = spec.wide ? static_cast<std::uint32_t>(raw) : static_cast<std::uint16_t>(raw);
+    magnitude = conv.wide ? static_cast<std::uint32_t>(raw) : static_cast<std::uint16_t>(raw);
   }
-  std::string digits = Digits(magnitude, conv == 'o' ? 8 : conv == 'x' ? 16 : 10);
-  if (spec.precision > static_cast<int>(digits.size()))
-    digits.insert(0, static_cast<std::size_t>(spec.precision) - digits.size(), '0');
-  return Pad(sign + digits, spec, sign.size());
+  std::string digits = Digits(magnitude, letter == 'o' ? 8 : letter == 'x' ? 16 : 10);
+  if (conv.precision > static_cast<int>(digits.size()))
+    digits.insert(0, static_cast<std::size_t>(conv.precision) - digits.size(), '0');
+  return Pad(sign + digits, conv, sign.size());
 }
 
-std::string Text(const FmtArg& arg, const Spec& spec) {
+std::string Text(const FmtArg& arg, const Conversion& conv) {
   std::string s = arg.isText() ? std::string(arg.text()) : std::to_string(arg.number());
-  if (spec.precision >= 0 && static_cast<int>(s.size()) > spec.precision) s.resize(static_cast<std::size_t>(spec.precision));
-  Spec noZero = spec;
+  if (conv.precision >= 0 && static_cast<int>(s.size()) > conv.precision) s.resize(static_cast<std::size_t>(conv.precision));
+  Conversion noZero = conv;
   noZero.zero = false;
   return Pad(std::move(s), noZero, 0);
 }
@@ -82,30 +82,30 @@ std::string FormatText(std::string_view format, std::span<const FmtArg> args) {
       continue;
     }
     const std::size_t start = i++;
-    Spec spec;
+    Conversion conv;
     auto at = [&](char c) { return i < format.size() && format[i] == c; };
-    if (at('-') || at('|')) spec.justify = format[i++];
-    if (at(' ') || at('+')) spec.sign = format[i++];
-    if (at('0')) spec.zero = true, ++i;
+    if (at('-') || at('|')) conv.justify = format[i++];
+    if (at(' ') || at('+')) conv.sign = format[i++];
+    if (at('0')) conv.zero = true, ++i;
     while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-      spec.width = std::min(spec.width * 10 + (format[i++] - '0'), 255);
+      conv.width = std::min(conv.width * 10 + (format[i++] - '0'), 255);
     if (at('.')) {
       ++i;
-      spec.precision = 0;
+      conv.precision = 0;
       while (i < format.size() && std::isdigit(static_cast<unsigned char>(format[i])))
-        spec.precision = std::min(spec.precision * 10 + (format[i++] - '0'), 255);
+        conv.precision = std::min(conv.precision * 10 + (format[i++] - '0'), 255);
     }
-    if (at('l') || at('L')) spec.wide = true, ++i;
+    if (at('l') || at('L')) conv.wide = true, ++i;
     if (i >= format.size()) {  // the text ends inside the conversion: written as it stands
       out.append(format.substr(start));
       break;
     }
-    const char conv = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
-    switch (conv) {
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(format[i])));
+    switch (letter) {
       case '%': out += '%'; break;
-      case 'c': out += Pad(std::string(1, static_cast<char>(take(false).number() & 0xFF)), spec, 0); break;
-      case 's': out += Text(take(true), spec); break;
-      case 'd': case 'u': case 'o': case 'x': out += Number(take(false), conv, spec); break;
+      case 'c': out += Pad(std::string(1, static_cast<char>(take(false).number() & 0xFF)), conv, 0); break;
+      case 's': out += Text(take(true), conv); break;
+      case 'd': case 'u': case 'o': case 'x': out += Number(take(false), letter, conv); break;
       default: out.append(format.substr(start, i - start + 1)); break;
     }
   }
