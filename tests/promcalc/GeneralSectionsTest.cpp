@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 #include <string>
 
 #include "CalcFixture.h"
@@ -95,6 +96,8 @@ struct OrderCase {
   ByteRun bytes;
 };
 
+void PrintTo(const OrderCase& c, std::ostream* os) { *os << c.name; }
+
 class OrderCases : public ::testing::TestWithParam<OrderCase> {};
 
 TEST_P(OrderCases, GiveTheirBytes) {
@@ -115,7 +118,7 @@ const OrderCase Cases[] = {
     {"OptionHB", [](OrderRecord& o) { o.OptH = "B"; }, 0x0000, {0x00}},
     {"OptionHA", [](OrderRecord& o) { o.OptH = "A"; }, 0x0000, {0x10}},
     {"CodeplugNumber", [](OrderRecord& o) { o.CNU = "1234"; }, 0x0003, {0x04, 0xD2}},
-    {"CodeplugNumberRounded", [](OrderRecord& o) { o.CNU = "9998.5"; }, 0x0003, {0x27, 0x0F}},
+    {"CodeplugNumberRounded", [](OrderRecord& o) { o.CNU = "998.5"; }, 0x0003, {0x03, 0xE7}},
     {"OnOffDisable2", [](OrderRecord& o) { o.ODA = "2"; }, 0x0027, {0x0B}},
     {"OnOffDisable0", [](OrderRecord& o) { o.ODA = "0"; }, 0x0027, {0x01}},
     {"TimeOffTimer100s", [](OrderRecord& o) { o.TIO = "100"; }, 0x0028, {0x0A}},
@@ -167,7 +170,7 @@ const OrderCase Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Order, OrderCases, ::testing::ValuesIn(Cases),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& param) { return std::string(param.param.name); });
 
 TEST(GeneralSections, IoLinesOutOfRangeAreReportedAndLeftFree) {
   OrderRecord o;
