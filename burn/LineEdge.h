@@ -1,0 +1,44 @@
+// The bus routine on a serial line: a thread of its own that blocks in waitEvent until the
+// radio moves a modem line or sends a byte, feeds the routine's steps and carries out what
+// they decide. The program waits on a condition variable that the thread signals after
+// every step.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+#include "burn/BusLink.h"
+#include "platform/SerialLine.h"
+
+namespace burn {
+
+class LineEdge : public BusEdge {
+ public:
+  LineEdge(plat::SerialLine& line, plat::Clock& clock) : line_(line), clock_(clock) {}
+  ~LineEdge() override { stop(); }
+
+  bool setLine(std::uint8_t params) override { return line_.setLine(params); }
+  bool writeModem(std::uint8_t value) override;
+  std::uint8_t modemStatus() override { return line_.modemStatus(); }
+  void waitLines(int timeoutMs) override { line_.waitEvent(timeoutMs); }
+  void start(BusState& s) override;
+  void stop() override;
+  std::uint64_t changes() override { return changes_.load(); }
+  void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) override;
+
+ private:
+  void run(std::stop_token st, BusState& s);
+  void signal();
+
+  plat::SerialLine& line_;
+  plat::Clock& clock_;
+  std::jthread thread_;
+  std::atomic<std::uint64_t> changes_{0};
+  std::mutex waitLock_;
+  std::condition_variable changed_;
+};
+
+}  // namespace burn
