@@ -69,7 +69,25 @@ class Inputs {
   plat::Machine& machine() { return m_; }
   plat::Screen& screen() { return m_.screen; }
 
+  // The text ShowHelp shows for helpNo: the entry of the first readable HELP.DAT (current
+  // directory, then helpDataDir), or NoHelpText.
+  std::string HelpText(int helpNo) const;
+
+  // The status-row hint of a field, and the test of an entry (already trimmed) against the
+  // field's syntax list and range.
+  static std::string SyntaxHint(std::string_view deflt, double min, double max, std::string_view syntax,
+                                int decimals);
+  static bool Accepts(std::string_view entry, double min, double max, std::string_view syntax);
+
+  // TitleLine until the program composes its title.
+  static constexpr std::string_view HeaderText = "Inputs: field input unit of WJ Field Programmer, rev. R8.0";
+  static constexpr std::string_view NoHelpText = "- no additional information available -";
+
  private:
+  void PutText(int col, int row, std::string_view text);  // cells only, cut at column 80
+  void WriteStatusRow(std::string_view message);           // row 25, rest of the row cleared
+  [[noreturn]] void EndProgram(bool clearScreen);
+
   plat::Machine& m_;
 };
 

@@ -1,0 +1,174 @@
+#include "platform/Printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace plat {
+namespace {
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    data.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+class FilePrinter : public Printer {
+ public:
+  explicit FilePrinter(std::string path) : path_(std::move(path)) {
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
+    if (fd_ < 0) {
+      error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+    } else {
+      // Blocking writes from here on; a device that stalls is the device's business, a file
+      // never does.
+      int flags = ::fcntl(fd_, F_GETFL);
+      ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
+    }
+  }
+  ~FilePrinter() override {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  bool line(std::string_view text) override {
+    if (fd_ < 0) return false;
+    std::string l(text);
+    l += "\r\n";
+    if (!WriteAll(fd_, l)) {
+      error_ = "cannot write to " + path_ + ": " + std::strerror(errno);
+      ::close(fd_);
+      fd_ = -1;
+      return false;
+    }
+    return true;
+  }
+  bool finish() override {
+    if (fd_ < 0) return false;
+    bool ok = ::close(fd_) == 0;
+    if (!ok) error_ = "cannot write to " + path_ + ": " + std::strerror(errno);
+    fd_ = -1;
+    return ok;
+  }
+  std::string error() const override { return error_; }
+
+ private:
+  std::string path_;
+  int fd_ = -1;
+  std::string error_;
+};
+
+// Collects the listing and hands it to the spooler as one job when the listing ends.
+class SpoolerPrinter : public Printer {
+ public:
+  explicit SpoolerPrinter(std::string program) : program_(std::move(program)) {}
+  bool line(std::string_view text) override {
+    job_ += text;
+    job_ += "\r\n";
+    return true;
+  }
+  bool finish() override;
+  std::string error() const override { return error_; }
+
+ private:
+  std::string program_;
+  std::string job_;
+  std::string error_;
+};
+
+bool SpoolerPrinter::finish() {
+  if (job_.empty()) return true;
+  int in[2], err[2];
+  if (::pipe2(in, O_CLOEXEC) != 0) { error_ = std::strerror(errno); return false; }
+  if (::pipe2(err, O_CLOEXEC) != 0) {
+    error_ = std::strerror(errno);
+    ::close(in[0]); ::close(in[1]);
+    return false;
+  }
+  pid_t pid = ::fork();
+  if (pid < 0) {
+    error_ = std::strerror(errno);
+    ::close(in[0]); ::close(in[1]); ::close(err[0]); ::close(err[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::dup2(in[0], 0);
+    int devnull = ::open("/dev/null", O_WRONLY);
+    if (devnull >= 0) ::dup2(devnull, 1);
+    ::dup2(err[1], 2);
+    char* argv[] = {const_cast<char*>(program_.c_str()), nullptr};
+    ::execvp(program_.c_str(), argv);
+    const char msg[] = "cannot start the print spooler";
+    (void)!::write(2, msg, sizeof msg - 1);
+    ::_exit(127);
+  }
+  ::close(in[0]);
+  ::close(err[1]);
+  ::signal(SIGPIPE, SIG_IGN);
+  bool written = WriteAll(in[1], job_);
+  ::close(in[1]);
+  // Whatever the spooler says on its standard error is the message; it must end within a bound.
+  std::string said;
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  for (;;) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{err[0], POLLIN, 0};
+    int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[512];
+    ssize_t n = ::read(err[0], buf, sizeof buf);
+    if (n <= 0) break;
+    if (said.size() < 2000) said.append(buf, static_cast<std::size_t>(n));
+  }
+  ::close(err[0]);
+  int status = 0;
+  pid_t done = ::waitpid(pid, &status, WNOHANG);
+  if (done == 0) {
+    for (int i = 0; i < 50 && done == 0; ++i) {
+      ::usleep(100000);
+      done = ::waitpid(pid, &status, WNOHANG);
+    }
+    if (done == 0) {
+      ::kill(pid, SIGKILL);
+      ::waitpid(pid, &status, 0);
+      error_ = program_ + " did not answer";
+      return false;
+    }
+  }
+  while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
+  if (auto nl = said.find('\n'); nl != std::string::npos) said.resize(nl);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !written) {
+    error_ = said.empty() ? program_ + " failed" : said;
+    return false;
+  }
+  job_.clear();
+  return true;
+}
+
+}  // namespace
+
+std::unique_ptr<Printer> OpenPrinterFile(const std::string& path) { return std::make_unique<FilePrinter>(path); }
+
+std::unique_ptr<Printer> OpenPrinterSpooler(const std::string& program) {
+  return std::make_unique<SpoolerPrinter>(program);
+}
+
+std::unique_ptr<Printer> OpenPrinter() {
+  const char* lpt = std::getenv("RZN_LPT1");
+  if (lpt && *lpt) return OpenPrinterFile(lpt);
+  return OpenPrinterSpooler("lp");
+}
+
+}  // namespace plat

@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "platform/Printer.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PrinterDir : ::testing::Test {
+  fs::path dir;
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("rzn-printer-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  std::string read(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  std::string script(const std::string& name, const std::string& body) {
+    fs::path p = dir / name;
+    std::ofstream(p) << "#!/bin/sh\n" << body << "\n";
+    ::chmod(p.c_str(), 0755);
+    return p.string();
+  }
+};
+
+TEST_F(PrinterDir, FileGetsTheLinesAppendedWithCrLf) {
+  fs::path out = dir / "lpt1.txt";
+  std::ofstream(out) << "before\r\n";
+  auto p = plat::OpenPrinterFile(out.string());
+  EXPECT_TRUE(p->line("ORDER LISTING"));
+  EXPECT_TRUE(p->line(""));
+  EXPECT_TRUE(p->finish());
+  EXPECT_EQ(read(out), "before\r\nORDER LISTING\r\n\r\n");
+}
+
+TEST_F(PrinterDir, FileThatCannotBeOpenedSaysWhy) {
+  auto p = plat::OpenPrinterFile((dir / "no/such/dir/lpt").string());
+  EXPECT_FALSE(p->line("x"));
+  EXPECT_NE(p->error().find("cannot open"), std::string::npos);
+}
+
+TEST_F(PrinterDir, SpoolerGetsTheWholeListingAsOneJob) {
+  fs::path job = dir / "job.txt";
+  auto p = plat::OpenPrinterSpooler(script("fake-lp", "cat > '" + job.string() + "'"));
+  p->line("a");
+  p->line("b");
+  EXPECT_TRUE(p->finish()) << p->error();
+  EXPECT_EQ(read(job), "a\r\nb\r\n");
+}
+
+TEST_F(PrinterDir, SpoolerFailureBringsItsMessage) {
+  auto p = plat::OpenPrinterSpooler(script("failing-lp", "cat >/dev/null; echo 'lp: No default destination.' >&2; exit 1"));
+  p->line("a");
+  EXPECT_FALSE(p->finish());
+  EXPECT_EQ(p->error(), "lp: No default destination.");
+}
+
+TEST_F(PrinterDir, MissingSpoolerIsAFailure) {
+  auto p = plat::OpenPrinterSpooler((dir / "no-lp").string());
+  p->line("a");
+  EXPECT_FALSE(p->finish());
+  EXPECT_FALSE(p->error().empty());
+}
+
+}  // namespace
