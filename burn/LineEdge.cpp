@@ -7,11 +7,20 @@
 namespace burn {
 
 namespace {
-constexpr int IdlePollMs = 100;  // how often an idle routine looks whether it must end
+// How often an idle routine looks for a service request of the program (whose 50 ms pause
+// after raising DTR hides this) and whether it must end.
+constexpr int IdlePollMs = 5;
+constexpr int TxDrainBoundMs = 100;
 }
 
 bool LineEdge::writeModem(std::uint8_t value) {
-  return line_.setModemControl(value & (plat::modem::DTR | plat::modem::RTS));
+  // The line belongs to the routine's thread while it runs: it writes the value at its next
+  // wake, which comes within IdlePollMs.
+  if (thread_.joinable()) {
+    pendingModem_.store(value);
+    return true;
+  }
+  return line_.setModemControl(value & plat::modem::OutputLines);
 }
 
 void LineEdge::start(BusState& s) {
@@ -47,8 +56,12 @@ void LineEdge::run(std::stop_token st, BusState& s) {
   std::vector<std::uint8_t> bytes;
   std::uint64_t deadline = 0;
 
+  // The transmitter has emptied before a modem line changes, as the routine's "wait until
+  // line status bits 5 and 6 are set" asks; bounded, in steps of a millisecond.
+  auto drain = [&] {
+    for (int i = 0; i < TxDrainBoundMs && !line_.txEmpty(); ++i) clock_.sleepMs(1);
+  };
   auto apply = [&] {
-    bytes.clear();
     auto flush = [&] {
       if (!bytes.empty()) line_.write(bytes.data(), bytes.size());
       bytes.clear();
@@ -58,8 +71,9 @@ void LineEdge::run(std::stop_token st, BusState& s) {
         case DriverAction::Kind::Send: bytes.push_back(a.value); break;
         case DriverAction::Kind::Modem: {
           flush();
+          drain();
           std::lock_guard lock(s.modemLock);
-          writeModem(ApplyModem(s, a.op, a.value));
+          line_.setModemControl(ApplyModem(s, a.op, a.value) & plat::modem::OutputLines);
           break;
         }
         case DriverAction::Kind::ClearServiceReq:
@@ -79,31 +93,40 @@ void LineEdge::run(std::stop_token st, BusState& s) {
   signal();
 
   while (!st.stop_requested()) {
+    if (line_.lost()) {
+      s.fault.store(LinkFault::LineGone);
+      signal();
+      return;
+    }
+    // A modem control value the program asked for, carried out while no exchange runs.
+    if (drv.awaiting() == Await::Entry) {
+      std::lock_guard lock(s.modemLock);
+      const int want = pendingModem_.exchange(-1);
+      if (want >= 0) line_.setModemControl(static_cast<std::uint8_t>(want) & plat::modem::OutputLines);
+    }
+
     int waitMs = IdlePollMs;
     if (drv.awaiting() != Await::Entry) {
       const std::uint64_t now = clock_.nowMs();
       waitMs = deadline > now ? static_cast<int>(std::min<std::uint64_t>(deadline - now, IdlePollMs)) : 0;
     }
-    if (!line_.dataReady()) line_.waitEvent(waitMs);
+    line_.waitEvent(waitMs);
 
+    // The line gives bytes and line changes in the order the radio made them: look at the
+    // lines before each byte.
     bool moved = false;
-    // Bytes first, then the lines: the radio's bytes go before its release of CTS.
     for (;;) {
-      const int b = line_.read(0);
-      if (b == -2) {
-        s.fault.store(LinkFault::LineGone);
-        signal();
-        return;
+      const std::uint8_t now = line_.modemStatus();
+      if (now != lines) {
+        lines = now;
+        drv.modem(now, out);
+        apply();
+        moved = true;
       }
+      if (!line_.dataReady()) break;
+      const int b = line_.read(0);
       if (b < 0) break;
       drv.byte(static_cast<std::uint8_t>(b), out);
-      apply();
-      moved = true;
-    }
-    const std::uint8_t now = line_.modemStatus();
-    if (now != lines) {
-      lines = now;
-      drv.modem(now, out);
       apply();
       moved = true;
     }

@@ -1,7 +1,7 @@
 // The bus routine on a serial line: a thread of its own that blocks in waitEvent until the
 // radio moves a modem line or sends a byte, feeds the routine's steps and carries out what
 // they decide. The program waits on a condition variable that the thread signals after
-// every step.
+// every step. While the routine runs, only its thread touches the line.
 #pragma once
 
 #include <atomic>
@@ -37,6 +37,7 @@ class LineEdge : public BusEdge {
   plat::Clock& clock_;
   std::jthread thread_;
   std::atomic<std::uint64_t> changes_{0};
+  std::atomic<int> pendingModem_{-1};
   std::mutex waitLock_;
   std::condition_variable changed_;
 };
