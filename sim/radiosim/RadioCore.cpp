@@ -143,7 +143,6 @@ void RadioCore::onByte(std::uint8_t b, std::uint64_t nowUs) {
     ++st_.naksSent;
     emitBurst({Nak, NakResend}, reactAt(nowUs));
     deadline_ = busyUntil_ + cfg_.boundUs;
-    if (good) --framesReceived_;  // the repeated frame counts again, the nak is not repeated
     return;
   }
   emitBurst({Ack}, reactAt(nowUs));
@@ -197,7 +196,7 @@ void RadioCore::frameReceived(int type, const std::vector<std::uint8_t>& data, s
         const unsigned addr = (data[1] << 8) | data[2];
         for (std::size_t i = 3; i < data.size(); ++i) {
           const unsigned off = (addr + i - 3 - PromBase) & 0xFFFF;
-          if (off < PromSize) prom_[off] = data[i];
+          if (off < PromSize && static_cast<int>(off) != cfg_.stuckOffset) prom_[off] = data[i];
         }
         if (cfg_.powerOffAfterWrites >= 0 && st_.promWrites >= cfg_.powerOffAfterWrites) {
           powerOff(now);

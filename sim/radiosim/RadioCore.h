@@ -29,6 +29,7 @@ struct RadioConfig {
   int loseAnswerEvery = 0;               // no answer to every n-th PROM read
   int silentAfterWrites = -1;            // silent after n PROM writes
   int powerOffAfterWrites = -1;          // switched off after n PROM writes
+  int stuckOffset = -1;                  // a PROM cell that keeps its value when written
   bool pace = false;                     // bytes take their wire time at the line's bit rate
   std::uint64_t thinkUs = 500;           // the radio's time to act on what it received
   std::uint64_t boundUs = 500'000;       // how long the radio waits for an answer
