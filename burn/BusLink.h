@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "burn/BusState.h"
 #include "platform/Clock.h"
@@ -33,6 +34,8 @@ class BusEdge {
   // from `seen` or the clock reaches deadlineMs.
   virtual std::uint64_t changes() = 0;
   virtual void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) = 0;
+  // What went wrong with the line, for a message.
+  virtual std::string error() const { return {}; }
 };
 
 // Line parameters: 9600 bit/s, 8 data bits, even parity, 1 stop bit.
@@ -75,6 +78,7 @@ class BusLink {
   bool waitUntil(const std::function<bool()>& pred, std::uint64_t deadlineMs);
 
   LinkFault fault() const { return s.fault.load(); }
+  std::string lineError() const { return edge_.error(); }
   void writeTx(std::uint8_t b);
 
  private:

@@ -7,7 +7,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #include "burn/BusLink.h"
@@ -17,23 +19,27 @@ namespace burn {
 
 class LineEdge : public BusEdge {
  public:
-  LineEdge(plat::SerialLine& line, plat::Clock& clock) : line_(line), clock_(clock) {}
+  // The line is opened by name (RZN_SERIAL when empty) at the first set-up.
+  LineEdge(std::string lineName, plat::Clock& clock) : name_(std::move(lineName)), clock_(clock) {}
   ~LineEdge() override { stop(); }
 
-  bool setLine(std::uint8_t params) override { return line_.setLine(params); }
+  bool setLine(std::uint8_t params) override;
   bool writeModem(std::uint8_t value) override;
-  std::uint8_t modemStatus() override { return line_.modemStatus(); }
-  void waitLines(int timeoutMs) override { line_.waitEvent(timeoutMs); }
+  std::uint8_t modemStatus() override { return line_ ? line_->modemStatus() : 0; }
+  void waitLines(int timeoutMs) override;
   void start(BusState& s) override;
   void stop() override;
   std::uint64_t changes() override { return changes_.load(); }
   void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) override;
+  std::string error() const override { return error_; }
 
  private:
   void run(std::stop_token st, BusState& s);
   void signal();
 
-  plat::SerialLine& line_;
+  std::string name_;
+  std::unique_ptr<plat::SerialLine> line_;
+  std::string error_;
   plat::Clock& clock_;
   std::jthread thread_;
   std::atomic<std::uint64_t> changes_{0};

@@ -24,7 +24,10 @@ void BurnRun::servicemode() {
 
   BusState& s = link_.s;
   s.resetPositions();
-  if (!link_.hbusinit(u_.portnr)) noAnswer("the control box did not take the line set-up (9600 8E1)");
+  if (!link_.hbusinit(u_.portnr)) {
+    const std::string why = link_.lineError();
+    noAnswer("COM1 could not be set up" + (why.empty() ? std::string() : ": " + why));
+  }
   link_.install();
 
   con_.vidclr();

@@ -1,7 +1,9 @@
 // A console for run tests: text onto a plat::Screen ("^r" toggles reverse video, "^^" and
-// "%%" print one character), and keys that a test schedules on the fake clock: a key is
-// waiting once the clock has reached its time. A wait for a key that is not there moves the
-// clock to the key's time, as if the user pressed it then.
+// "%%" print one character), and keys that a test schedules on the clock: a key is waiting
+// once the clock has reached its time. A wait for a key that is not there yet sleeps until
+// the key's time (no time at all on the fake clock), as if the user pressed it then. A key
+// at AtTheEnd is never seen waiting by kbrdy but taken at once by a wait: the key for the
+// last message.
 #pragma once
 
 #include <deque>
@@ -18,9 +20,11 @@ struct NoKeyLeft : std::runtime_error {
   NoKeyLeft() : std::runtime_error("the run waited for a key the test did not give") {}
 };
 
+constexpr std::uint64_t AtTheEnd = ~std::uint64_t{0};
+
 class FakeConsole : public burn::RunConsole {
  public:
-  explicit FakeConsole(plat::FakeClock& clock) : clock_(clock) {}
+  explicit FakeConsole(plat::Clock& clock) : clock_(clock) {}
 
   plat::Screen screen;
   std::vector<std::string> shownBeforeClear;  // the rows of the screen at every vidclr
@@ -71,7 +75,7 @@ class FakeConsole : public burn::RunConsole {
       if (keys_.empty()) throw NoKeyLeft{};
       const Key k = keys_.front();
       keys_.pop_front();
-      if (k.atMs > clock_.nowMs()) clock_.advance(k.atMs - clock_.nowMs());
+      if (k.atMs != AtTheEnd && k.atMs > clock_.nowMs()) clock_.sleepMs(k.atMs - clock_.nowMs());
       ++keysRead;
       const int code = hook_ ? hook_(k.code) : k.code;
       if (code != 0) return code;
@@ -95,7 +99,7 @@ class FakeConsole : public burn::RunConsole {
     int code;
     std::uint64_t atMs;
   };
-  plat::FakeClock& clock_;
+  plat::Clock& clock_;
   std::deque<Key> keys_;
   Hook hook_;
 };

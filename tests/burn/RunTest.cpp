@@ -14,7 +14,6 @@ namespace {
 using burn::keycode::F10;
 using burn::keycode::F7;
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint64_t Later = 1'000'000'000;  // a key pressed long after the run is over
 
 Bytes Image(std::size_t n) {
   Bytes b(n);
@@ -50,7 +49,7 @@ struct Rig {
     radio = std::make_unique<radiosim::RadioCore>(cfg, clock.nowMs() * 1000);
     edge = std::make_unique<burntest::SimEdge>(*radio, clock);
     link = std::make_unique<burn::BusLink>(*edge, clock);
-    con.key(' ', Later);
+    con.key(' ', burntest::AtTheEnd);
     burn::BurnRun r(u, con, *link, clock);
     code = r.main({"burnunit", arg});
     return code;
@@ -259,7 +258,7 @@ TEST_F(Run, ARadioGoingSilentEndsWithWhatDidNotCome) {
   con.key(' ');
   const std::uint64_t start = clock.nowMs();
   EXPECT_EQ(run(writeImage(Image(2048))), 1);
-  EXPECT_LT(clock.nowMs() - start, Later + 60'000) ;
+  EXPECT_LT(clock.nowMs() - start, 60'000u) << "19 blocks and the bound of one grant";
   const std::string s = lastScreen();
   EXPECT_NE(s.find("No answer: the radio did not grant the bus (no E1H after DTR)."), std::string::npos) << s;
   EXPECT_NE(s.find("19 blocks were written and verified before."), std::string::npos) << s;
