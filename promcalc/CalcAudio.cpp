@@ -1,0 +1,51 @@
+// Step 4: the audio definition 00A0H-00BFH (volumes, alert, acoustic feedback).
+#include <array>
+
+#include "promcalc/Steps.h"
+
+namespace fp {
+
+namespace {
+constexpr std::array<std::uint8_t, 20> AudioTail = {0xF2, 0x02, 0xF4, 0x1E, 0xF8, 0x0A, 0xF6,
+                                                    0x15, 0xF7, 0x19, 0xEE, 0xFF, 0xFA, 0x5A,
+                                                    0xF9, 0x02, 0xFD, 0x14, 0x5F, 0x07};
+
+// True when a channel in use has a channel guard encoder or decoder.
+bool AnyChannelGuard(const OrderRecord& o) {
+  for (const ChannelSlot& c : o.Channels)
+    if (c.InUse() && (c.CGE != "N" || c.CGD != "N")) return true;
+  return false;
+}
+}  // namespace
+
+void CalcAudio(CalcContext& ctx) {
+  ctx.out.line("- AUDIO DEFINITION");
+  PromImage& p = ctx.prom;
+  const OrderRecord& o = ctx.order;
+  namespace a = img::audio;
+
+  std::uint8_t flags = 0;
+  if (AnyChannelGuard(o)) flags += 1;
+  if (o.CB[1] == '1') flags += 2;
+  p.set8(a::Flags, flags);
+
+  p.set8(a::Volumes, Low8(16 * ctx.Rounded(o.MAV) + ctx.Rounded(o.MIV)));
+  const std::int64_t dev = o.DEV == "N" ? 0x0F : ctx.Rounded(o.DEV);
+  const std::int64_t gcv = o.GCV == "P" ? 0x0F : ctx.Rounded(o.GCV);
+  p.set8(a::DefaultVolumes, Low8(16 * dev + gcv));
+  p.set8(a::Const3, 0x34);
+  p.set8(a::Const4, 0xF1);
+  p.set8(a::Feedback1, o.AFB == "N" ? 0x00 : 0xFF);
+  p.set8(a::Const6, 0xF3);
+  p.set8(a::Feedback2, o.AFB == "N" ? 0x00 : 0x02);
+
+  const std::int64_t alert = o.ACA == "N" ? 0 : ctx.Rounded(o.ACA);
+  const std::int64_t alarm = o.ALT == "N" ? 0 : 10 * ctx.Rounded(o.ALT);
+  p.set8(a::Alert1, Low8(16 * alert + 0x0B));
+  p.set8(a::AlarmTime1, Low8(alarm));
+  p.set8(a::Alert2, Low8(16 * alert + 0x0C));
+  p.set8(a::AlarmTime2, Low8(alarm));
+  p.copy(a::Tail, AudioTail);
+}
+
+}  // namespace fp

@@ -1,0 +1,102 @@
+// How the PROM calculation talks to the user without knowing a screen.
+//
+// The calculation writes plain lines that scroll (headings, progress marks, the reference
+// crystal), short progress texts on the status row, and messages that wait for one key (every
+// error and warning, and the crystal question). fieldprg shows them with AskKey and ShowStatus;
+// tests and the batch tool record them and answer from a list.
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fp {
+
+class Reporter {
+ public:
+  virtual ~Reporter() = default;
+
+  // Clears the screen the lines are written on.
+  virtual void clearScreen() = 0;
+  // Writes text at the end of the current line (progress marks), without a line end.
+  virtual void write(std::string_view text) = 0;
+  // Writes text and ends the line; line("") ends the current line.
+  virtual void line(std::string_view text) = 0;
+  // Shows a progress text on the status row without waiting; "" clears the row.
+  virtual void status(std::string_view text) = 0;
+  // Shows a message or question with a beep and waits for one key; returns it upper-cased.
+  // (In fieldprg F10 ends the program here.)
+  virtual char ask(std::string_view message) = 0;
+  // A numeric text of the order did not convert (the value 0 is used): the " ValuErr " mark,
+  // written where the output stands.
+  virtual void valuErr() { write(" ValuErr "); }
+};
+
+// A reporter that records everything and answers questions from a list of preset keys (then
+// with `otherKey`, a key that means "go on" to every message).
+class RecordingReporter : public Reporter {
+ public:
+  enum class Kind { Clear, Line, Status, Ask, ValuErr };
+  struct Event {
+    Kind kind;
+    std::string text;
+    bool operator==(const Event&) const = default;
+  };
+
+  explicit RecordingReporter(std::string_view answers = "", char otherKey = ' ')
+      : answers_(answers.begin(), answers.end()), otherKey_(otherKey) {}
+
+  void clearScreen() override {
+    events.push_back({Kind::Clear, ""});
+    lines.clear();
+    partial_.clear();
+  }
+  void write(std::string_view text) override { partial_ += text; }
+  void line(std::string_view text) override {
+    partial_ += text;
+    events.push_back({Kind::Line, partial_});
+    lines.push_back(partial_);
+    partial_.clear();
+  }
+  void status(std::string_view text) override { events.push_back({Kind::Status, std::string(text)}); }
+  char ask(std::string_view message) override {
+    events.push_back({Kind::Ask, std::string(message)});
+    asked.emplace_back(message);
+    char k = otherKey_;
+    if (!answers_.empty()) {
+      k = answers_.front();
+      answers_.pop_front();
+    }
+    if (k >= 'a' && k <= 'z') k = static_cast<char>(k - 'a' + 'A');
+    return k;
+  }
+  void valuErr() override {
+    events.push_back({Kind::ValuErr, ""});
+    ++valuErrs;
+    Reporter::valuErr();
+  }
+
+  // The text written since the last line end.
+  const std::string& partialLine() const { return partial_; }
+  // Every status text shown, in order.
+  std::vector<std::string> statuses() const {
+    std::vector<std::string> out;
+    for (const Event& e : events)
+      if (e.kind == Kind::Status) out.push_back(e.text);
+    return out;
+  }
+
+  std::vector<Event> events;        // everything, in order
+  std::vector<std::string> lines;   // the lines written since the last clearScreen
+  std::vector<std::string> asked;   // every message and question, in order
+  int valuErrs = 0;
+
+ private:
+  std::deque<char> answers_;
+  char otherKey_;
+  std::string partial_;
+};
+
+}  // namespace fp

@@ -1,0 +1,102 @@
+// The nine steps of the PROM calculation and what they share while it runs.
+//
+// PromCalculation (PromCalculation.h) makes one CalcContext and runs the steps in order; each
+// step writes its heading line first and then its sections of the image. A step reports every
+// error through ctx.Error (a message and one key) and always goes on; bytes a failed check
+// would have written keep what they had.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "order/OrderRecord.h"
+#include "order/Production.h"
+#include "promcalc/PromImage.h"
+#include "promcalc/Reporter.h"
+
+namespace fp {
+
+// Reference crystals of the synthesizer, in MHz.
+constexpr double StdCrystal = 7.4;
+constexpr double AltCrystal = 7.375;
+
+// Working values of the telegram steps: left by CalcTelegrams, used by CalcActionTable.
+struct TelegramWork {
+  // 0 when the telegram is not in use, else 0500H + the offset of its encoding.
+  std::array<std::array<std::uint16_t, TelegramCount>, SpsCount> telAddr{};
+  // 0 when the telegram has no list, else 0600H + the offset of its list entry.
+  std::array<std::array<std::uint16_t, TelegramCount>, SpsCount> listAddr{};
+  // Action codes 1-4 (DEC, PDE, CLD, ADE) of each personality.
+  std::array<std::array<std::uint8_t, 4>, SpsCount> actionCode{};
+  int pageFill = 0;          // next free offset in the telegram page, later in the list page
+  bool plainDigits = false;  // on while BYE and DTM are encoded or listed
+  bool noPosition = false;   // on while the lists of CLD and ADE are built
+};
+
+struct CalcContext {
+  CalcContext(OrderRecord& o, const ProductionData& p, PromImage& i, Reporter& r)
+      : order(o), prod(p), prom(i), out(r) {}
+
+  OrderRecord& order;          // read, and given its derived values (TNo, marks, tone lists)
+  const ProductionData& prod;  // production year and week, PROM text line
+  PromImage& prom;
+  Reporter& out;
+
+  double RefCrystal = StdCrystal;  // chosen by the channel step, used by the channel guard step
+  TelegramWork tel;
+
+  bool AlternativeCrystal() const { return RefCrystal != StdCrystal; }
+
+  // Character `pos` of the radio type, counted from 1 ("RZN6114..." has '1' at 5, '4' at 7);
+  // a blank past its end.
+  char Typ(int pos) const { return order.TYP[static_cast<std::size_t>(pos - 1)]; }
+  // The number of channels taken: from channel 1 up to the first slot not in use.
+  int ChannelCount() const { return ChannelsInUse(order); }
+
+  // A numeric text of the order as a number (blanks count as "0"); a text that does not
+  // convert gives 0 and the " ValuErr " mark.
+  double Value(std::string_view text);
+  // The same, rounded to the nearest whole number, halves away from zero.
+  std::int64_t Rounded(std::string_view text);
+
+  // An error or warning: the message with a beep, and one key (any key goes on).
+  void Error(std::string_view message) { out.ask(message); }
+};
+
+// Rounds to the nearest whole number, halves away from zero (2.5 gives 3, -2.5 gives -3).
+// Values beyond the range any image byte or word could use are held at +-2^40, and a value
+// that is not a number gives 0, so that every later step stays defined.
+std::int64_t RoundHalfAway(double x);
+// The whole part (towards zero), held in the same range.
+std::int64_t WholePart(double x);
+// The fraction: x minus its whole part (negative for a negative x).
+double Fraction(double x);
+// The low 8 bits.
+constexpr std::uint8_t Low8(std::int64_t v) { return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFF); }
+
+// The steps, in the order PromCalculation runs them.
+void CalcGeneral(CalcContext& ctx);       // 1: clears the image, general definitions
+void CalcEnvironment(CalcContext& ctx);   // 2: radio environment
+void CalcKeyboard(CalcContext& ctx);      // 3: keyboard tables
+void CalcAudio(CalcContext& ctx);         // 4: audio definition
+void CalcChannels(CalcContext& ctx);      // 5: channels, synthesizer, reference crystal
+void CalcTelegrams(CalcContext& ctx);     // 6: telegram page and telegram lists
+void CalcActionTable(CalcContext& ctx);   // 7: action table
+void CalcChannelGuard(CalcContext& ctx);  // 8: channel guard tables and tone codes
+void CalcBakIdMfg(CalcContext& ctx);      // 9: BAK table, manufacture data
+
+// ---- Inner operations of the channel step ------------------------------------------------------
+enum class Side { Receive, Transmit };
+
+// Chooses the reference crystal (asking when a receive channel would quiet the radio itself),
+// and writes the "  Reference-Xtal: " line.
+void SelfQuietingTest(CalcContext& ctx);
+// The band row 0..15 of frequency f (MHz, as stored) for the side.
+int BandIndex(CalcContext& ctx, double f, Side side);
+// The raster of channel frequency f: 0 raster 1, 1 raster 2. Warns when f is on neither.
+int RasterSelect(CalcContext& ctx, double f);
+// True when a harmonic of the 11.13 MHz clock falls into the receive channel of channel c.
+bool ClockHarmonicOnChannel(const CalcContext& ctx, int c);
+
+}  // namespace fp

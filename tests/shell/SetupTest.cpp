@@ -1,0 +1,136 @@
+#include "ShellFixture.h"
+
+namespace fp::test {
+namespace {
+
+TEST(ProductionData, YearAndWeekChecks) {
+  struct Case {
+    const char* text;
+    bool year, week;
+  };
+  const Case cases[] = {
+      {"87", false, false}, {"88", true, false}, {"89", true, false}, {"99", true, false},
+      {"00", false, true}, {"09", false, true},  {"53", false, true}, {"54", false, false},
+      {"60", false, false}, {"11", false, true}, {"8", false, false}, {"", false, false},  {"8A", false, false},
+      {" 9", false, false}, {"A0", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(YearAccepted(c.text), c.year) << "year \"" << c.text << '"';
+    EXPECT_EQ(WeekAccepted(c.text), c.week) << "week \"" << c.text << '"';
+  }
+}
+
+TEST_F(ShellTest, SetupAsksTheYearAndWeekAgainUntilTheyPass) {
+  struct Case {
+    std::string keys;  // year entries, week entries, path
+    const char* year;
+    const char* week;
+  };
+  const Case cases[] = {
+      {"\r\r\r", "89", "11"},            // the start values
+      {"87\r88\r\r\r", "88", "11"},      // 87 is asked again
+      {"99\r53\r\r", "99", "53"},
+      {"8 \r91\r\r\r", "91", "11"},      // one digit is not a year
+      {"\r54\r60\r00\r\r", "89", "00"},  // 54 and 60 asked again, 00 taken
+      {"\r09\r\r", "89", "09"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.keys);
+    plat::HeadlessMachine m;
+    FieldPrg st{m.machine};
+    m.keys.type(c.keys);
+    SetupDialog(st);
+    EXPECT_EQ(m.keys.left(), 0u);
+    EXPECT_EQ(st.prod.ProdYear, c.year);
+    EXPECT_EQ(st.prod.ProdWeek, c.week);
+  }
+}
+
+TEST_F(ShellTest, EscapeKeepsTheYearWhichIsTestedAgain) {
+  s.prod.ProdYear = "80";  // as if it came in wrong: Esc cannot get it past the test
+  keys().press(plat::key::Esc).type("92\r\r\r");
+  SetupDialog(s);
+  EXPECT_EQ(s.prod.ProdYear, "92");
+  EXPECT_EQ(keys().left(), 0u);
+}
+
+TEST_F(ShellTest, SetupScreenTexts) {
+  keys().type("\r\r");  // year and week; the keys end in the path field
+  EXPECT_THROW(SetupDialog(s), plat::KeyScriptExhausted);
+  EXPECT_EQ(row(1).substr(0, 35), std::string(35, '-'));
+  EXPECT_EQ(row(1).substr(35, 7), " SETUP ");
+  EXPECT_EQ(row(1).size(), 79u);
+  EXPECT_EQ(row(4), " Year and Week is stored in Personality Prom !");
+  EXPECT_EQ(row(5), "Please enter the Year!   (e.g. '89')   89");
+  EXPECT_EQ(row(6), "Please enter the Week!   (e.g. '11')   11");
+  EXPECT_EQ(row(19), "Path to store data?");
+  EXPECT_EQ(row(21), "Example: /home/service/RZN6000/WJDATA");
+  EXPECT_EQ(row(23), "Note: If current directory (" + work.path() + ") is wanted press RETURN.");
+}
+
+TEST_F(ShellTest, DataPathIsTheCurrentDirectoryOnReturnOrAsTypedWithoutTrailingSlash) {
+  struct Case {
+    std::string typed;
+    std::string path;
+  };
+  const Case cases[] = {
+      {"", work.path()},
+      {"/srv/Rzn6000/WjData", "/srv/Rzn6000/WjData"},  // the case stays as typed
+      {"/srv/Rzn6000/WjData/", "/srv/Rzn6000/WjData"},
+      {"orders", "orders"},
+      {"/", ""},  // the root: names start with "/"
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    plat::HeadlessMachine m;
+    FieldPrg st{m.machine};
+    st.DataPath = "/old/path";
+    m.keys.type("\r\r").type(c.typed).type("\r");
+    SetupDialog(st);
+    EXPECT_EQ(st.DataPath.str(), c.path);
+    EXPECT_TRUE(st.in.UpperInput);  // upper case again for every other field
+  }
+}
+
+TEST_F(ShellTest, RootDataPathGivesNamesStartingWithASlash) {
+  keys().type("\r\r/\r");
+  SetupDialog(s);
+  EXPECT_EQ(DataFile(s, "TEMP", ".DTA"), "/TEMP.DTA");
+}
+
+TEST(DataPath, FromTheCurrentDirectory) {
+  EXPECT_EQ(DataPathFrom("", "/").str(), "");
+  EXPECT_EQ(DataPathFrom("", "/home/service").str(), "/home/service");
+  const std::string exact(40, 'd');
+  EXPECT_EQ(DataPathFrom("", "/" + exact.substr(1)).str(), "/" + exact.substr(1));
+  // Too long to hold: the same directory by its relative name, never a cut path.
+  EXPECT_EQ(DataPathFrom("", "/" + exact).str(), ".");
+}
+
+TEST_F(ShellTest, SetupFromTheMainMenuStartsWithAnEmptyPathField) {
+  s.DataPath = "/somewhere/else";
+  keys().type("\r\r");
+  EXPECT_THROW(SetupDialog(s), plat::KeyScriptExhausted);
+  EXPECT_EQ(row(19), "Path to store data?");
+}
+
+TEST_F(ShellTest, LongCurrentDirectoryIsShortenedInTheNote) {
+  ScratchDir deep;
+  std::string dir = deep.path();
+  while (dir.size() < 120) {
+    dir += "/nested-folder";
+    std::filesystem::create_directory(dir);
+  }
+  CurrentDirGuard inside(dir);
+  keys().type("\r\r\r");
+  SetupDialog(s);
+  const std::string note = row(23);
+  EXPECT_LE(note.size(), 80u);
+  EXPECT_EQ(note.substr(0, 31), "Note: If current directory (...");
+  EXPECT_EQ(note.substr(note.size() - 25), ") is wanted press RETURN.");
+  EXPECT_EQ(row(24), "");
+  EXPECT_EQ(s.DataPath, ".");
+}
+
+}  // namespace
+}  // namespace fp::test
