@@ -204,3 +204,34 @@ TEST(LineParams, DecodeAsTheBiosDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VirtualLine, TheDeviceServesOneConnectionAfterAnother) {
+  std::string path = SocketPath();
+  VirtualLineDevice dev;
+  ASSERT_TRUE(dev.listen(path));
+  EXPECT_FALSE(dev.accept(0));  // nobody there yet
+  for (int run = 0; run < 2; ++run) {
+    auto opening = std::async(std::launch::async, [&] { return plat::OpenVirtualLine(path); });
+    ASSERT_TRUE(dev.accept(2000)) << dev.error();
+    auto r = opening.get();
+    ASSERT_TRUE(r.line) << r.error;
+    EXPECT_EQ(dev.next(1000), (VirtualLineEvent{VirtualLineEvent::Modem, 0}));
+    r.line->write(static_cast<std::uint8_t>(run));
+    EXPECT_EQ(dev.next(1000), (VirtualLineEvent{VirtualLineEvent::Data, static_cast<std::uint8_t>(run)}));
+    r.line.reset();
+    EXPECT_EQ(dev.next(1000).kind, VirtualLineEvent::Closed);
+  }
+}
+
+TEST(VirtualLine, ListeningRefusesToReplaceAFileThatIsNoSocket) {
+  std::string path = SocketPath();
+  { std::FILE* f = std::fopen(path.c_str(), "w"); std::fclose(f); }
+  VirtualLineDevice dev;
+  EXPECT_FALSE(dev.listen(path));
+  EXPECT_NE(dev.error().find("not a socket"), std::string::npos);
+  ::unlink(path.c_str());
+}
+
+}  // namespace
