@@ -235,3 +235,31 @@ TEST(VirtualLine, ListeningRefusesToReplaceAFileThatIsNoSocket) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VirtualLine, RznTraceRecordsTheRun) {
+  std::string trace = "/tmp/rzn-vline-trace-" + std::to_string(::getpid()) + ".txt";
+  ::unlink(trace.c_str());
+  ::setenv("RZN_TRACE", trace.c_str(), 1);
+  {
+    Wire w(modem::DSR);
+    ::unsetenv("RZN_TRACE");
+    ASSERT_TRUE(w.pc);
+    w.pc->write(0x18);
+    w.dev.send(0x3F);
+    EXPECT_EQ(w.pc->read(1000), 0x3F);
+  }
+  std::FILE* f = std::fopen(trace.c_str(), "r");
+  ASSERT_TRUE(f);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
+  std::fclose(f);
+  EXPECT_NE(text.find("unix:/tmp/rzn-vline-"), std::string::npos) << text;
+  EXPECT_NE(text.find(" in    DSR\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" tx    18\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" rx    3F\n"), std::string::npos) << text;
+  ::unlink(trace.c_str());
+}
+
+}  // namespace
