@@ -65,7 +65,7 @@ TEST(Program, WithoutAnArgumentReadsTempObjAndEndsVerified) {
   const Result r = Burnunit(sim.dir, {}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_NE(r.out.find(" 5|      Programming and Verifying Radio. ( 40 bytes ) TEMP.OBJ\n"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("10| ↓" + std::string(62, ' ') + "↓\n11| ■\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("10| ↓" + std::string(62, ' ') + "↓\n11| ■■\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("22|      All 6 blocks written and verified: the image is in the radio.\n"), std::string::npos);
   EXPECT_EQ(r.err, "burnunit: All 6 blocks written and verified: the image is in the radio.\n");
   EXPECT_EQ(sim.wait(), 0);
