@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# Waiting at the main menu costs no CPU: fieldprg blocks on the keyboard. Measures the CPU
+# time used while idle for IDLE_SECONDS (default 3) and fails above 1 % of that time.
+source "$(dirname "$0")/lib.sh"
+
+seconds=${IDLE_SECONDS:-3}
+e2e_start fieldprg
+e2e_wait "Hit any key."
+e2e_keys Enter
+e2e_wait "Please enter the Year!"
+e2e_keys Enter Enter Enter
+e2e_wait "(Q)uit ?"
+sleep 0.5  # let the last screen update settle
+
+pid=$(e2e_pid)
+ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+before=$(ticks)
+sleep "$seconds"
+after=$(ticks)
+hz=$(getconf CLK_TCK)
+used=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.3f", t / hz }')
+echo "CPU time while idle at the main menu: $used s in $seconds s"
+awk -v used="$used" -v s="$seconds" 'BEGIN { exit !(used <= s / 100) }' || e2e_fail "too much CPU while idle"
+
+e2e_type Q
+code=$(e2e_wait_exit)
+[ "$code" = 0 ] || e2e_fail "exit code $code"
+echo "PASS"
