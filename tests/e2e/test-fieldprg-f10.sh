@@ -12,8 +12,8 @@ e2e_wait "Please enter the Year!"
 e2e_type 9
 e2e_keys F10
 e2e_wait "exit code"
-e2e_screen | grep -qx "exit code 0" || e2e_fail "fieldprg did not end with exit code 0"
-e2e_screen | grep -qx "icanon echo" || e2e_fail "the terminal is not back in its normal mode"
-e2e_screen | grep -q "terminated" && e2e_fail "F10 showed the \"terminated\" line"
-e2e_screen | grep -q "SETUP" && e2e_fail "the SETUP screen is still shown"
+e2e_screen | grep -x "exit code 0" >/dev/null || e2e_fail "fieldprg did not end with exit code 0"
+e2e_screen | grep -x "icanon echo" >/dev/null || e2e_fail "the terminal is not back in its normal mode"
+e2e_history | grep "terminated" >/dev/null && e2e_fail "F10 showed the \"terminated\" line"
+e2e_history | grep "SETUP" >/dev/null && e2e_fail "the SETUP screen is still shown"
 echo "PASS"

@@ -13,12 +13,18 @@ e2e_wait "(Q)uit ?"
 sleep 0.5  # let the last screen update settle
 
 pid=$(e2e_pid)
-ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-before=$(ticks)
+# CPU time of the process in nanoseconds: the scheduler's account where the kernel keeps one,
+# else user and system time in clock ticks.
+if [ -r "/proc/$pid/schedstat" ]; then
+  cpu_ns() { awk '{ print $1 }' "/proc/$pid/schedstat"; }
+else
+  hz=$(getconf CLK_TCK)
+  cpu_ns() { awk -v hz="$hz" '{ printf "%d", ($14 + $15) * 1e9 / hz }' "/proc/$pid/stat"; }
+fi
+before=$(cpu_ns)
 sleep "$seconds"
-after=$(ticks)
-hz=$(getconf CLK_TCK)
-used=$(awk -v t=$((after - before)) -v hz="$hz" 'BEGIN { printf "%.3f", t / hz }')
+after=$(cpu_ns)
+used=$(awk -v ns=$((after - before)) 'BEGIN { printf "%.6f", ns / 1e9 }')
 echo "CPU time while idle at the main menu: $used s in $seconds s"
 awk -v used="$used" -v s="$seconds" 'BEGIN { exit !(used <= s / 100) }' || e2e_fail "too much CPU while idle"
 

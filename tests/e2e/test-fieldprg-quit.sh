@@ -11,8 +11,8 @@ hint=$(e2e_row 23)
 [ "${hint:31:12}" = "Hit any key." ] || e2e_fail "\"Hit any key.\" not at column 32 of row 23"
 banner=$(e2e_screen | grep -c '[█▄▀]' || true)
 [ "$banner" = 15 ] || e2e_fail "the banner has $banner rows, not 15"
-e2e_row 1 | grep -q '[█▄▀]' && e2e_fail "the banner starts above row 2"
-e2e_row 2 | grep -q '[█▄▀]' || e2e_fail "the banner does not start on row 2"
+e2e_row 1 | grep '[█▄▀]' >/dev/null && e2e_fail "the banner starts above row 2"
+e2e_row 2 | grep '[█▄▀]' >/dev/null || e2e_fail "the banner does not start on row 2"
 
 e2e_keys Space
 e2e_wait "Please enter the Year!"
@@ -52,6 +52,7 @@ e2e_wait "$prompt"
 e2e_type q
 code=$(e2e_wait_exit)
 [ "$code" = 0 ] || e2e_fail "exit code $code"
-e2e_screen | grep -qx "WJ Field Programmer terminated." || e2e_fail "no \"terminated\" line"
-e2e_screen | grep -q "MAIN  MENU" && e2e_fail "the menu is still on the screen"
+e2e_wait_history "WJ Field Programmer terminated."
+e2e_history | grep -x "WJ Field Programmer terminated." >/dev/null || e2e_fail "the \"terminated\" line is not a line of its own"
+e2e_history | grep "MAIN  MENU" >/dev/null && e2e_fail "the menu is still on the screen"
 echo "PASS"
