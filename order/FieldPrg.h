@@ -2,11 +2,17 @@
 // reference to every operation.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
 #include "input/Inputs.h"
 #include "input/LString.h"
 #include "order/OrderRecord.h"
 #include "order/Production.h"
 #include "platform/Machine.h"
+#include "platform/Printer.h"
 #include "promcalc/PromImage.h"
 
 namespace fp {
@@ -21,6 +27,13 @@ struct FieldPrg {
   LString<40> DataPath;       // folder of all data files, without a trailing "/"
   LString<8> FileName{"        "};  // the name last given at a file prompt, no extension
   bool OrderPresent = false;  // an order is ready for entry (defaults, read or computed)
+
+  // The port numbers of the printer and of the codeplug programmer (378H LPT1, 278H LPT2,
+  // 3BCH LPT3). A printed listing warns when they are the same. Set from the settings at start.
+  std::uint16_t PrinterPort = 0x378;
+  std::uint16_t CodeplugPort = 0x278;
+  // Opens LPT1 for one printed listing (tests put a printer of their own here).
+  std::function<std::unique_ptr<plat::Printer>()> openPrinter = [] { return plat::OpenPrinter(); };
 
   plat::Machine& machine() { return in.machine(); }
 };

@@ -1,8 +1,91 @@
 #include "order/OrderFileDialog.h"
 
-namespace fp {
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
 
-void ReadOrderFile(FieldPrg&) {}
-void WriteOrderFile(FieldPrg&) {}
+#include "order/OrderDefaults.h"
+#include "order/OrderFile.h"
+#include "order/PromDriver.h"
+#include "platform/Files.h"
+
+namespace fp {
+namespace {
+
+constexpr int StatusRow = 25;
+constexpr int NameWidth = 8;
+constexpr int MaxValuErrMarks = 8;  // a row holds no more of them
+
+// Repeats the question until the answer is Y or N.
+char AskYesNo(Inputs& in, std::string_view question) {
+  while (in.AskKey(question) != 'Y' && in.AnswerKey != 'N') {
+  }
+  return in.AnswerKey;
+}
+
+enum class ReadOutcome { Read, NotOpened, ReadInPart };
+
+// Reads the order file into the order (which holds the defaults), piece by piece, so that a
+// file of any size takes little memory.
+ReadOutcome ReadNamedFile(FieldPrg& s, OrderFileReader& reader) {
+  auto found = plat::FindFile(DataFile(s, s.FileName, ".DTA"));
+  if (!found) return ReadOutcome::NotOpened;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(found->c_str(), "rb"), &std::fclose);
+  if (!f) return ReadOutcome::NotOpened;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) reader.Feed(std::string_view(buf, n));
+  bool failed = std::ferror(f.get()) != 0;
+  reader.Finish();
+  return failed ? ReadOutcome::ReadInPart : ReadOutcome::Read;
+}
+
+}  // namespace
+
+void ReadOrderFile(FieldPrg& s) {
+  Inputs& in = s.in;
+  in.TrimInput = true;
+  in.ShowStatus("");
+  in.EditField(StatusRow, "File to be read?  (without .dta)", 1, s.FileName, 38, NameWidth, "Temp", 0,
+               0, "@", 0, 0);
+  if (!s.FileName.empty()) {
+    LoadDefaults(s);
+    in.ShowStatus("Reading <" + DataFile(s, s.FileName, "") + "> ...");
+    OrderFileReader reader(s.order);
+    ReadOutcome outcome = ReadNamedFile(s, reader);
+    if (outcome == ReadOutcome::NotOpened) {
+      in.AskKey("- disk read error -");
+      return;
+    }
+    if (reader.HasOrderName()) s.FileName = reader.OrderName();
+    for (int i = 0; i < std::min(reader.ValuErrors(), MaxValuErrMarks); ++i) in.Write(" ValuErr ");
+    if (outcome == ReadOutcome::ReadInPart) in.AskKey("- disk read error: the order holds what was read -");
+  }
+  if (AskYesNo(in, "Calculate prom?  (Y/N)") == 'Y') RunPromCalculation(s);
+  in.ShowStatus("");
+}
+
+void WriteOrderFile(FieldPrg& s) {
+  Inputs& in = s.in;
+  in.ShowStatus("");
+  if (AskYesNo(in, "Save orderdata on disk?  (Y/N)") == 'N') return;
+  in.TrimInput = true;
+  in.ShowStatus("");
+  in.EditField(StatusRow, "Write:  Name? (without .dta)", 1, s.FileName, 32, NameWidth, "Temp", 0, 0,
+               "@", 0, 0);
+  if (s.FileName.empty()) {
+    in.ShowStatus("");
+    return;
+  }
+  in.ShowStatus("writing Orderdata <" + DataFile(s, s.FileName, "") + "> ...");
+  plat::FileResult r =
+      plat::WriteFileAtomic(DataFile(s, s.FileName, ".DTA"), OrderFileText(s.order, s.FileName.view()));
+  if (!r.ok) {
+    in.AskKey("< unable to write orderdata to disk >");
+    return;
+  }
+  in.ShowStatus("");
+}
 
 }  // namespace fp

@@ -17,7 +17,7 @@ ShellActions::ShellActions()
       GetPromData(fp::GetPromData),
       PutPromData(fp::PutPromData),
       Listings(fp::Listings),
-      CodeplugMenu([](FieldPrg& s) { fp::CodeplugMenu(s.in, s.DataPath.view()); }) {}
+      CodeplugMenu([](FieldPrg& s) { fp::CodeplugMenu(s.in, s.DataPath.view(), s.CodeplugPort); }) {}
 
 ShellOptions::ShellOptions() : programDir(plat::ProgramDirectory()) {}
 

@@ -1,0 +1,85 @@
+// The order data file (.DTA): one order as a DOS text file of KEY=value lines, some with further
+// ",KEY=value" sub-fields; personalities follow their "SPS=" lines; the last line is "END=***".
+//
+// This is the format only, bytes to order and order to bytes, with no screen: the prompts live
+// in OrderFileDialog, and the tests, the batch tool and the fuzz target use this directly.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/LString.h"
+#include "order/OrderRecord.h"
+
+namespace fp {
+
+// The software revision written into the "Prg=" line.
+inline constexpr std::string_view OrderFileRevision = "R8.0";
+
+// The lines of the file for the order, without line ends. orderName is the name the file is
+// written under (the "Ord=" line).
+std::vector<std::string> OrderFileLines(const OrderRecord& order, std::string_view orderName);
+// The whole file: the lines, each ended by CR LF.
+std::string OrderFileText(const OrderRecord& order, std::string_view orderName);
+
+// A channel frequency as the file holds it: at least 10 characters, exactly 6 decimals.
+std::string FrequencyText(double mhz);
+
+// Reads an order file given in pieces of any size, in constant memory whatever the input
+// (only the first 255 characters of a line are kept, the rest of the line is skipped). Lines
+// end with LF, a CR before the LF is dropped; a last line without a line end counts too.
+//
+// The reader changes the order it is given line by line: the caller loads the defaults first,
+// so that what the file does not mention keeps its default. Lines with an unknown key, "Prg"
+// and "END" lines, lines shorter than four characters and personality lines with no
+// personality to go to (before the first "SPS=" line, or after one whose number is not 0 to 3)
+// are skipped. At the end CbType follows CBT when CBT is a digit 1 to 5.
+class OrderFileReader {
+ public:
+  static constexpr std::size_t MaxLine = 255;
+
+  explicit OrderFileReader(OrderRecord& order) : o_(order) {}
+
+  void Feed(std::string_view bytes);
+  // Takes a last line without line end and derives CbType. Call once, after the last Feed.
+  void Finish();
+
+  // The name of the last "Ord=" line that holds a plain file name (no "/", no NUL, not "."
+  // or ".."); the dialog makes it the current file name.
+  bool HasOrderName() const { return hasName_; }
+  const LString<8>& OrderName() const { return name_; }
+  // How many numbers (frequencies, personality numbers) did not convert and were taken as 0.
+  int ValuErrors() const { return valuErrors_; }
+
+ private:
+  void EndLine();
+  void ApplyLine(std::string_view line);
+  void ApplyChannel(std::string_view line, std::string_view v);
+  void ApplyPersonalityLine(int key, std::string_view line, std::string_view v);
+  double Number(std::string_view text);
+  double Frequency(std::string_view text);
+
+  OrderRecord& o_;
+  std::array<char, MaxLine + 1> buf_{};  // one more than kept, to see a CR before the LF
+  std::size_t len_ = 0;
+  bool overlong_ = false;   // the line goes on beyond buf_
+  bool pending_ = false;    // bytes of a line without its line end yet
+  int channel_ = 1;         // the slot the next channel line fills
+  int sps_ = -1;            // the current personality, -1 for none
+  bool hasName_ = false;
+  LString<8> name_;
+  int valuErrors_ = 0;
+};
+
+// Reads a whole file held in memory into the order (see OrderFileReader).
+struct OrderFileRead {
+  bool hasOrderName = false;
+  LString<8> orderName;
+  int valuErrors = 0;
+};
+OrderFileRead ReadOrderText(std::string_view bytes, OrderRecord& order);
+
+}  // namespace fp

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "codeplug/CodeplugMenu.h"
+#include "platform/Machine.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct CodeplugMenuFixture : ::testing::Test {
+  plat::HeadlessMachine hm;
+  fp::Inputs in{hm.machine};
+  fs::path dir;
+
+  void SetUp() override {
+    dir = fs::temp_directory_path() / ("rzn-plug-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    in.TitleLine = "RZN6000: Software WJ-R8.0    WJ Field Programmer.";
+    in.AnswerKey = 'C';
+  }
+  void TearDown() override { fs::remove_all(dir); }
+  void run(std::string_view keys, std::uint16_t port = 0x278) {
+    hm.keys.type(keys);
+    fp::CodeplugMenu(in, dir.string(), port);
+    EXPECT_EQ(hm.keys.left(), 0u);
+  }
+  std::string file(const std::string& name) {
+    std::ifstream f(dir / name, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+  }
+  // Return through all 40 fields of the editor (values kept).
+  static std::string Returns(int n) { return std::string(static_cast<std::size_t>(n), '\r'); }
+};
+
+TEST_F(CodeplugMenuFixture, HeaderShowsThePortAndDefaultsShowTheirContent) {
+  run("E" + Returns(40) + "M", 0x3BC);
+  EXPECT_EQ(in.screen().rowTrimmed(0).substr(49), "<< Codeplug K300472B8 >>");
+  EXPECT_EQ(in.screen().rowText(1).substr(69, 4), "LPT3");
+  EXPECT_EQ(in.screen().rowTrimmed(17).substr(27), "00 01 00 54 00 01 FF FF 00 FF FF FF FF FF FF FF");
+  EXPECT_EQ(in.AnswerKey, '@');
+}
+
+TEST_F(CodeplugMenuFixture, StoreAndLoadRestoreAllFortyFields) {
+  // CNU 1000, CGE 3, CGD A, CH1 5, CH3 12, code digit 1 "1"; then back to the codeplug menu
+  std::string edit = "E" "1000\r" "3\r" "A\r" "5 \r" "\r" "12\r" + Returns(6) + "1\r" + Returns(27) + "C";
+  run(edit + "S" "plug1\r" "M");
+  std::string stored = file("PLUG1.plg");
+  EXPECT_EQ(stored.substr(0, 22), "1000\r\n3\r\nA\r\n5\r\nN\r\n12\r\n");
+  EXPECT_EQ(std::count(stored.begin(), stored.end(), '\n'), 40);
+  // A fresh menu starts from the defaults; loading brings the values back, the next edit shows them.
+  in.AnswerKey = 'C';
+  run("L" "plug1\r" "E" + Returns(40) + "M");
+  EXPECT_EQ(in.screen().rowTrimmed(17).substr(27), "00 01 00 64 03 E8 A3 FF 02 05 0C FF 1F FF FF FF");
+}
+
+TEST_F(CodeplugMenuFixture, AMissingFileSaysWrongFilename) {
+  run("L" "nothere\r" "x" "M");
+  EXPECT_EQ(in.AnswerKey, '@');
+}
+
+TEST_F(CodeplugMenuFixture, AFileThatCannotBeWrittenSaysSo) {
+  fs::remove_all(dir);
+  run("S" "\r" "x" "M");
+  EXPECT_FALSE(fs::exists(dir / "Temp.plg"));
+}
+
+}  // namespace

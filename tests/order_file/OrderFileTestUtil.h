@@ -1,0 +1,39 @@
+// Small helpers of the order file tests.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "order/OrderFile.h"
+
+namespace fp {
+
+// Test failures show an order as its file and its derived values, not as 47 kB of bytes.
+inline void PrintTo(const OrderRecord& o, std::ostream* os) {
+  *os << "\n";
+  for (const std::string& line : OrderFileLines(o, "")) *os << line << "\n";
+  *os << "CbType=" << o.CbType << "\n";
+}
+
+}  // namespace fp
+
+namespace fp::test {
+
+// Lines joined with LF (the reader takes LF or CR LF).
+inline std::string Lines(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const auto& l : lines) s += l + "\n";
+  return s;
+}
+
+// The default order with the text read into it.
+inline OrderRecord Read(std::string_view text, OrderFileRead* info = nullptr) {
+  OrderRecord o;
+  OrderFileRead r = ReadOrderText(text, o);
+  if (info) *info = r;
+  return o;
+}
+
+}  // namespace fp::test
