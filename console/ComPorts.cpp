@@ -129,7 +129,7 @@ void ComPorts::send(Port& p, std::uint8_t byte) {
   plat::Clock& clock = console_.machine().clock();
   const std::uint64_t start = clock.nowMs();
   while (!p.line->txEmpty() && !p.line->lost() && clock.nowMs() - start < PutTimeoutMs)
-    clock.sleepMs(WaitSliceMs);
+    console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
   if (!p.line->write(byte)) p.error = p.line->error();
 }
 
@@ -168,7 +168,7 @@ bool ComPorts::computc(int n, std::uint8_t byte) {
       p.error = (p.flags & comflag::Held) ? "no XON from the other side" : "the transmitter does not get empty";
       return false;
     }
-    clock.sleepMs(WaitSliceMs);
+    console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
   }
   if (p.line->write(byte)) return true;
   p.error = p.line->error();
@@ -205,7 +205,7 @@ bool ComPorts::comwait(int n, int ms) {
   const std::uint64_t start = clock.nowMs();
   while (!comrdy(n)) {
     if (clock.nowMs() - start >= static_cast<std::uint64_t>(std::max(ms, 0))) return false;
-    clock.sleepMs(WaitSliceMs);
+    console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
   }
   return true;
 }

@@ -27,6 +27,11 @@ int Console::fldynList(char& answer, char preset, std::string_view prompt, std::
   for (;;) {
     show(field, 2);
     int key = kbnec();
+    if (key == escapeKey) {
+      ending = key;
+      answer = preset;
+      break;
+    }
     if (Printable(key)) {
       field = static_cast<char>(key);
       continue;
@@ -40,12 +45,8 @@ int Console::fldynList(char& answer, char preset, std::string_view prompt, std::
       continue;
     }
     if (key == keys::Ins) continue;  // in a field of one character inserting and overwriting both replace it
-    // Return, the escape key and every other key end the edit.
+    // Return and every other key end the edit.
     ending = key;
-    if (key == escapeKey) {
-      answer = preset;
-      break;
-    }
     const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(field)));
     if (upper == 'Y' || upper == 'N') {
       answer = upper;

@@ -45,9 +45,8 @@ void PutPromData(FieldPrg& s) {
   in.EditField(25, "Write: Name?  (without .obj)", 1, s.FileName, 32, 8, "Temp", 0, 0, "@", 0, 0);
   if (!s.FileName.empty()) {
     in.ShowStatus("Writing <" + ShownName(s) + "> ...");
-    const std::vector<std::uint8_t> bytes = ImageFileBytes(s.prom);
     const plat::FileResult written =
-        plat::WriteFileAtomic(DataFile(s, s.FileName.view(), ImageFileExt), plat::Bytes(bytes.begin(), bytes.end()));
+        plat::WriteFileAtomic(DataFile(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
     if (!written.ok) in.AskKey("< unable to write promdata to disk >");
   }
   in.ShowStatus("");

@@ -135,6 +135,20 @@ TEST_F(OrderFileDialog, ReadFindsTheFileWhateverItsCaseAndTakesItsOrderName) {
   EXPECT_TRUE(s.OrderPresent);
 }
 
+TEST_F(OrderFileDialog, YesAfterReadingComputesTheImageFromTheOrderRead) {
+  OrderRecord o;
+  o.Channel(1).CHF = "1";
+  o.Channel(1).TXF = o.Channel(1).RXF = 150.0125 + FrequencyOffset;
+  o.CB = "6402";
+  o.CBT = "5";
+  Put("CALC.DTA", OrderFileText(o, "CALC"));
+  s.FileName = "CALC";
+  EXPECT_EQ(Run(ReadOrderFile, "\rY"), "");
+  EXPECT_EQ(s.order.CbType, 5);
+  EXPECT_NE(s.prom, PromImage{});
+  EXPECT_TRUE(s.OrderPresent);
+}
+
 TEST_F(OrderFileDialog, ReadStartsFromTheDefaults) {
   Put("X.DTA", "CNU=12\r\n");
   s.order.TYP = "RZN6772S25CxL";

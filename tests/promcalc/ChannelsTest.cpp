@@ -201,6 +201,19 @@ TEST(Channels, FrequencyOutsideTheBandAndDividersOutOfLimits) {
   EXPECT_EQ(At(r.image, img::synth::Entry(0), 3), (ByteRun{0x01, 0x52, 0x41}));
 }
 
+TEST(Channels, NinetyNineDistinctChannelsFillBothTables) {
+  OrderRecord o;
+  for (int c = 1; c <= 99; ++c) SetChannel(o, c, std::to_string(c), 150.0 + 0.025 * c, 150.0 + 0.025 * c);
+  ChannelRun r(o);
+  EXPECT_EQ(r.image.get8(0x0104), 0x02);
+  EXPECT_EQ(r.image.get8(0x0105), 0x63);
+  EXPECT_EQ(r.entry(99), (ByteRun{0x63, 0x62, 0xFF, r.entry(99)[3]}));
+  EXPECT_EQ(At(r.image, 0x0298, 8), ByteRun(8, 0xFF));
+  EXPECT_NE(r.synth(98), ByteRun(6, 0xFF));
+  EXPECT_EQ(At(r.image, 0x04F6, 10), ByteRun(10, 0xFF));
+  EXPECT_EQ(r.order.Channel(99).TNo, 98);
+}
+
 TEST(Channels, NoChannel) {
   ChannelRun r(OrderRecord{});
   EXPECT_EQ(r.image.get8(0x0105), 0x00);

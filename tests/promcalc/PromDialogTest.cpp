@@ -34,12 +34,13 @@ class WatchingKeyboard : public plat::ScriptedKeyboard {
 struct Dialog : ::testing::Test {
   Dialog() {
     keys.screen = &machine.screen;
-    dir = fs::temp_directory_path() /
-          ("rzn-promfile-" + std::to_string(::getpid()) + "-" +
-           std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+    // Short: the data path holds at most 40 characters.
+    static int count = 0;
+    dir = fs::temp_directory_path() / ("rznobj" + std::to_string(::getpid()) + "-" + std::to_string(++count));
     fs::create_directories(dir);
     s.DataPath = dir.string();
   }
+  void SetUp() override { ASSERT_EQ(s.DataPath.view(), dir.string()); }
   ~Dialog() override { fs::remove_all(dir); }
 
   void Type(std::string_view text) { keys.type(text); }
@@ -113,9 +114,11 @@ TEST_F(Dialog, PutWithAnEmptyNameDoesNothing) {
 
 TEST_F(Dialog, PutThatCannotWriteSaysSo) {
   s.DataPath = (dir / "missing").string();
+  ASSERT_EQ(s.DataPath.view(), (dir / "missing").string());
   Type("YTEMP\r ");
   PutPromData(s);
   EXPECT_TRUE(Saw("< unable to write promdata to disk >"));
+  EXPECT_TRUE(Files().empty());
   EXPECT_EQ(machine.screen.rowTrimmed(24), "");
 }
 
