@@ -115,7 +115,7 @@ struct ChannelSlot {
   LString<6> CGD{"N"};   // channel-guard decoder, as CGE
   bool POW = false;      // power (screen column "PWR")
   bool PLG = false;      // codeplug needed
-  int SPS = 0;           // personality of the channel, 0..3
+  int SPS = 0;           // personality of the channel, 0..3 (an order file can bring 0..9)
   // Derived, not in the order file: set by the PROM calculation.
   int TNo = 0;               // technical number 0..255
   LString<1> CgeMark{" "};   // tone code of CGE ("0".."E", "F" no tone); blank when cleared

@@ -1,8 +1,55 @@
 #include "order/PromFileDialog.h"
 
+#include <string>
+
+#include "platform/Files.h"
+#include "promcalc/ImageFile.h"
+
 namespace fp {
 
-void GetPromData(FieldPrg&) {}
-void PutPromData(FieldPrg&) {}
+namespace {
+// The file as the user names it on the status row: data path, "/", name (no extension).
+std::string ShownName(const FieldPrg& s) { return DataFile(s, s.FileName.view(), ""); }
+}  // namespace
+
+void GetPromData(FieldPrg& s) {
+  Inputs& in = s.in;
+  in.TrimInput = true;
+  in.ShowStatus("");
+  in.EditField(25, "File to be read?  (without .obj)", 1, s.FileName, 38, 8, "Temp", 0, 0, "@", 0, 0);
+  if (!s.FileName.empty()) {
+    in.ShowStatus("reading <" + ShownName(s) + "> ...");
+    const plat::ReadResult file = plat::ReadFile(DataFile(s, s.FileName.view(), ImageFileExt), PromSize);
+    if (!file.ok) {
+      in.AskKey("--- wrong filename ---");
+    } else {
+      const ImageLoad load = LoadImageFileBytes(file.data, s.prom);
+      // What a short file holds stays in the image; the rest keeps FFH.
+      if (!load.complete()) in.AskKey("- file too short -");
+    }
+  }
+  in.ShowStatus("");
+}
+
+void PutPromData(FieldPrg& s) {
+  Inputs& in = s.in;
+  in.ShowStatus("");
+  char answer;
+  do {
+    answer = in.AskKey("Save promdata on disk?   (Y/N)");
+  } while (answer != 'Y' && answer != 'N');
+  if (answer == 'N') return;
+
+  in.TrimInput = true;
+  in.ShowStatus("");
+  in.EditField(25, "Write: Name?  (without .obj)", 1, s.FileName, 32, 8, "Temp", 0, 0, "@", 0, 0);
+  if (!s.FileName.empty()) {
+    in.ShowStatus("Writing <" + ShownName(s) + "> ...");
+    const plat::FileResult written =
+        plat::WriteFileAtomic(DataFile(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
+    if (!written.ok) in.AskKey("< unable to write promdata to disk >");
+  }
+  in.ShowStatus("");
+}
 
 }  // namespace fp

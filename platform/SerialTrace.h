@@ -1,8 +1,9 @@
 // The line trace: every byte in both directions, every change of the modem lines and every
 // line set-up, one line of text each with a millisecond time stamp, appended to a file.
-// Service staff send this file when a radio will not program.
+// Service staff send this file when a radio will not program. A change of the input lines
+// is written when the program sees it (at its next look at the line).
 //
-//   --- 2026-12-22 10:51:02.120 COM1 /dev/ttyUSB0 opened
+//   --- 2026-12-22 10:51:02.120 /dev/ttyUSB0 opened
 //   10:51:02.121 set   A7 2400 8N2
 //   10:51:02.121 out   DTR RTS
 //   10:51:02.130 in    CTS DSR

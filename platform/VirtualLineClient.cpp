@@ -1,5 +1,4 @@
 // The PC side of the virtual serial line (see VirtualLine.h for the messages).
-#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -40,7 +39,8 @@ class VirtualSerialLine : public SerialLine {
       }
       int left = MsLeft(deadline);
       if (left == 0) {
-        error_ = name_ + ": the simulator did not report its modem lines within one second";
+        error_ = name_ + ": the simulator did not report its modem lines within one second"
+                         " (is it serving another program?)";
         return false;
       }
       pump(left);
@@ -185,7 +185,7 @@ OpenResult OpenVirtualLine(const std::string& socketPath) {
     return r;
   }
   std::memcpy(addr.sun_path, socketPath.data(), socketPath.size());
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
   if (fd < 0) {
     r.error = name + ": " + vline::ErrnoText(errno);
     return r;
@@ -195,9 +195,9 @@ OpenResult OpenVirtualLine(const std::string& socketPath) {
     ::close(fd);
     r.error = name + ": cannot connect (" + vline::ErrnoText(err) + ")";
     if (err == ENOENT || err == ECONNREFUSED) r.error += "; is the simulator running?";
+    if (err == EAGAIN) r.error += "; the simulator takes no more connections";
     return r;
   }
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
   auto line = std::make_unique<VirtualSerialLine>(fd, name);
   if (!line->start()) {
     r.error = line->error();

@@ -1,10 +1,50 @@
-// Channel guard tables (step 8): only the heading line so far.
+// Step 8 of the calculation: the channel guard section (00C0H-00FFH) with the sub-audible
+// tones the radio sends (generator values) and recognises (divider pairs), and the tone codes
+// of every channel in byte 2 of its channel table entry.
 #include "promcalc/Steps.h"
+#include "promcalc/ToneLists.h"
+
+#include "input/Inputs.h"
 
 namespace fp {
 
 void CalcChannelGuard(CalcContext& ctx) {
+  OrderRecord& order = ctx.order;
   ctx.out.line("- CHANNEL GUARD DEFINITION");
+  ctx.prom.set8(img::cg::Marker, 0x14);
+  const double r = ctx.RefCrystal;
+  if (ctx.AlternativeCrystal()) ctx.out.line("  Alternative Frequency, adjustment of C105 ! ");
+
+  BuildToneLists(order, ToneListHooks{[&](std::string_view t) { return ctx.Value(t); },
+                                      [&](std::string_view m) { ctx.Error(m); }});
+
+  for (std::size_t p = 0; p < order.EncTones.size(); ++p) {
+    const double f = order.EncTones[p];
+    if (!HoldsTone(f)) continue;
+    ctx.prom.set16be(img::cg::EncoderValues + 2 * p,
+                     static_cast<std::uint16_t>(EncoderValue(f, r) & 0xFFFF));
+  }
+  for (std::size_t p = 0; p < order.DecTones.size(); ++p) {
+    const double f = order.DecTones[p];
+    if (!HoldsTone(f)) continue;
+    DividerPair d = DecoderDivider(f, r);
+    if (!d.fits) ctx.Error("ERROR in CG, N*P does not fit !");
+    ctx.prom.set8(img::cg::DecoderPairs + 2 * p, static_cast<std::uint8_t>(d.p));
+    ctx.prom.set8(img::cg::DecoderPairs + 2 * p + 1, d.n);
+  }
+
+  bool encoderCs = false, decoderCs = false;
+  const int n = ChannelsInUse(order);
+  for (int c = 1; c <= n; ++c) {
+    const ChannelSlot& ch = order.Channel(c);
+    encoderCs = encoderCs || ch.CGE == "CS";
+    decoderCs = decoderCs || ch.CGD == "CS";
+    const int codes = 16 * HexValue(ch.CgeMark[0]) + HexValue(ch.CgdMark[0]);
+    ctx.prom.set8(img::chan::Entry(c) + img::chan::EntryTones,
+                  static_cast<std::uint8_t>(codes & 0xFF));
+  }
+  ctx.prom.set8(img::cg::EncoderCs, encoderCs ? 0x40 : 0xFF);
+  ctx.prom.set8(img::cg::DecoderCs, decoderCs ? 0x41 : 0xFF);
 }
 
 }  // namespace fp

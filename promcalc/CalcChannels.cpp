@@ -112,7 +112,7 @@ void WriteSynthesizer(CalcContext& ctx, int n) {
 
 void CalcChannels(CalcContext& ctx) {
   ctx.out.line("- CHANNEL DEFINITION");
-  const int n = ctx.ChannelCount();
+  const int n = ctx.ChannelsTaken();
   WriteChannelHeader(ctx, n);
 
   ctx.out.status(" preparing info-tables ...");

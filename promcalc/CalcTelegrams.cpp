@@ -1,10 +1,235 @@
-// Telegram page, telegram lists (step 6): only the heading line so far.
+// Step 6 of the calculation: the telegram page (0500H on) and the telegram-list page (0600H
+// on). Every telegram in use of every personality is encoded; the personalities in use get a
+// list entry for each of their sent and recognised telegrams in use, naming the up to three
+// tone sequences it is made of with their timing.
+#include <array>
+#include <string>
+#include <string_view>
+#include <utility>
+
 #include "promcalc/Steps.h"
+#include "promcalc/TelegramCoding.h"
 
 namespace fp {
 
+namespace {
+
+// Neither page is written past the end of the list page: the BAK table follows at 06C0H, the
+// identity section behind it is never written by the calculation and must stay FFH.
+constexpr std::uint16_t PagesEnd = img::BakTable;
+constexpr int PageLimit = 255;                         // usable bytes of a page
+constexpr int ListRoom = img::BakTable - img::tel::ListPage;  // 192 bytes before the BAK table
+
+// A byte of either page; nothing is written from the BAK table on.
+void Put(CalcContext& ctx, int at, std::uint8_t v) {
+  if (at >= 0 && at < PagesEnd) ctx.prom.set8(static_cast<std::size_t>(at), v);
+}
+
+// A BYE digit entered as "*" or "#" is sent as the DTM digit "E" or "F", and "E" or "F" read
+// "*" or "#" afterwards.
+void ByeDigitsToPlain(Telegram& bye) {
+  for (auto& d : bye.Dig) {
+    if (d == "*") d = "E";
+    else if (d == "#") d = "F";
+  }
+}
+void ByeDigitsBack(Telegram& bye) {
+  for (auto& d : bye.Dig) {
+    if (d == "E") d = "*";
+    else if (d == "F") d = "#";
+  }
+}
+
+// BYE, then DTM, in plain-digit mode; BYE's "*" and "#" read "E" and "F" meanwhile.
+template <class Step>
+void InPlainDigitMode(CalcContext& ctx, SpsSlot& sps, Step step) {
+  ctx.tel.plainDigits = true;
+  ByeDigitsToPlain(sps.Tel[Tg::BYE]);
+  step(Tg::BYE);
+  ByeDigitsBack(sps.Tel[Tg::BYE]);
+  step(Tg::DTM);
+  ctx.tel.plainDigits = false;
+}
+
+void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
+  SpsSlot& sps = ctx.order.Sps[j];
+  const Telegram& tel = sps.Tel[k];
+  std::uint16_t& address = ctx.tel.telAddr[j][k];
+  if (!tel.InUse()) {
+    address = 0;
+    return;
+  }
+  ctx.out.write(".");
+  TelegramCode code = EncodeTelegramBytes(
+      Resolved(tel, sps), sps, side, ZCode(k, sps), ctx.tel.plainDigits, [&](std::string_view d) {
+        std::string msg = "ERROR:  wrong Plug-Digit: <";
+        msg += d;
+        msg += ">";
+        ctx.Error(msg);
+      });
+  address = static_cast<std::uint16_t>(img::tel::Page + ctx.tel.pageFill);
+  for (int i = 0; i < code.length; ++i)
+    Put(ctx, address + i, code.bytes[i]);
+  ctx.tel.pageFill += code.length;
+}
+
+// Action codes 1 to 4 of a personality, for DEC, PDE, CLD and ADE.
+void ComputeActionCodes(CalcContext& ctx, int j) {
+  const SpsSlot& sps = ctx.order.Sps[j];
+  auto inUse = [&](int k) { return sps.Tel[k].InUse(); };
+  auto hasZ = [&](int k) {
+    for (const auto& d : Resolved(sps.Tel[k], sps).Dig)
+      if (d == "Z") return true;
+    return false;
+  };
+  const bool bzv = sps.TON == "BZV";
+  const bool silent = sps.SIL == "N";
+  auto& code = ctx.tel.actionCode[j];
+
+  if (!inUse(Tg::DEC)) code[0] = 0x00;
+  else if (bzv) code[0] = hasZ(Tg::DEC) ? 0x40 : 0x9F;
+  else code[0] = inUse(Tg::AC1) ? 0x9F : 0x1F;
+
+  if (!inUse(Tg::PDE)) code[1] = 0x00;
+  else if (bzv) code[1] = hasZ(Tg::PDE) ? 0x41 : (silent ? 0xAF : 0xB9);
+  else if (!inUse(Tg::AC2)) {
+    code[1] = 0x2F;
+    if (sps.SIL == "Y") ctx.Error("INVALID COMBINATION:  PDE<>N SIL=Y AC2=N");
+  } else code[1] = silent ? 0xAF : 0xB9;
+
+  code[2] = !inUse(Tg::CLD) ? 0x00 : (inUse(Tg::AC3) ? 0xB3 : 0x33);
+  code[3] = inUse(Tg::ADE) ? 0x3B : 0x00;
+}
+
+// A BZV personality recognises each telegram once: a decoder telegram equal to an earlier one
+// is taken out of use (the order keeps the change).
+void DropBzvDuplicates(SpsSlot& sps) {
+  auto& t = sps.Tel;
+  const std::pair<int, int> pairs[] = {{Tg::DEC, Tg::PDE}, {Tg::DEC, Tg::CLD}, {Tg::PDE, Tg::CLD},
+                                       {Tg::DEC, Tg::ADE}, {Tg::PDE, Tg::ADE}};
+  for (auto [a, b] : pairs)
+    if (TelegramsEqual(t[a], t[b]))
+      t[b].Dig[0] = "N";
+}
+
+void EncodePersonality(CalcContext& ctx, int j) {
+  SpsSlot& sps = ctx.order.Sps[j];
+  for (int k : {Tg::ENC, Tg::SNC, Tg::TOF, Tg::TOE, Tg::TNC, Tg::AC1, Tg::AC2, Tg::AC3, Tg::HUT})
+    EncodeTelegram(ctx, j, k, TelegramSide::Encoder);
+
+  InPlainDigitMode(ctx, sps, [&](int k) { EncodeTelegram(ctx, j, k, TelegramSide::Encoder); });
+  for (int k : {Tg::STF, Tg::TTF, Tg::FTF}) EncodeTelegram(ctx, j, k, TelegramSide::Encoder);
+
+  if (sps.TON == "BZV") DropBzvDuplicates(sps);
+  ComputeActionCodes(ctx, j);
+
+  for (int k : {Tg::DEC, Tg::PDE, Tg::CLD, Tg::ADE, Tg::SDE, Tg::TDE, Tg::FDE})
+    EncodeTelegram(ctx, j, k, TelegramSide::Decoder);
+}
+
+// B0, B1, B2 of one tone sequence of a list: the timing of the sequence's telegram u.
+std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u,
+                                           const SpsSlot& sps, TelegramSide side) {
+  const std::string_view sys = ToneSystemOf(u, sps, ctx.tel.plainDigits);
+  if (side == TelegramSide::Decoder) {
+    std::uint8_t b1 = sys == "BZV" ? 0x68 : sys == "BEE" ? 0x35 : sys == "DTM" ? 0x00
+                      : sps.GRP == "N" ? 0xFF : 0x1F;
+    std::uint8_t b0 =
+        (sys == "DTM" || ctx.tel.noPosition) ? 0x00 : PositionMask(sps.POS.view(), b1);
+    return {b0, b1, 0x00};
+  }
+  const std::string_view pre = u.PRE == "S" ? sps.PRE.view() : u.PRE.view();
+  const std::string_view dur = u.DUR == "S" ? sps.DUR.view() : u.DUR.view();
+  if (sys == "BZV" || sys == "BEE") {
+    std::uint8_t b2 = pre == "S" ? 0x10 : Low8(0x10 + ctx.Rounded(pre));
+    return {sys == "BZV" ? std::uint8_t{0x02} : std::uint8_t{0x00},
+            sys == "BZV" ? std::uint8_t{0x68} : std::uint8_t{0x35}, b2};
+  }
+  if (sys == "DTM") {
+    std::uint8_t b0 = pre == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(pre) / 10));
+    std::uint8_t b1 = Low8(0x50 + ctx.Rounded(sps.PAU.view()));
+    std::uint8_t b2 = dur == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(dur) / 10));
+    return {b0, b1, b2};
+  }
+  // Standard preambles of the other systems: 200 for CCI and VDE, 100 for EEA, else 140.
+  double p = pre != "S"                       ? ctx.Value(pre)
+             : (sys == "CCI" || sys == "VDE") ? 200
+             : sys == "EEA"                   ? 100
+                                              : 140;
+  double d = dur != "S" ? ctx.Value(dur) : 0;
+  return {Low8(RoundHalfAway(p / 10)), 0x1F, Low8(RoundHalfAway(d / 10))};
+}
+
+void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
+  SpsSlot& sps = ctx.order.Sps[j];
+  const auto& addresses = ctx.tel.telAddr[j];
+  std::uint16_t& list =
+      ctx.tel.listAddr[j][k];
+  const Telegram& tel = sps.Tel[k];
+  if (!tel.InUse()) {
+    list = 0;
+    return;
+  }
+  ctx.out.write(",");
+  const Telegram& t = Resolved(tel, sps);
+  const int n = !t.HasFol1() ? 1 : !t.HasFol2() ? 2 : 3;
+  const int entry = img::tel::ListPage + ctx.tel.pageFill;
+  Put(ctx, entry, static_cast<std::uint8_t>(n));
+  for (int p = 1; p <= n; ++p) {
+    // The first sequence is the telegram itself (at its own address, with the parts of the
+    // telegram it names); a follow-on is the telegram its name gives, in this personality.
+    const Telegram* u = &t;
+    std::uint16_t address = addresses[k];
+    if (p > 1) {
+      auto named = NamedTelegram(p == 2 ? t.Fol1.view() : t.Fol2.view());
+      u = named ? &Resolved(sps.Tel[*named], sps) : nullptr;
+      address = named ? addresses[*named] : 0;
+    }
+    if (address == 0) {
+      ctx.Error("ERROR:  Telegram not defined!");
+      continue;
+    }
+    auto timing = SequenceTiming(ctx, *u, sps, side);
+    const int at = entry + 4 * (p - 1) + 1;
+    Put(ctx, at, static_cast<std::uint8_t>(address & 0xFF));
+    for (int b = 0; b < 3; ++b) Put(ctx, at + 1 + b, timing[b]);
+  }
+  list = static_cast<std::uint16_t>(entry);
+  ctx.tel.pageFill += 1 + 4 * n;
+}
+
+void ListPersonality(CalcContext& ctx, int j) {
+  SpsSlot& sps = ctx.order.Sps[j];
+  for (int k : {Tg::ENC, Tg::SNC, Tg::TNC, Tg::TOF, Tg::TOE, Tg::AC1, Tg::AC2, Tg::AC3, Tg::HUT})
+    BuildTelegramList(ctx, j, k, TelegramSide::Encoder);
+  InPlainDigitMode(ctx, sps, [&](int k) { BuildTelegramList(ctx, j, k, TelegramSide::Encoder); });
+  BuildTelegramList(ctx, j, Tg::DEC, TelegramSide::Decoder);
+  BuildTelegramList(ctx, j, Tg::PDE, TelegramSide::Decoder);
+  ctx.tel.noPosition = true;
+  BuildTelegramList(ctx, j, Tg::CLD, TelegramSide::Decoder);
+  BuildTelegramList(ctx, j, Tg::ADE, TelegramSide::Decoder);
+  ctx.tel.noPosition = false;
+}
+
+}  // namespace
+
 void CalcTelegrams(CalcContext& ctx) {
+  ctx.tel = TelegramWork{};
+
   ctx.out.line("- TELEGRAMS");
+  for (int j = 0; j < SpsCount; ++j) EncodePersonality(ctx, j);
+  if (ctx.tel.pageFill > PageLimit) ctx.Error("ERROR:  Telegramm-Page full !");
+  ctx.out.line("");
+
+  ctx.out.line("- TELEGRAM-LIST");
+  Put(ctx, img::tel::ListPage, 0x00);
+  ctx.tel.pageFill = 1;
+  for (int j = 0; j < SpsCount; ++j)
+    if (ctx.order.Sps[j].InUse()) ListPersonality(ctx, j);
+  // Lists past 06BFH would lie under the BAK table: the page is full then too.
+  if (ctx.tel.pageFill > PageLimit || ctx.tel.pageFill > ListRoom)
+    ctx.Error("ERROR:  Telegram-Lists-Page full !");
+  ctx.out.status("");
 }
 
 }  // namespace fp

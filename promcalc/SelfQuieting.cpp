@@ -95,7 +95,7 @@ bool IsListed(std::span<const double> listed, double stored) {
 // Marks the channels 1..n on which a harmonic of the crystal falls; true when any is marked.
 bool MarkQuieting(const CalcContext& ctx, double crystal, bool withList,
                   std::array<bool, ChannelCount>& marks) {
-  const int n = ctx.ChannelCount();
+  const int n = ctx.ChannelsTaken();
   const double base = CrystalHarmonicBase(ctx, crystal);
   const HarmonicRange ks = CrystalHarmonics(ctx);
   const double w = HalfWindow(ctx);

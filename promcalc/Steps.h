@@ -52,7 +52,7 @@ struct CalcContext {
   // a blank past its end.
   char Typ(int pos) const { return order.TYP[static_cast<std::size_t>(pos - 1)]; }
   // The number of channels taken: from channel 1 up to the first slot not in use.
-  int ChannelCount() const { return ChannelsInUse(order); }
+  int ChannelsTaken() const { return ChannelsInUse(order); }
 
   // A numeric text of the order as a number (blanks count as "0"); a text that does not
   // convert gives 0 and the " ValuErr " mark.

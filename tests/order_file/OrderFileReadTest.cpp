@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "OrderFileTestUtil.h"
+#include "tests/order_file/OrderFileTestUtil.h"
 
 namespace fp {
 namespace {

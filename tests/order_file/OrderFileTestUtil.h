@@ -12,7 +12,9 @@ namespace fp {
 
 // Test failures show an order as its file and its derived values, not as 47 kB of bytes.
 inline void PrintTo(const OrderRecord& o, std::ostream* os) {
-  *os << "\n" << OrderFileText(o, "") << "CbType=" << o.CbType << "\n";
+  *os << "\n";
+  for (const std::string& line : OrderFileLines(o, "")) *os << line << "\n";
+  *os << "CbType=" << o.CbType << "\n";
 }
 
 }  // namespace fp

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "OrderFileTestUtil.h"
+#include "tests/order_file/OrderFileTestUtil.h"
 
 namespace fp {
 namespace {

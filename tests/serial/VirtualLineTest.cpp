@@ -204,3 +204,62 @@ TEST(LineParams, DecodeAsTheBiosDoes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(VirtualLine, TheDeviceServesOneConnectionAfterAnother) {
+  std::string path = SocketPath();
+  VirtualLineDevice dev;
+  ASSERT_TRUE(dev.listen(path));
+  EXPECT_FALSE(dev.accept(0));  // nobody there yet
+  for (int run = 0; run < 2; ++run) {
+    auto opening = std::async(std::launch::async, [&] { return plat::OpenVirtualLine(path); });
+    ASSERT_TRUE(dev.accept(2000)) << dev.error();
+    auto r = opening.get();
+    ASSERT_TRUE(r.line) << r.error;
+    EXPECT_EQ(dev.next(1000), (VirtualLineEvent{VirtualLineEvent::Modem, 0}));
+    r.line->write(static_cast<std::uint8_t>(run));
+    EXPECT_EQ(dev.next(1000), (VirtualLineEvent{VirtualLineEvent::Data, static_cast<std::uint8_t>(run)}));
+    r.line.reset();
+    EXPECT_EQ(dev.next(1000).kind, VirtualLineEvent::Closed);
+  }
+}
+
+TEST(VirtualLine, ListeningRefusesToReplaceAFileThatIsNoSocket) {
+  std::string path = SocketPath();
+  { std::FILE* f = std::fopen(path.c_str(), "w"); std::fclose(f); }
+  VirtualLineDevice dev;
+  EXPECT_FALSE(dev.listen(path));
+  EXPECT_NE(dev.error().find("not a socket"), std::string::npos);
+  ::unlink(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(VirtualLine, RznTraceRecordsTheRun) {
+  std::string trace = "/tmp/rzn-vline-trace-" + std::to_string(::getpid()) + ".txt";
+  ::unlink(trace.c_str());
+  ::setenv("RZN_TRACE", trace.c_str(), 1);
+  {
+    Wire w(modem::DSR);
+    ::unsetenv("RZN_TRACE");
+    ASSERT_TRUE(w.pc);
+    w.pc->write(0x18);
+    w.dev.send(0x3F);
+    EXPECT_EQ(w.pc->read(1000), 0x3F);
+  }
+  std::FILE* f = std::fopen(trace.c_str(), "r");
+  ASSERT_TRUE(f);
+  std::string text(4096, '\0');
+  text.resize(std::fread(text.data(), 1, text.size(), f));
+  std::fclose(f);
+  EXPECT_NE(text.find("unix:/tmp/rzn-vline-"), std::string::npos) << text;
+  EXPECT_NE(text.find(" in    DSR\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" tx    18\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" rx    3F\n"), std::string::npos) << text;
+  ::unlink(trace.c_str());
+}
+
+}  // namespace

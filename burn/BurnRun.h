@@ -1,0 +1,63 @@
+// The programming run of burnunit: load the image, bring the radio into service mode while
+// standing in for its codeplug, check the PROM type, write the image in 8-byte blocks and
+// read each back. Every wait has a bound; every way out goes through quit, which shows how
+// the run ended and gives the exit code.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "burn/BurnUnit.h"
+#include "burn/BusLink.h"
+#include "burn/RunConsole.h"
+#include "platform/Clock.h"
+
+namespace burn {
+
+class BurnRun {
+ public:
+  // Bounds of the run's own waits.
+  static constexpr int PromReadBoundMs = 3000;     // the answer to a PROM read
+  static constexpr int SwitchOnBoundMs = 60000;    // DSR dropping after "Switch the radio on!"
+  static constexpr int CodeplugBoundMs = 20000;    // the radio's next codeplug request
+  static constexpr int Attempts = 12;              // per block
+
+  BurnRun(BurnUnit& u, RunConsole& con, BusLink& link, plat::Clock& clock)
+      : u_(u), con_(con), link_(link), clock_(clock) {}
+
+  // The whole run; returns the exit code (0: the image verified in the radio).
+  int main(const std::vector<std::string>& args);
+
+  void servicemode();
+  std::uint8_t prom_r8(std::uint16_t hexaddr);
+  std::uint8_t prom_w8(std::uint16_t hexaddr, int nbr);
+  std::uint8_t prom_w2k();
+  [[noreturn]] void quit(RunEnd end);
+  int preprc(int key);
+
+ private:
+  void pollKey();
+  void send();  // h_txcomm; a grant that does not come ends the run
+  void checkLink();
+  [[noreturn]] void noAnswer(std::string what);
+  void codeplugLoop();
+  void answerCodeplugRequest(std::uint8_t& lastAddr);
+  void waitSwitchOn();
+  void showEnd(RunEnd end);
+
+  BurnUnit& u_;
+  RunConsole& con_;
+  BusLink& link_;
+  plat::Clock& clock_;
+  BusTiming timing_;
+  RunConsole::Hook oldprc_;
+  bool hooked_ = false;
+};
+
+// Reads the image file the way the transfer programs take it in: the name trimmed, an
+// existing file that can be opened for reading and writing, one read of up to the buffer's
+// size. The number of bytes read, or -1 when the file cannot be opened.
+int LoadImageFile(const std::string& name, std::uint8_t* buffer, std::size_t size);
+
+}  // namespace burn

@@ -1,0 +1,52 @@
+// Program-wide state of burnunit: the image, the emulated codeplug, what the radio told us,
+// and how the run ended.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace burn {
+
+constexpr std::size_t PromDataSize = 8192;
+constexpr std::uint16_t PromOffset = 0xC000;  // radio address of image byte 0
+constexpr std::uint8_t UvEpromAbove = 0x0F;   // PROM type byte above this: not programmable
+
+// How the run ended: the last message, and the exit code (0 only for a verified image).
+enum class RunEnd : std::uint8_t {
+  Verified,       // every block written and read back equal
+  BlockFailed,    // a block did not verify after 12 attempts
+  Stopped,        // F7
+  NoAnswer,       // a wait of the link or the run ran out
+  NothingToWrite, // the image holds no whole block
+  Quit,           // F10, or a message that already took its key (missing file, UV-EPROM)
+};
+
+struct BurnUnit {
+  std::string filename;
+  std::array<std::uint8_t, PromDataSize> promdata{};
+  int nbytes = 0;
+  std::uint16_t prom_offset = PromOffset;
+  int portnr = 1;
+  std::array<std::uint8_t, 32> codeplugdata{};
+  std::array<std::uint8_t, 8> svar_buffer{};
+  std::uint16_t is_uvprom = 0;
+  std::uint8_t chksumenbl = 0;
+  char ynchr = 'N';
+  std::uint16_t in_servicemode = 0;
+  std::uint16_t stop = 0;
+
+  // The last attempt of a block that did not verify.
+  struct Attempt {
+    std::uint16_t addr = 0;
+    int nbr = 0;
+    std::array<std::uint8_t, 8> written{};
+    std::array<std::uint8_t, 8> readBack{};
+    bool answered = false;
+  } lastAttempt;
+  bool writingBegan = false;
+  int blocksVerified = 0;
+  std::string noAnswer;  // what did not come
+};
+
+}  // namespace burn

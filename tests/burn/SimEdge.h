@@ -1,0 +1,112 @@
+// The bus routine wired straight to the simulated radio on the fake clock: no thread, no
+// socket. Whenever the program waits, the radio and the routine take their steps up to the
+// deadline, so a whole run costs milliseconds of real time.
+#pragma once
+
+#include <algorithm>
+#include <limits>
+#include <memory>
+
+#include "burn/BusDriver.h"
+#include "burn/BusLink.h"
+#include "platform/Clock.h"
+#include "sim/radiosim/RadioCore.h"
+
+namespace burntest {
+
+class SimEdge : public burn::BusEdge {
+ public:
+  SimEdge(radiosim::RadioCore& radio, plat::FakeClock& clock) : radio_(radio), clock_(clock) { deliver(); }
+
+  bool setLine(std::uint8_t p) override {
+    radio_.onLine(p, us());
+    return true;
+  }
+  bool writeModem(std::uint8_t v) override {
+    radio_.onModem(v & 3, us());
+    return true;
+  }
+  std::uint8_t modemStatus() override {
+    deliver();
+    return lines_;
+  }
+  void waitLines(int timeoutMs) override {
+    const std::uint8_t was = lines_;
+    const std::uint64_t deadline = clock_.nowMs() + timeoutMs;
+    while (lines_ == was && clock_.nowMs() < deadline) step(deadline);
+  }
+  void start(burn::BusState& s) override {
+    s_ = &s;
+    drv_ = std::make_unique<burn::BusDriver>(s);
+    burn::DriverActions out;
+    drv_->modem(lines_, out);
+    apply(out);
+  }
+  void stop() override { drv_.reset(); }
+  std::uint64_t changes() override { return changes_; }
+  void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) override {
+    deliver();
+    while (changes_ == seen && clock_.nowMs() < deadlineMs) step(deadlineMs);
+  }
+
+ private:
+  static constexpr std::uint64_t Never = std::numeric_limits<std::uint64_t>::max();
+  std::uint64_t us() const { return clock_.nowMs() * 1000; }
+
+  // Moves the clock to the next thing that happens (not past the deadline) and lets it happen.
+  void step(std::uint64_t deadlineMs) {
+    std::uint64_t next = radio_.nextWakeUs();
+    if (!radio_.output().empty()) next = std::min(next, radio_.output().front().atUs);
+    std::uint64_t nextMs = next == Never ? Never : (next + 999) / 1000;
+    if (drv_ && drv_->awaiting() != burn::Await::Entry) nextMs = std::min(nextMs, drvDeadline_);
+    nextMs = std::clamp(nextMs, clock_.nowMs() + 1, deadlineMs);
+    clock_.advance(nextMs - clock_.nowMs());
+    deliver();
+  }
+
+  void deliver() {
+    for (;;) {
+      radio_.tick(us());
+      auto& q = radio_.output();
+      if (q.empty() || q.front().atUs > us()) break;
+      const radiosim::Out o = q.front();
+      q.pop_front();
+      burn::DriverActions out;
+      if (o.kind == radiosim::Out::Kind::Modem) {
+        lines_ = o.value;
+        if (drv_) drv_->modem(o.value, out);
+      } else if (drv_) {
+        drv_->byte(o.value, out);
+      }
+      apply(out);
+    }
+    if (drv_ && drv_->awaiting() != burn::Await::Entry && clock_.nowMs() >= drvDeadline_) {
+      burn::DriverActions out;
+      drv_->timeout(out);
+      apply(out);
+    }
+  }
+
+  void apply(burn::DriverActions& out) {
+    for (const burn::DriverAction& a : out) {
+      switch (a.kind) {
+        case burn::DriverAction::Kind::Send: radio_.onByte(a.value, us()); break;
+        case burn::DriverAction::Kind::Modem: radio_.onModem(burn::ApplyModem(*s_, a.op, a.value) & 3, us()); break;
+        case burn::DriverAction::Kind::ClearServiceReq: s_->service_req = 0; break;
+      }
+    }
+    out.clear();
+    if (drv_ && drv_->awaiting() != burn::Await::Entry) drvDeadline_ = clock_.nowMs() + drv_->boundMs();
+    ++changes_;
+  }
+
+  radiosim::RadioCore& radio_;
+  plat::FakeClock& clock_;
+  burn::BusState* s_ = nullptr;
+  std::unique_ptr<burn::BusDriver> drv_;
+  std::uint8_t lines_ = 0;
+  std::uint64_t changes_ = 0;
+  std::uint64_t drvDeadline_ = 0;
+};
+
+}  // namespace burntest
