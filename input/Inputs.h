@@ -27,8 +27,10 @@ class Inputs {
   bool UpperInput = true;    // true: a-z typed become A-Z
   LString<80> TitleLine;     // redrawn on row 1 after a help text
 
-  // Where HELP.DAT is looked for after the current directory (the package's data folder).
+  // Where HELP.DAT is looked for after the current directory: the package's data folder,
+  // share/rzn6000 beside the folder of the program (as installed, and in the build tree).
   std::string helpDataDir;
+  static std::string DefaultHelpDataDir();
 
   // The field editor. Value is changed only when an entry is accepted.
   void EditField(int row, std::string_view label, int labelCol, LString<80>& value, int valueCol,
