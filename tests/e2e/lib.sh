@@ -12,6 +12,7 @@
 #   e2e_history                  the scrolled-off rows and then the screen rows (what is left
 #                                after the program ended: tmux's "Pane is dead" line may
 #                                push the program's last line off the screen)
+#   e2e_screen_sgr               the screen rows with their colour escapes (tmux's form)
 #   e2e_row N                    screen row N (from 1)
 #   e2e_expect_row N TEXT        fail unless row N is exactly TEXT
 #   e2e_wait_exit [SECONDS]      wait for the program's end; prints its exit code
@@ -66,6 +67,8 @@ e2e_start() {
 e2e_screen() { e2e_tmux capture-pane -p -t "$E2E_SESSION" | sed -e 's/[[:space:]]*$//'; }
 
 e2e_history() { e2e_tmux capture-pane -p -S - -t "$E2E_SESSION" | sed -e 's/[[:space:]]*$//'; }
+
+e2e_screen_sgr() { e2e_tmux capture-pane -e -p -t "$E2E_SESSION"; }
 
 e2e_row() { e2e_screen | sed -n "${1}p"; }
 

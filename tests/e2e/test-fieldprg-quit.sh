@@ -13,6 +13,11 @@ banner=$(e2e_screen | grep -c '[█▄▀]' || true)
 [ "$banner" = 15 ] || e2e_fail "the banner has $banner rows, not 15"
 e2e_row 1 | grep '[█▄▀]' >/dev/null && e2e_fail "the banner starts above row 2"
 e2e_row 2 | grep '[█▄▀]' >/dev/null || e2e_fail "the banner does not start on row 2"
+# Light grey background (SGR 47), blue banner (34), black texts (30).
+colours=$(e2e_screen_sgr)
+for sgr in 47 34 30; do
+  grep -E $'\e\\[([0-9]+;)*'"$sgr"'[;m]' <<<"$colours" >/dev/null || e2e_fail "no colour $sgr on the title screen"
+done
 
 e2e_keys Space
 e2e_wait "Please enter the Year!"
@@ -38,6 +43,10 @@ e2e_expect_row 23 "    You can also leave the program by pressing <F10>."
 e2e_expect_row 24 "$rule"
 e2e_expect_row 25 "$prompt"
 for r in 3 4 5 6 7 8 9 12 13 14 15 16 17 18 19 20 21; do e2e_expect_row "$r" ""; done
+# White on blue from here on (SGR 44 background; 97, or 37 with bold, for bright white).
+colours=$(e2e_screen_sgr)
+grep -E $'\e\\[([0-9]+;)*44[;m]' <<<"$colours" >/dev/null || e2e_fail "the menu is not on blue"
+grep -E $'\e\\[([0-9]+;)*47[;m]' <<<"$colours" >/dev/null && e2e_fail "grey is left on the menu screen"
 
 e2e_type d
 e2e_wait "DISK: (R)ead/(W)rite orderdata, (G)et/(P)ut promdata or (M)enu ?"
