@@ -22,9 +22,10 @@ extern char** environ;
 
 namespace burntest {
 
+// The folder of the package's programs, absolute (the programs are started in other folders).
 inline std::string BinDir() {
   const char* d = std::getenv("RZN_BIN_DIR");
-  return d ? d : "bin";
+  return std::filesystem::absolute(d ? d : "bin").string();
 }
 
 class SimProcess {
@@ -51,11 +52,20 @@ class SimProcess {
     std::filesystem::remove_all(dir);
   }
   bool started() const { return pid_ > 0 && std::filesystem::exists(socket); }
-  // Waits for the simulator to end (it ends when the PC side closes the line); its exit code.
-  int wait() {
+  // Waits for the simulator to end (it ends when the PC side closes the line), at most
+  // timeoutMs, then ends it; its exit code (-1 when it had to be ended).
+  int wait(int timeoutMs = 10000) {
     int status = 0;
     if (pid_ <= 0) return -1;
-    ::waitpid(pid_, &status, 0);
+    for (int waited = 0; ::waitpid(pid_, &status, WNOHANG) == 0; waited += 10) {
+      if (waited >= timeoutMs) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, &status, 0);
+        pid_ = -1;
+        return -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     pid_ = -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
