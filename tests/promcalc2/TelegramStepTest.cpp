@@ -234,6 +234,32 @@ TEST_F(TelegramSteps, ListsReachingTheBakTableAreReported) {
   EXPECT_TRUE(Blank(0x6C0, 0x6FF));
 }
 
+TEST_F(TelegramSteps, BzvDropsDecoderTelegramsEqualToAnEarlierOne) {
+  Sps(0).TON = "BZV";
+  SetDigits(Tel(0, Tg::DEC), {"1"});
+  SetDigits(Tel(0, Tg::PDE), {"2", "3"});
+  SetDigits(Tel(0, Tg::CLD), {"2", "X"});  // equals PDE
+  SetDigits(Tel(0, Tg::ADE), {"X", "3"});  // equals PDE
+  Tel(0, Tg::SDE) = Tel(0, Tg::DEC);       // SDE is not compared
+  Run();
+  EXPECT_TRUE(Tel(0, Tg::PDE).InUse());
+  EXPECT_FALSE(Tel(0, Tg::CLD).InUse());
+  EXPECT_FALSE(Tel(0, Tg::ADE).InUse());
+  EXPECT_TRUE(Tel(0, Tg::SDE).InUse());
+  // DEC, PDE and SDE encoded; no list for CLD and ADE.
+  EXPECT_EQ(At(0x500, 10), (Bytes{0x01, 0xF9, 0x01, 0x02, 0xF9, 0x02, 0x03, 0x01, 0xF9, 0x01}));
+  EXPECT_EQ(image.bytes[0x712 + 0x1F], 0x00);
+  EXPECT_EQ(image.bytes[0x712 + 0x22], 0x00);
+
+  // Another tone system keeps them all.
+  order = OrderRecord();
+  Sps(0).TON = "ZV1";
+  SetDigits(Tel(0, Tg::PDE), {"2"});
+  SetDigits(Tel(0, Tg::CLD), {"2"});
+  Run();
+  EXPECT_TRUE(Tel(0, Tg::CLD).InUse());
+}
+
 TEST_F(TelegramSteps, EveryCalculationStartsItsWorkingValuesAfresh) {
   SetDigits(Tel(0, Tg::ENC), {"1"});
   Run();
