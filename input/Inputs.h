@@ -4,8 +4,9 @@
 // Rows and columns count from 1 here (row 25 is the status row); the platform screen counts
 // from 0, and this unit converts at its edge.
 //
-// F10 at any prompt or field, and Ctrl-C in a field, end the program: they throw
-// plat::ProgramExit{0}, which the program's main catches to restore the terminal.
+// F10 at any prompt or field (after clearing the screen), and Ctrl-C in a field (leaving the
+// screen as it is), end the program: they throw plat::ProgramExit{0}, which the program's main
+// catches once the terminal is given back.
 #pragma once
 
 #include <cstdint>
