@@ -7,6 +7,7 @@ namespace burn {
 
 namespace {
 constexpr int EndRow = 22, EndCol = 5;
+const std::string Bell = "\x07";
 
 std::string Format(const char* fmt, auto... args) {
   char buf[160];
@@ -30,7 +31,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
 
     const int n = LoadImageFile(u_.filename, u_.promdata.data(), u_.promdata.size());
     if (n < 0) {
-      con_.vdspls(10, 10, "\x07" "Could not find " + Escaped(u_.filename) + " - Press any key.");
+      con_.vdspls(10, 10, Bell + "Could not find " + Escaped(u_.filename) + " - Press any key.");
       con_.vidclreol();
       u_.endText = "Could not find " + u_.filename + ".";
       con_.kbnec();
@@ -91,9 +92,9 @@ void BurnRun::showEnd(RunEnd end) {
       break;
     }
     case RunEnd::Stopped:
-      first = u_.writingBegan ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.",
-                                       u_.blocksVerified)
-                              : std::string("Stopped by F7: nothing was written.");
+      first = u_.writingBegan
+                  ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.", u_.blocksVerified)
+                  : std::string("Stopped by F7: nothing was written.");
       break;
     case RunEnd::NoAnswer:
       first = "No answer: " + u_.noAnswer + ".";

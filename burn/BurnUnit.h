@@ -14,12 +14,12 @@ constexpr std::uint8_t UvEpromAbove = 0x0F;   // PROM type byte above this: not 
 
 // How the run ended: the last message, and the exit code (0 only for a verified image).
 enum class RunEnd : std::uint8_t {
-  Verified,       // every block written and read back equal
-  BlockFailed,    // a block did not verify after 12 attempts
-  Stopped,        // F7
-  NoAnswer,       // a wait of the link or the run ran out
-  NothingToWrite, // the image holds no whole block
-  Quit,           // F10, or a message that already took its key (missing file, UV-EPROM)
+  Verified,        // every block written and read back equal
+  BlockFailed,     // a block did not verify after 12 attempts
+  Stopped,         // F7
+  NoAnswer,        // a wait of the link or the run ran out
+  NothingToWrite,  // the image holds no whole block
+  Quit,            // F10, or a message that already took its key (missing file, UV-EPROM)
 };
 
 struct BurnUnit {
