@@ -61,7 +61,8 @@ int BurnRun::main(const std::vector<std::string>& args) {
     con_.vidsetloc(10, 0);
     const std::uint8_t result = prom_w2k();
 
-    if (u_.stop) quit(RunEnd::Stopped);
+    // F7 read during the last block's read-back comes too late to stop anything.
+    if (u_.stop && !u_.allWritten) quit(RunEnd::Stopped);
     if (!u_.writingBegan) quit(RunEnd::NothingToWrite);
     quit(result == 0xFF ? RunEnd::Verified : RunEnd::BlockFailed);
   } catch (const plat::ProgramExit& e) {

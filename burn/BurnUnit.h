@@ -45,6 +45,7 @@ struct BurnUnit {
     bool answered = false;
   } lastAttempt;
   bool writingBegan = false;
+  bool allWritten = false;  // every block of the image written and verified
   int blocksVerified = 0;
   std::string noAnswer;  // what did not come
   std::string endText;   // the last message, for the terminal after the screen is given back

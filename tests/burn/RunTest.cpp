@@ -213,6 +213,18 @@ TEST_F(Run, F7DuringTheWritingStopsAtTheNextBlock) {
   EXPECT_NE(lastScreen().find("Stopped by F7 after"), std::string::npos) << lastScreen();
 }
 
+TEST_F(Run, F7DuringTheLastReadBackComesTooLateToStopAnything) {
+  // 64 bytes: 9 blocks; the key is waiting from the last block's read-back on.
+  con.key(' ');
+  Rig probe;
+  probe.con.key(' ');
+  probe.run(probe.writeImage(Image(64)));
+  const std::uint64_t end = probe.clock.nowMs();
+  con.key(F7, end - 60);
+  EXPECT_EQ(run(writeImage(Image(64))), 0) << lastScreen();
+  EXPECT_NE(lastScreen().find("All 9 blocks written and verified"), std::string::npos) << lastScreen();
+}
+
 TEST_F(Run, F10InTheServiceModeQuestionEndsAtOnce) {
   cfg.powerOnUs = 0;  // the radio is on: the program asks
   con.key(' ').key(F10);
