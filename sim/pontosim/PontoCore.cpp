@@ -195,7 +195,7 @@ void PontoCore::endInit() {
 void PontoCore::answerRead() {
   ++n_.readCommands;
   const long addr = Hex4(field_), count = Hex4(field2_);
-  if (!initDone_ || addr < PromBase || count < 1 || static_cast<std::size_t>(count) > MaxReadCount ||
+  if (!initDone_ || !radioReady() || addr < PromBase || count < 1 || static_cast<std::size_t>(count) > MaxReadCount ||
       static_cast<std::size_t>(addr - PromBase + count) > PromSize) {
     reply('Q');
     return;
@@ -234,7 +234,9 @@ void PontoCore::takeRecord() {
   }
   const int number = n_.recordsGood + n_.recordsBad;
   std::vector<std::uint8_t> bytes;
-  std::string fault = initDone_ ? checkRecord(bytes) : "before the initialisation";
+  std::string fault = !initDone_     ? "before the initialisation"
+                      : !radioReady() ? "the radio is not in service mode"
+                                      : checkRecord(bytes);
   if (fault.empty() && cfg_.badEvery > 0 && (number + 1) % cfg_.badEvery == 0) fault = "refused on request";
   if (!fault.empty()) {
     ++n_.recordsBad;

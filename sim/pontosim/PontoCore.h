@@ -16,7 +16,8 @@
 //   ESC "2" ":" hex CR   ">" or "Q"/BEL  a write record (see the PC side) checked for its
 //                                        digits, length, kind, address, count and check
 //
-// Commands before the initialisation was completed, and a read outside the PROM, get "Q".
+// Commands before the initialisation was completed or while the radio is not in service mode
+// (when the box asks for it), and a read outside the PROM, get "Q".
 // On a line set up otherwise than the model needs, the box sees nothing but noise: every
 // byte is counted and dropped.
 #pragma once
@@ -88,6 +89,7 @@ class PontoCore {
  private:
   enum class State { Idle, AfterEsc, AfterSix, AfterTwo, AfterCb, AwaitService, ReadAddr, ReadCount, WriteColon, WriteHex };
 
+  bool radioReady() const { return serviceMode_ || !cfg_.askServiceMode; }
   std::uint8_t expectedLine() const { return cfg_.pontoII ? 0xA7 : 0xAB; }
   std::uint64_t charUs() const;
   void take(std::uint8_t byte, std::uint64_t atUs);
