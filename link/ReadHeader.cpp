@@ -32,6 +32,9 @@ bool LinkRun::readHeader() {
   ll_.image[RadioOwnByte] = ll_.header[RadioOwnByte];
   com_.comflush(Port);
   c_.sywait(AfterHeader);
+  // What the box sent after the 16 pairs (a line end and its ">") may have come during the
+  // pause; a ">" left in the ring would be taken for the answer to record 0.
+  com_.comflush(Port);
   return true;
 }
 

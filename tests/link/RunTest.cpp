@@ -36,6 +36,7 @@ struct LinkRunFixture {
   LinkRunFixture() {
     keys.watch(machine.screen);
     cfg.header = RadioHeader;
+    cfg.pace = true;  // the box takes and sends every byte in its wire time
   }
 
   // Runs loadlink on the image written as IMAGE.OBJ (none: no file there).
