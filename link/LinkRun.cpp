@@ -76,7 +76,6 @@ bool LinkRun::ask(std::string_view question) {
 
 void LinkRun::openPort() {
   const int opened = com_.comopen(Port, ring_);
-  portOpen_ = opened == 0;
   if (opened == -2) failWith("COM1 cannot be opened: " + com_.comerror(Port));
   if (!com_.comsetup(Port, LineParams(ll_.pontoII))) failWith("COM1 cannot be set up: " + com_.comerror(Port));
   // The box paces the link with its prompts and nothing of it needs flow control: the port
@@ -99,7 +98,6 @@ void LinkRun::showOutcome() {
 
 void LinkRun::exitRoutine() {
   com_.comclose(Port);
-  portOpen_ = false;
   c_.vidcurshape(2);
   c_.vidclr();
   throw plat::ProgramExit{ll_.outcome == Outcome::Ok ? 0 : 1};

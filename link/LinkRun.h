@@ -85,7 +85,6 @@ class LinkRun {
   con::Console& c_;
   con::ComPorts& com_;
   std::vector<std::uint8_t> ring_ = std::vector<std::uint8_t>(RingSize);
-  bool portOpen_ = false;
   bool timedOut_ = false;  // the last wait ended by its time-out
 };
 
