@@ -32,6 +32,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
     if (n < 0) {
       con_.vdspls(10, 10, "\x07" "Could not find " + Escaped(u_.filename) + " - Press any key.");
       con_.vidclreol();
+      u_.endText = "Could not find " + u_.filename + ".";
       con_.kbnec();
       quit(RunEnd::Quit);
     }
@@ -47,6 +48,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
 
     if (u_.is_uvprom > UvEpromAbove) {
       con_.vdsps("The PPROM is an UV-EPROM! - Press any key.");
+      u_.endText = "The PPROM is an UV-EPROM! Nothing was written.";
       con_.kbnec();
       quit(RunEnd::Quit);
     }
@@ -67,7 +69,10 @@ int BurnRun::main(const std::vector<std::string>& args) {
 }
 
 int BurnRun::preprc(int key) {
-  if (key == keycode::F10) quit(RunEnd::Quit);
+  if (key == keycode::F10) {
+    u_.endText = u_.writingBegan ? "Stopped by F10: the PROM is not completely written." : "Stopped by F10.";
+    quit(RunEnd::Quit);
+  }
   if (key == keycode::F7) u_.stop = 1;
   return key;
 }
@@ -101,6 +106,7 @@ void BurnRun::showEnd(RunEnd end) {
     case RunEnd::Quit:
       return;
   }
+  u_.endText = second.empty() ? first : first + " " + second;
   con_.vdspls(EndRow, EndCol, Escaped(first));
   con_.vidclreol();
   con_.vdspls(EndRow + 1, EndCol, Escaped(second));

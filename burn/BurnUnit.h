@@ -47,6 +47,7 @@ struct BurnUnit {
   bool writingBegan = false;
   int blocksVerified = 0;
   std::string noAnswer;  // what did not come
+  std::string endText;   // the last message, for the terminal after the screen is given back
 };
 
 }  // namespace burn

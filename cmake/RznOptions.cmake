@@ -33,3 +33,14 @@ function(rzn_test name)
   include(GoogleTest)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "RZN_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
 endfunction()
+
+# Adds every subfolder of the current folder that has a CMakeLists.txt (tests and benchmarks
+# keep one folder per subsystem).
+function(rzn_add_subfolders)
+  file(GLOB children LIST_DIRECTORIES true ${CMAKE_CURRENT_SOURCE_DIR}/*)
+  foreach(child ${children})
+    if(IS_DIRECTORY ${child} AND EXISTS ${child}/CMakeLists.txt)
+      add_subdirectory(${child})
+    endif()
+  endforeach()
+endfunction()

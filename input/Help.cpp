@@ -62,6 +62,11 @@ Lookup FindHelpLine(const std::string& path, std::string_view key) {
 
 }  // namespace
 
+std::string Inputs::DefaultHelpDataDir() {
+  std::string bin = plat::ProgramDirectory();
+  return bin.empty() ? std::string() : bin + "/../share/rzn6000";
+}
+
 std::string Inputs::HelpText(int helpNo) const {
   char key[8];
   std::snprintf(key, sizeof key, "%03d=", std::clamp(helpNo, 0, 255));

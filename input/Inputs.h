@@ -4,8 +4,9 @@
 // Rows and columns count from 1 here (row 25 is the status row); the platform screen counts
 // from 0, and this unit converts at its edge.
 //
-// F10 at any prompt or field, and Ctrl-C in a field, end the program: they throw
-// plat::ProgramExit{0}, which the program's main catches to restore the terminal.
+// F10 at any prompt or field (after clearing the screen), and Ctrl-C in a field (leaving the
+// screen as it is), end the program: they throw plat::ProgramExit{0}, which the program's main
+// catches once the terminal is given back.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +28,10 @@ class Inputs {
   bool UpperInput = true;    // true: a-z typed become A-Z
   LString<80> TitleLine;     // redrawn on row 1 after a help text
 
-  // Where HELP.DAT is looked for after the current directory (the package's data folder).
+  // Where HELP.DAT is looked for after the current directory: the package's data folder,
+  // share/rzn6000 beside the folder of the program (as installed, and in the build tree).
   std::string helpDataDir;
+  static std::string DefaultHelpDataDir();
 
   // The field editor. Value is changed only when an entry is accepted.
   void EditField(int row, std::string_view label, int labelCol, LString<80>& value, int valueCol,

@@ -19,8 +19,10 @@ struct Lister {
   explicit Lister(FieldPrg& state) : s(state) {}
   FieldPrg& s;
   bool toPrinter = false;
-  std::unique_ptr<plat::Printer> printer;
+  std::unique_ptr<plat::Printer> ownPrinter;  // opened for one listing of the dialogue
+  plat::Printer* printer = nullptr;
   bool printerFailed = false;
+  bool askOnFailure = true;
 
   Inputs& in() { return s.in; }
 
@@ -47,6 +49,7 @@ struct Lister {
 
   void PrinterFailed() {
     printerFailed = true;
+    if (!askOnFailure) return;
     std::string msg = "- printer: " + (printer ? printer->error() : std::string("not available")) + " -";
     in().AskKey(msg.substr(0, 78));
   }
@@ -62,12 +65,14 @@ struct Lister {
     in().ClrScr();
     if (!toPrinter) return true;
     printerFailed = false;
-    printer = s.openPrinter();
+    ownPrinter = s.openPrinter();
+    printer = ownPrinter.get();
     return printer != nullptr;
   }
   void End() {
     if (toPrinter && printer && !printerFailed && !printer->finish()) PrinterFailed();
-    printer.reset();
+    printer = nullptr;
+    ownPrinter.reset();
   }
 
   void ListTelegram(std::string_view label, const Telegram& t);
@@ -249,6 +254,19 @@ bool Lister::PromListing() {
 }
 
 }  // namespace
+
+bool PrintListing(FieldPrg& s, ListingKind kind, plat::Printer& printer) {
+  Lister l(s);
+  l.toPrinter = true;
+  l.askOnFailure = false;
+  l.printer = &printer;
+  if (kind == ListingKind::Order)
+    l.OrderListing();
+  else
+    l.PromListing();
+  if (!l.printerFailed && !printer.finish()) l.printerFailed = true;
+  return !l.printerFailed;
+}
 
 void Listings(FieldPrg& s) {
   Inputs& in = s.in;

@@ -1,6 +1,10 @@
 // Step 7 of the calculation: the action table (0700H-07BFH). Pointers to the channel guard,
 // BAK and identity sections, and one 40-byte block for each personality in use that ties its
 // settings to its telegram lists and action codes.
+#include <array>
+#include <cstddef>
+#include <string_view>
+
 #include "promcalc/Steps.h"
 #include "promcalc/TelegramCoding.h"
 
@@ -10,31 +14,31 @@ namespace {
 
 // Offsets within the block of a personality.
 namespace blk {
-constexpr int Flags = 0x00;        // 40H for personality 0; + 80H DTM mode
-constexpr int AddressDigits = 0x01;
-constexpr int StatusDigits = 0x04;
-constexpr int Const06 = 0x06;      // FFH
-constexpr int Decoding = 0x07;     // privacy, MAT, MAC, HUT; D5H without DEC and PDE
-constexpr int PrivacyBdt = 0x08;
-constexpr int GroupBdt = 0x09;
-constexpr int Pta = 0x0A;
-constexpr int Cct = 0x0B;
-constexpr int Idt = 0x0C;
-constexpr int Tka = 0x0D;
-constexpr int Ska = 0x0E;
-constexpr int Rti = 0x0F;
-constexpr int Rep = 0x10;
-constexpr int Act = 0x12;
-constexpr int Ace = 0x13;
-constexpr int ListTof = 0x14;
-constexpr int ListToe = 0x15;
-constexpr int Zero24 = 0x24;
+constexpr std::size_t Flags = 0x00;        // 40H for personality 0; + 80H DTM mode
+constexpr std::size_t AddressDigits = 0x01;
+constexpr std::size_t StatusDigits = 0x04;
+constexpr std::size_t Const06 = 0x06;      // FFH
+constexpr std::size_t Decoding = 0x07;     // privacy, MAT, MAC, HUT; D5H without DEC and PDE
+constexpr std::size_t PrivacyBdt = 0x08;
+constexpr std::size_t GroupBdt = 0x09;
+constexpr std::size_t Pta = 0x0A;
+constexpr std::size_t Cct = 0x0B;
+constexpr std::size_t Idt = 0x0C;
+constexpr std::size_t Tka = 0x0D;
+constexpr std::size_t Ska = 0x0E;
+constexpr std::size_t Rti = 0x0F;
+constexpr std::size_t Rep = 0x10;
+constexpr std::size_t Act = 0x12;
+constexpr std::size_t Ace = 0x13;
+constexpr std::size_t ListTof = 0x14;
+constexpr std::size_t ListToe = 0x15;
+constexpr std::size_t Zero24 = 0x24;
 }  // namespace blk
 
 // The list bytes of the block (the low byte of the telegram's list address, 00H without one)
 // and the bytes of action codes 1 to 4; 24H is 00H.
 struct ListByte {
-  int at;
+  std::size_t at;
   int telegram;
 };
 constexpr std::array<ListByte, 13> ListBytes = {{
@@ -42,16 +46,16 @@ constexpr std::array<ListByte, 13> ListBytes = {{
     {0x1C, Tg::PDE}, {0x1E, Tg::AC2}, {0x1F, Tg::CLD}, {0x21, Tg::AC3}, {0x22, Tg::ADE},
     {0x25, Tg::HUT}, {0x26, Tg::DTM}, {0x27, Tg::BYE},
 }};
-constexpr std::array<int, 4> ActionCodeBytes = {0x1A, 0x1D, 0x20, 0x23};
+constexpr std::array<std::size_t, 4> ActionCodeBytes = {0x1A, 0x1D, 0x20, 0x23};
 
 void WriteBlock(CalcContext& ctx, int j) {
-  const SpsSlot& s = ctx.order.Sps[static_cast<std::size_t>(j)];
-  const auto& lists = ctx.tel.listAddr[static_cast<std::size_t>(j)];
-  const auto& codes = ctx.tel.actionCode[static_cast<std::size_t>(j)];
+  const SpsSlot& s = ctx.order.Sps[j];
+  const auto& lists = ctx.tel.listAddr[j];
+  const auto& codes = ctx.tel.actionCode[j];
   const std::size_t base = img::action::Block(j);
-  auto put = [&](int at, std::uint8_t v) { ctx.prom.set8(base + static_cast<std::size_t>(at), v); };
-  auto inUse = [&](int k) { return s.Tel[static_cast<std::size_t>(k)].InUse(); };
-  auto listOf = [&](int k) { return static_cast<std::uint8_t>(lists[static_cast<std::size_t>(k)] & 0xFF); };
+  auto put = [&](std::size_t at, std::uint8_t v) { ctx.prom.set8(base + at, v); };
+  auto inUse = [&](int k) { return s.Tel[k].InUse(); };
+  auto listOf = [&](int k) { return static_cast<std::uint8_t>(lists[k] & 0xFF); };
   auto rounded = [&](std::string_view t) { return Low8(ctx.Rounded(t)); };
   // "N": the byte for none; otherwise the rounded value.
   auto orNone = [&](std::string_view t, std::uint8_t none) { return t == "N" ? none : rounded(t); };
@@ -60,7 +64,8 @@ void WriteBlock(CalcContext& ctx, int j) {
     return static_cast<std::uint8_t>(orNone(t, 0x0F) + (plg == "Y" ? 0x80 : 0x00));
   };
 
-  put(blk::Flags, static_cast<std::uint8_t>((j == 0 ? 0x40 : 0x00) + (s.DtmMode == "Y" ? 0x80 : 0x00)));
+  put(blk::Flags,
+      static_cast<std::uint8_t>((j == 0 ? 0x40 : 0x00) + (s.DtmMode == "Y" ? 0x80 : 0x00)));
   put(blk::AddressDigits, rounded(s.ADI.view()));
   put(blk::StatusDigits, rounded(s.SDI.view()));
   put(blk::Const06, 0xFF);
@@ -106,7 +111,7 @@ void CalcActionTable(CalcContext& ctx) {
   ctx.prom.setPointer(img::action::PtrBak, img::BakTable);
   ctx.prom.setPointer(img::action::PtrIdentity, img::Identity);
   for (int j = 0; j < SpsCount; ++j) {
-    if (!ctx.order.Sps[static_cast<std::size_t>(j)].InUse()) continue;
+    if (!ctx.order.Sps[j].InUse()) continue;
     ctx.prom.setPointer(img::action::PtrBlock(j), img::action::Block(j));
     WriteBlock(ctx, j);
   }

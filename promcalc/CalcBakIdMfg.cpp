@@ -1,6 +1,8 @@
 // Step 9 of the calculation: the BAK table (06C0H-06DFH), the manufacture section
 // (07C0H-07FFH). The checksum at 0002H, the last write of the calculation, follows right
 // after this step (PromCalculation).
+#include <array>
+#include <cstddef>
 #include <string_view>
 
 #include "promcalc/Steps.h"
@@ -16,7 +18,9 @@ constexpr std::array<std::uint8_t, img::bak::Size> BakTable = {
 constexpr std::string_view ManufactureCode = "19K300827---";
 
 // Two digit characters as two BCD digits: 16 x (a - '0') + (b - '0'), low 8 bits.
-std::uint8_t Bcd(char a, char b) { return static_cast<std::uint8_t>((16 * (a - '0') + (b - '0')) & 0xFF); }
+std::uint8_t Bcd(char a, char b) {
+  return static_cast<std::uint8_t>((16 * (a - '0') + (b - '0')) & 0xFF);
+}
 
 // A text of the order in a field of `size` characters; a shorter text is filled with blanks.
 template <std::size_t N>
@@ -31,8 +35,8 @@ void CalcBakIdMfg(CalcContext& ctx) {
   ctx.out.line("- BAK/ID/MFG-QC-SERVICE");
   image.copy(img::bak::Table, BakTable);
 
-  image.copy(img::mfg::Code, std::span(reinterpret_cast<const std::uint8_t*>(ManufactureCode.data()),
-                                       ManufactureCode.size()));
+  for (std::size_t i = 0; i < img::mfg::CodeSize; ++i)
+    image.set8(img::mfg::Code + i, static_cast<std::uint8_t>(ManufactureCode[i]));
   PutText(image, img::mfg::SerialNo, img::mfg::SerialNoSize, ctx.order.Fnr);
   image.set8(img::mfg::Year, Bcd(ctx.prod.ProdYear[0], ctx.prod.ProdYear[1]));
   image.set8(img::mfg::Week, Bcd(ctx.prod.ProdWeek[0], ctx.prod.ProdWeek[1]));

@@ -40,7 +40,8 @@ void CalcChannelGuard(CalcContext& ctx) {
     encoderCs = encoderCs || ch.CGE == "CS";
     decoderCs = decoderCs || ch.CGD == "CS";
     const int codes = 16 * HexValue(ch.CgeMark[0]) + HexValue(ch.CgdMark[0]);
-    ctx.prom.set8(img::chan::Entry(c) + img::chan::EntryTones, static_cast<std::uint8_t>(codes & 0xFF));
+    ctx.prom.set8(img::chan::Entry(c) + img::chan::EntryTones,
+                  static_cast<std::uint8_t>(codes & 0xFF));
   }
   ctx.prom.set8(img::cg::EncoderCs, encoderCs ? 0x40 : 0xFF);
   ctx.prom.set8(img::cg::DecoderCs, decoderCs ? 0x41 : 0xFF);

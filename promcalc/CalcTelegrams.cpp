@@ -2,7 +2,10 @@
 // on). Every telegram in use of every personality is encoded; the personalities in use get a
 // list entry for each of their sent and recognised telegrams in use, naming the up to three
 // tone sequences it is made of with their timing.
+#include <array>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "promcalc/Steps.h"
 #include "promcalc/TelegramCoding.h"
@@ -49,10 +52,9 @@ void InPlainDigitMode(CalcContext& ctx, SpsSlot& sps, Step step) {
 }
 
 void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
-  SpsSlot& sps = ctx.order.Sps[static_cast<std::size_t>(j)];
-  const Telegram& tel = sps.Tel[static_cast<std::size_t>(k)];
-  std::uint16_t& address = ctx.tel.telAddr[static_cast<std::size_t>(j)]
-                                                           [static_cast<std::size_t>(k)];
+  SpsSlot& sps = ctx.order.Sps[j];
+  const Telegram& tel = sps.Tel[k];
+  std::uint16_t& address = ctx.tel.telAddr[j][k];
   if (!tel.InUse()) {
     address = 0;
     return;
@@ -66,22 +68,23 @@ void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
         ctx.Error(msg);
       });
   address = static_cast<std::uint16_t>(img::tel::Page + ctx.tel.pageFill);
-  for (int i = 0; i < code.length; ++i) Put(ctx, address + i, code.bytes[static_cast<std::size_t>(i)]);
+  for (int i = 0; i < code.length; ++i)
+    Put(ctx, address + i, code.bytes[i]);
   ctx.tel.pageFill += code.length;
 }
 
 // Action codes 1 to 4 of a personality, for DEC, PDE, CLD and ADE.
 void ComputeActionCodes(CalcContext& ctx, int j) {
-  const SpsSlot& sps = ctx.order.Sps[static_cast<std::size_t>(j)];
-  auto inUse = [&](int k) { return sps.Tel[static_cast<std::size_t>(k)].InUse(); };
+  const SpsSlot& sps = ctx.order.Sps[j];
+  auto inUse = [&](int k) { return sps.Tel[k].InUse(); };
   auto hasZ = [&](int k) {
-    for (const auto& d : Resolved(sps.Tel[static_cast<std::size_t>(k)], sps).Dig)
+    for (const auto& d : Resolved(sps.Tel[k], sps).Dig)
       if (d == "Z") return true;
     return false;
   };
   const bool bzv = sps.TON == "BZV";
   const bool silent = sps.SIL == "N";
-  auto& code = ctx.tel.actionCode[static_cast<std::size_t>(j)];
+  auto& code = ctx.tel.actionCode[j];
 
   if (!inUse(Tg::DEC)) code[0] = 0x00;
   else if (bzv) code[0] = hasZ(Tg::DEC) ? 0x40 : 0x9F;
@@ -105,12 +108,12 @@ void DropBzvDuplicates(SpsSlot& sps) {
   const std::pair<int, int> pairs[] = {{Tg::DEC, Tg::PDE}, {Tg::DEC, Tg::CLD}, {Tg::PDE, Tg::CLD},
                                        {Tg::DEC, Tg::ADE}, {Tg::PDE, Tg::ADE}};
   for (auto [a, b] : pairs)
-    if (TelegramsEqual(t[static_cast<std::size_t>(a)], t[static_cast<std::size_t>(b)]))
-      t[static_cast<std::size_t>(b)].Dig[0] = "N";
+    if (TelegramsEqual(t[a], t[b]))
+      t[b].Dig[0] = "N";
 }
 
 void EncodePersonality(CalcContext& ctx, int j) {
-  SpsSlot& sps = ctx.order.Sps[static_cast<std::size_t>(j)];
+  SpsSlot& sps = ctx.order.Sps[j];
   for (int k : {Tg::ENC, Tg::SNC, Tg::TOF, Tg::TOE, Tg::TNC, Tg::AC1, Tg::AC2, Tg::AC3, Tg::HUT})
     EncodeTelegram(ctx, j, k, TelegramSide::Encoder);
 
@@ -125,13 +128,14 @@ void EncodePersonality(CalcContext& ctx, int j) {
 }
 
 // B0, B1, B2 of one tone sequence of a list: the timing of the sequence's telegram u.
-std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u, const SpsSlot& sps,
-                                           TelegramSide side) {
+std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u,
+                                           const SpsSlot& sps, TelegramSide side) {
   const std::string_view sys = ToneSystemOf(u, sps, ctx.tel.plainDigits);
   if (side == TelegramSide::Decoder) {
     std::uint8_t b1 = sys == "BZV" ? 0x68 : sys == "BEE" ? 0x35 : sys == "DTM" ? 0x00
                       : sps.GRP == "N" ? 0xFF : 0x1F;
-    std::uint8_t b0 = (sys == "DTM" || ctx.tel.noPosition) ? 0x00 : PositionMask(sps.POS.view(), b1);
+    std::uint8_t b0 =
+        (sys == "DTM" || ctx.tel.noPosition) ? 0x00 : PositionMask(sps.POS.view(), b1);
     return {b0, b1, 0x00};
   }
   const std::string_view pre = u.PRE == "S" ? sps.PRE.view() : u.PRE.view();
@@ -147,16 +151,21 @@ std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u, 
     std::uint8_t b2 = dur == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(dur) / 10));
     return {b0, b1, b2};
   }
-  double p = pre != "S" ? ctx.Value(pre) : (sys == "CCI" || sys == "VDE") ? 200 : sys == "EEA" ? 100 : 140;
+  // Standard preambles of the other systems: 200 for CCI and VDE, 100 for EEA, else 140.
+  double p = pre != "S"                       ? ctx.Value(pre)
+             : (sys == "CCI" || sys == "VDE") ? 200
+             : sys == "EEA"                   ? 100
+                                              : 140;
   double d = dur != "S" ? ctx.Value(dur) : 0;
   return {Low8(RoundHalfAway(p / 10)), 0x1F, Low8(RoundHalfAway(d / 10))};
 }
 
 void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
-  SpsSlot& sps = ctx.order.Sps[static_cast<std::size_t>(j)];
-  const auto& addresses = ctx.tel.telAddr[static_cast<std::size_t>(j)];
-  std::uint16_t& list = ctx.tel.listAddr[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)];
-  const Telegram& tel = sps.Tel[static_cast<std::size_t>(k)];
+  SpsSlot& sps = ctx.order.Sps[j];
+  const auto& addresses = ctx.tel.telAddr[j];
+  std::uint16_t& list =
+      ctx.tel.listAddr[j][k];
+  const Telegram& tel = sps.Tel[k];
   if (!tel.InUse()) {
     list = 0;
     return;
@@ -170,11 +179,11 @@ void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
     // The first sequence is the telegram itself (at its own address, with the parts of the
     // telegram it names); a follow-on is the telegram its name gives, in this personality.
     const Telegram* u = &t;
-    std::uint16_t address = addresses[static_cast<std::size_t>(k)];
+    std::uint16_t address = addresses[k];
     if (p > 1) {
       auto named = NamedTelegram(p == 2 ? t.Fol1.view() : t.Fol2.view());
-      u = named ? &Resolved(sps.Tel[static_cast<std::size_t>(*named)], sps) : nullptr;
-      address = named ? addresses[static_cast<std::size_t>(*named)] : 0;
+      u = named ? &Resolved(sps.Tel[*named], sps) : nullptr;
+      address = named ? addresses[*named] : 0;
     }
     if (address == 0) {
       ctx.Error("ERROR:  Telegram not defined!");
@@ -183,14 +192,14 @@ void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
     auto timing = SequenceTiming(ctx, *u, sps, side);
     const int at = entry + 4 * (p - 1) + 1;
     Put(ctx, at, static_cast<std::uint8_t>(address & 0xFF));
-    for (int b = 0; b < 3; ++b) Put(ctx, at + 1 + b, timing[static_cast<std::size_t>(b)]);
+    for (int b = 0; b < 3; ++b) Put(ctx, at + 1 + b, timing[b]);
   }
   list = static_cast<std::uint16_t>(entry);
   ctx.tel.pageFill += 1 + 4 * n;
 }
 
 void ListPersonality(CalcContext& ctx, int j) {
-  SpsSlot& sps = ctx.order.Sps[static_cast<std::size_t>(j)];
+  SpsSlot& sps = ctx.order.Sps[j];
   for (int k : {Tg::ENC, Tg::SNC, Tg::TNC, Tg::TOF, Tg::TOE, Tg::AC1, Tg::AC2, Tg::AC3, Tg::HUT})
     BuildTelegramList(ctx, j, k, TelegramSide::Encoder);
   InPlainDigitMode(ctx, sps, [&](int k) { BuildTelegramList(ctx, j, k, TelegramSide::Encoder); });
@@ -216,9 +225,10 @@ void CalcTelegrams(CalcContext& ctx) {
   Put(ctx, img::tel::ListPage, 0x00);
   ctx.tel.pageFill = 1;
   for (int j = 0; j < SpsCount; ++j)
-    if (ctx.order.Sps[static_cast<std::size_t>(j)].InUse()) ListPersonality(ctx, j);
+    if (ctx.order.Sps[j].InUse()) ListPersonality(ctx, j);
   // Lists past 06BFH would lie under the BAK table: the page is full then too.
-  if (ctx.tel.pageFill > PageLimit || ctx.tel.pageFill > ListRoom) ctx.Error("ERROR:  Telegram-Lists-Page full !");
+  if (ctx.tel.pageFill > PageLimit || ctx.tel.pageFill > ListRoom)
+    ctx.Error("ERROR:  Telegram-Lists-Page full !");
   ctx.out.status("");
 }
 

@@ -45,13 +45,13 @@ bool IsPlugDigit(std::string_view d, bool plainDigits) {
 
 std::optional<int> NamedTelegram(std::string_view name) {
   for (int k : Nameable)
-    if (TelegramKeys[static_cast<std::size_t>(k)] == name) return k;
+    if (TelegramKeys[k] == name) return k;
   return std::nullopt;
 }
 
 const Telegram* GetTelegram(std::string_view name, const SpsSlot& sps) {
   auto k = NamedTelegram(name);
-  return k ? &sps.Tel[static_cast<std::size_t>(*k)] : nullptr;
+  return k ? &sps.Tel[*k] : nullptr;
 }
 
 const Telegram& Resolved(const Telegram& t, const SpsSlot& sps) {
@@ -128,10 +128,10 @@ TelegramCode EncodeTelegramBytes(const Telegram& t, const SpsSlot& sps, Telegram
   out.bytes[1] = SystemByte(ToneSystemOf(t, sps, plainDigits), sps.GRP.view());
   out.length = 2;
   for (int i = 0; i < count; ++i) {
-    std::string_view d = t.Dig[static_cast<std::size_t>(i)].view();
+    std::string_view d = t.Dig[i].view();
     DigitCode c = EncodeDigit(d, side, zCode, plainDigits);
     for (int b = 0; b < c.length; ++b)
-      out.bytes[static_cast<std::size_t>(out.length++)] = c.bytes[static_cast<std::size_t>(b)];
+      out.bytes[static_cast<std::size_t>(out.length++)] = c.bytes[b];
     if (c.badPlug && badPlug) badPlug(d);
   }
   return out;

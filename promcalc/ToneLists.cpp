@@ -1,9 +1,9 @@
 #include "promcalc/ToneLists.h"
 
 #include <cmath>
-#include <string>
+#include <string_view>
+#include <utility>
 
-#include "input/Inputs.h"
 
 namespace fp {
 
@@ -20,6 +20,8 @@ constexpr char NoTone = 'F';
 
 bool NoToneText(std::string_view t) { return t == "N" || t == "CS"; }
 
+void SetMark(LString<1>& mark, char code) { mark = std::string_view(&code, 1); }
+
 // The tone code of value v in the list: the position of its first occurrence, or "F".
 char ToneCodeOf(double v, const ToneList& list) {
   for (std::size_t p = 0; p < list.size(); ++p)
@@ -31,9 +33,9 @@ char ToneCodeOf(double v, const ToneList& list) {
 // list is full.
 bool AddDistinct(ToneList& list, int& count, double v) {
   for (int p = 0; p < count; ++p)
-    if (list[static_cast<std::size_t>(p)] == v) return true;
+    if (list[p] == v) return true;
   if (count == ToneListSize) return false;
-  list[static_cast<std::size_t>(count++)] = v;
+  list[count++] = v;
   return true;
 }
 
@@ -60,8 +62,8 @@ void BuildToneLists(OrderRecord& order, const ToneListHooks& hooks) {
     order.EncTones = order.DecTones = ToneGroup(order.CGG[0]);
     for (int c = 1; c <= n; ++c) {
       ChannelSlot& ch = order.Channel(c);
-      ch.CgeMark = NoToneText(ch.CGE) ? std::string(1, NoTone) : std::string(1, ch.CGE[0]);
-      ch.CgdMark = NoToneText(ch.CGD) ? std::string(1, NoTone) : std::string(1, ch.CGD[0]);
+      SetMark(ch.CgeMark, NoToneText(ch.CGE) ? NoTone : ch.CGE[0]);
+      SetMark(ch.CgdMark, NoToneText(ch.CGD) ? NoTone : ch.CGD[0]);
     }
     return;
   }
@@ -76,8 +78,8 @@ void BuildToneLists(OrderRecord& order, const ToneListHooks& hooks) {
     if (!NoToneText(ch.CGD) && !AddDistinct(dec, decCount, hooks.value(ch.CGD.view())))
       hooks.error("ERROR:  Too many CG-Decoder-Frequencies!");
   }
-  for (int p = encCount; p < ToneListSize; ++p) enc[static_cast<std::size_t>(p)] = ToneFiller;
-  for (int p = decCount; p < ToneListSize; ++p) dec[static_cast<std::size_t>(p)] = ToneFiller;
+  for (int p = encCount; p < ToneListSize; ++p) enc[p] = ToneFiller;
+  for (int p = decCount; p < ToneListSize; ++p) dec[p] = ToneFiller;
   SortAscending(enc);
   SortAscending(dec);
   order.EncTones = enc;
@@ -85,10 +87,8 @@ void BuildToneLists(OrderRecord& order, const ToneListHooks& hooks) {
 
   for (int c = 1; c <= n; ++c) {
     ChannelSlot& ch = order.Channel(c);
-    char e = NoToneText(ch.CGE) ? NoTone : ToneCodeOf(hooks.value(ch.CGE.view()), enc);
-    char d = NoToneText(ch.CGD) ? NoTone : ToneCodeOf(hooks.value(ch.CGD.view()), dec);
-    ch.CgeMark = std::string(1, e);
-    ch.CgdMark = std::string(1, d);
+    SetMark(ch.CgeMark, NoToneText(ch.CGE) ? NoTone : ToneCodeOf(hooks.value(ch.CGE.view()), enc));
+    SetMark(ch.CgdMark, NoToneText(ch.CGD) ? NoTone : ToneCodeOf(hooks.value(ch.CGD.view()), dec));
   }
 }
 

@@ -9,7 +9,9 @@ namespace radiosim {
 namespace {
 constexpr std::uint8_t Lead = 0x61, Ack = 0x21, Nak = 0xA1, NakResend = 0x00, Grant = 0xE1;
 constexpr std::uint64_t Never = std::numeric_limits<std::uint64_t>::max();
-constexpr std::uint8_t Dtr = 0x01;
+constexpr std::uint8_t Dtr = 0x01, Rts = 0x02;
+// DTR alone asks for the bus; DTR with RTS means the PC is sending or answering.
+bool Requesting(std::uint8_t mcr) { return (mcr & (Dtr | Rts)) == Dtr; }
 
 // The wire frame of type t with the data, check byte included.
 std::vector<std::uint8_t> WireFrame(int t, const std::vector<std::uint8_t>& data) {
@@ -93,7 +95,7 @@ void RadioCore::onLine(std::uint8_t params, std::uint64_t) {
 }
 
 void RadioCore::onModem(std::uint8_t mcr, std::uint64_t nowUs) {
-  const bool rose = (mcr & Dtr) && !(pcLines_ & Dtr);
+  const bool rose = Requesting(mcr) && !Requesting(pcLines_);
   pcLines_ = mcr;
   if (rose && state_ == State::Ready) readyAt_ = std::max(readyAt_, reactAt(nowUs));
 }
@@ -232,7 +234,7 @@ void RadioCore::tick(std::uint64_t nowUs) {
       if (!st_.lineOk || nowUs < readyAt_) break;
       if (!queue_.empty()) {
         sendOwnFrame(nowUs);
-      } else if (pcLines_ & Dtr) {
+      } else if (Requesting(pcLines_)) {
         ++st_.grants;
         emitBurst({Grant}, reactAt(nowUs));
         state_ = State::AwaitFrame;
@@ -260,7 +262,7 @@ void RadioCore::tick(std::uint64_t nowUs) {
 std::uint64_t RadioCore::nextWakeUs() const {
   switch (state_) {
     case State::Off: return powerOnAt_;
-    case State::Ready: return st_.lineOk && (!queue_.empty() || (pcLines_ & Dtr)) ? readyAt_ : Never;
+    case State::Ready: return st_.lineOk && (!queue_.empty() || Requesting(pcLines_)) ? readyAt_ : Never;
     case State::AwaitAck:
     case State::AwaitFrame: return deadline_;
     case State::Silent: return Never;

@@ -6,9 +6,10 @@
 // Behaviour: switched off (DSR up) until powerOnUs; then DSR down. The radio is the master
 // of the bus: it sends its own frames (codeplug requests, answers to PROM reads) with CTS up
 // and waits for 21H (A1H 00H makes it send the frame again); with nothing of its own to send
-// and DTR up it grants the bus (E1H) and takes the program's frame, answering 21H, or A1H
-// 00H when the check is wrong. The frame 02H starts the codeplug reads of a master reset;
-// 07H reads 8 PROM bytes, 08H writes 1 to 8. The PROM holds addresses C000H to DFFFH.
+// and DTR up without RTS (a service request) it grants the bus (E1H) and takes the program's
+// frame, answering 21H, or A1H 00H when the check is wrong. The frame 02H starts the
+// codeplug reads of a master reset; 07H reads 8 PROM bytes, 08H writes 1 to 8. The PROM holds
+// addresses C000H to DFFFH.
 #pragma once
 
 #include <array>

@@ -27,6 +27,7 @@ struct HelpTest : ::testing::Test {
     dir = tmpl;
     fs::current_path(dir);
     in.TitleLine = "RZN6000: title line";
+    in.helpDataDir.clear();  // only what a test puts there
   }
   void TearDown() override {
     fs::current_path(oldDir);

@@ -138,7 +138,8 @@ TEST_F(TelegramSteps, ActionCodes) {
   const Case cases[] = {
       {"ZV1", "N", {Tg::DEC, Tg::PDE, Tg::CLD, Tg::ADE}, "", {0x1F, 0x2F, 0x33, 0x3B}, false},
       {"ZV1", "Y", {Tg::DEC, Tg::PDE, Tg::AC2}, "", {0x1F, 0xB9, 0x00, 0x00}, false},
-      {"ZV1", "N", {Tg::DEC, Tg::AC1, Tg::PDE, Tg::AC2, Tg::CLD, Tg::AC3}, "", {0x9F, 0xAF, 0xB3, 0x00}, false},
+      {"ZV1", "N", {Tg::DEC, Tg::AC1, Tg::PDE, Tg::AC2, Tg::CLD, Tg::AC3}, "",
+       {0x9F, 0xAF, 0xB3, 0x00}, false},
       {"ZV1", "Y", {Tg::PDE}, "", {0x00, 0x2F, 0x00, 0x00}, true},
       {"BZV", "N", {Tg::DEC, Tg::PDE}, "", {0x9F, 0xAF, 0x00, 0x00}, false},
       {"BZV", "Y", {Tg::DEC, Tg::PDE}, "", {0x9F, 0xB9, 0x00, 0x00}, false},
@@ -206,7 +207,8 @@ TEST_F(TelegramSteps, OverfullPagesStayInsideTheListPage) {
   Run();
   EXPECT_TRUE(Blank(0x6C0, 0x6FF));
   EXPECT_EQ(std::count(out.asked.begin(), out.asked.end(), "ERROR:  Telegramm-Page full !"), 1);
-  EXPECT_EQ(std::count(out.asked.begin(), out.asked.end(), "ERROR:  Telegram-Lists-Page full !"), 1);
+  EXPECT_EQ(std::count(out.asked.begin(), out.asked.end(), "ERROR:  Telegram-Lists-Page full !"),
+            1);
   EXPECT_EQ(out.asked.back(), "ERROR:  Telegram-Lists-Page full !");
   for (int j = 0; j < SpsCount; ++j) EXPECT_EQ(At(0x70A + 2 * j, 2)[0], 0xC7);
 }
@@ -227,8 +229,35 @@ TEST_F(TelegramSteps, ListsReachingTheBakTableAreReported) {
   }
   Run();
   EXPECT_EQ(out.asked, std::vector<std::string>{"ERROR:  Telegram-Lists-Page full !"});
-  EXPECT_EQ(image.bytes[0x6BF], 0x01);  // the count of the last entry; its sequence would lie under the table
+  // The count of the last entry; its sequence would lie under the BAK table.
+  EXPECT_EQ(image.bytes[0x6BF], 0x01);
   EXPECT_TRUE(Blank(0x6C0, 0x6FF));
+}
+
+TEST_F(TelegramSteps, BzvDropsDecoderTelegramsEqualToAnEarlierOne) {
+  Sps(0).TON = "BZV";
+  SetDigits(Tel(0, Tg::DEC), {"1"});
+  SetDigits(Tel(0, Tg::PDE), {"2", "3"});
+  SetDigits(Tel(0, Tg::CLD), {"2", "X"});  // equals PDE
+  SetDigits(Tel(0, Tg::ADE), {"X", "3"});  // equals PDE
+  Tel(0, Tg::SDE) = Tel(0, Tg::DEC);       // SDE is not compared
+  Run();
+  EXPECT_TRUE(Tel(0, Tg::PDE).InUse());
+  EXPECT_FALSE(Tel(0, Tg::CLD).InUse());
+  EXPECT_FALSE(Tel(0, Tg::ADE).InUse());
+  EXPECT_TRUE(Tel(0, Tg::SDE).InUse());
+  // DEC, PDE and SDE encoded; no list for CLD and ADE.
+  EXPECT_EQ(At(0x500, 10), (Bytes{0x01, 0xF9, 0x01, 0x02, 0xF9, 0x02, 0x03, 0x01, 0xF9, 0x01}));
+  EXPECT_EQ(image.bytes[0x712 + 0x1F], 0x00);
+  EXPECT_EQ(image.bytes[0x712 + 0x22], 0x00);
+
+  // Another tone system keeps them all.
+  order = OrderRecord();
+  Sps(0).TON = "ZV1";
+  SetDigits(Tel(0, Tg::PDE), {"2"});
+  SetDigits(Tel(0, Tg::CLD), {"2"});
+  Run();
+  EXPECT_TRUE(Tel(0, Tg::CLD).InUse());
 }
 
 TEST_F(TelegramSteps, EveryCalculationStartsItsWorkingValuesAfresh) {

@@ -8,6 +8,7 @@
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRZN_BENCH=ON
 //   cmake --build build-bench -j4 --target bench_link pontosim && build-bench/bin/bench_link
+//   (RZN_BIN_DIR picks another folder for pontosim; by default the benchmark's own)
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 

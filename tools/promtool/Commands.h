@@ -1,0 +1,33 @@
+// The commands of promtool, one file each. Each takes its arguments (after the command name)
+// and returns the program's exit code.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "promcalc/PromImage.h"
+
+namespace promtool {
+
+using Args = std::vector<std::string>;
+
+int Calc(const Args& args);
+int List(const Args& args);
+int Check(const Args& args);
+int Diff(const Args& args);
+
+// Reads an image file (found whatever the case of its name). On failure says why on standard
+// error and gives nullopt; a file that is not exactly 2048 bytes long is said so as well and
+// `exact` is set false.
+std::optional<fp::PromImage> LoadImage(const std::string& path, bool* exact = nullptr);
+
+// The section of the image an offset lies in, and the offset within it: "Channels+000CH".
+std::string SectionOffset(std::size_t offset);
+
+// A 16-bit value as the image map writes it: four upper-case hex digits and "H".
+std::string Hex4(unsigned v);
+
+bool WantsHelp(const Args& args);
+
+}  // namespace promtool

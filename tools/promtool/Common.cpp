@@ -1,0 +1,46 @@
+#include <cstdio>
+#include <iostream>
+
+#include "Commands.h"
+#include "platform/Files.h"
+#include "promcalc/ImageFile.h"
+
+namespace promtool {
+
+std::optional<fp::PromImage> LoadImage(const std::string& path, bool* exact) {
+  auto file = plat::ReadFile(path, fp::PromSize);
+  if (!file.ok) {
+    std::cerr << path << ": " << file.error << "\n";
+    return std::nullopt;
+  }
+  fp::PromImage image;
+  auto load = fp::LoadImageFileBytes(file.data, image);
+  bool whole = load.complete() && !file.truncated;
+  if (!load.complete())
+    std::cerr << path << ": file too short: " << load.bytes << " of " << fp::PromSize << " bytes\n";
+  else if (file.truncated)
+    std::cerr << path << ": longer than " << fp::PromSize << " bytes; the rest is not part of the image\n";
+  if (exact) *exact = whole;
+  return image;
+}
+
+std::string Hex4(unsigned v) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%04XH", v & 0xFFFF);
+  return buf;
+}
+
+std::string SectionOffset(std::size_t offset) {
+  for (const auto& sec : fp::img::Sections)
+    if (offset >= sec.start && offset <= sec.last)
+      return std::string(sec.name) + "+" + Hex4(static_cast<unsigned>(offset - sec.start));
+  return "?";
+}
+
+bool WantsHelp(const Args& args) {
+  for (const auto& a : args)
+    if (a == "--help" || a == "-h") return true;
+  return false;
+}
+
+}  // namespace promtool

@@ -1,0 +1,44 @@
+// promtool: computes, lists, checks and compares personality-PROM images in batch, with the
+// same order reader, calculation and listings as fieldprg.
+#include <iostream>
+#include <string>
+
+#include "Commands.h"
+#include "promcalc/PromCalculation.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: promtool COMMAND [ARGS]\n"
+    "\n"
+    "  calc ORDER.DTA... [-o IMAGE.OBJ|DIR] [--year YY] [--week WW] [--text TEXT]\n"
+    "                    [--crystal std|alt] [--verbose]\n"
+    "                          compute the image of each order file\n"
+    "  list order ORDER.DTA    the order listing, as printed\n"
+    "  list image IMAGE.OBJ    the PROM listing, as printed\n"
+    "  check IMAGE.OBJ...      size, checksum and the fixed section pointers\n"
+    "  diff A.OBJ B.OBJ        the bytes that differ, by section and offset\n"
+    "\n"
+    "  promtool COMMAND --help shows the help of one command; --version the revision.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string cmd = argc > 1 ? argv[1] : "";
+  promtool::Args args(argv + (argc > 1 ? 2 : 1), argv + argc);
+  if (cmd == "--version") {
+    std::cout << "promtool (RZN6000 field programming package) " << fp::SoftwareRevision << "\n";
+    return 0;
+  }
+  if (cmd == "--help" || cmd == "-h") {
+    std::cout << kUsage;
+    return 0;
+  }
+  if (cmd == "calc") return promtool::Calc(args);
+  if (cmd == "list") return promtool::List(args);
+  if (cmd == "check") return promtool::Check(args);
+  if (cmd == "diff") return promtool::Diff(args);
+  std::cerr << (cmd.empty() ? std::string("promtool: no command") : "promtool: unknown command " + cmd) << "\n\n"
+            << kUsage;
+  return 1;
+}
