@@ -35,7 +35,7 @@ struct LineRun {
   std::string row(int n) const { return keys.shots.back()[static_cast<std::size_t>(n)]; }
 };
 
-TEST(LineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
+TEST(PontoLineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
   linktest::PontoProcess box({"--model", "III", "--header", "0001020304A5060708090A0B0C0D0E0F"});
   ASSERT_TRUE(box.started());
   LineRun r;
@@ -60,7 +60,7 @@ TEST(LineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
   EXPECT_NE(report.find("\"controlBox\": true"), std::string::npos) << report;
 }
 
-TEST(LineRun, TheServiceModeQuestion) {
+TEST(PontoLineRun, TheServiceModeQuestion) {
   linktest::PontoProcess box({"--ask-service-mode"});
   ASSERT_TRUE(box.started());
   LineRun r;
@@ -73,7 +73,7 @@ TEST(LineRun, TheServiceModeQuestion) {
   EXPECT_NE(report.find("\"recordsGood\": 128"), std::string::npos) << report;
 }
 
-TEST(LineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
+TEST(PontoLineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
   linktest::PontoProcess box({"--mute-read"});
   ASSERT_TRUE(box.started());
   LineRun r;
@@ -86,7 +86,7 @@ TEST(LineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
   EXPECT_EQ(box.wait(), 0);  // the port was closed: the box saw the line end
 }
 
-TEST(LineRun, NoBoxOnTheLine) {
+TEST(PontoLineRun, NoBoxOnTheLine) {
   linktest::PontoProcess box({});
   LineRun r;
   r.keys.keys("yy").whenAsked();
