@@ -71,7 +71,8 @@ std::string Inputs::HelpText(int helpNo) const {
   char key[8];
   std::snprintf(key, sizeof key, "%03d=", std::clamp(helpNo, 0, 255));
   std::vector<std::string> places{std::string(HelpFileName)};
-  if (!helpDataDir.empty()) places.push_back(helpDataDir + "/" + std::string(HelpFileName));
+  for (const std::string* dir : {&helpDataDir, &helpPackageDir})
+    if (!dir->empty()) places.push_back(*dir + "/" + std::string(HelpFileName));
   for (const std::string& place : places) {
     auto path = plat::FindFile(place);
     if (!path) continue;

@@ -47,7 +47,7 @@ bool MatchesList(std::string_view syntax, std::string_view entry) {
 }  // namespace
 
 Inputs::Inputs(plat::Machine& machine)
-    : TitleLine(HeaderText), helpDataDir(DefaultHelpDataDir()), m_(machine) {}
+    : TitleLine(HeaderText), m_(machine) {}
 
 // ---- screen helpers, rows and columns from 1 ----
 

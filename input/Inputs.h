@@ -28,9 +28,11 @@ class Inputs {
   bool UpperInput = true;    // true: a-z typed become A-Z
   LString<80> TitleLine;     // redrawn on row 1 after a help text
 
-  // Where HELP.DAT is looked for after the current directory: the package's data folder,
-  // share/rzn6000 beside the folder of the program (as installed, and in the build tree).
+  // Where HELP.DAT is looked for after the current directory: helpDataDir (the package's
+  // data folder as the program names it), then helpPackageDir, share/rzn6000 beside the
+  // folder of the running program (as installed anywhere, and in the build tree).
   std::string helpDataDir;
+  std::string helpPackageDir = DefaultHelpDataDir();
   static std::string DefaultHelpDataDir();
 
   // The field editor. Value is changed only when an entry is accepted.
@@ -73,7 +75,7 @@ class Inputs {
   plat::Screen& screen() { return m_.screen; }
 
   // The text ShowHelp shows for helpNo: the entry of the first readable HELP.DAT (current
-  // directory, then helpDataDir), or NoHelpText.
+  // directory, helpDataDir, helpPackageDir), or NoHelpText.
   std::string HelpText(int helpNo) const;
 
   // The status-row hint of a field, and the test of an entry (already trimmed) against the

@@ -53,9 +53,7 @@ std::uint64_t RadioCore::byteUs() const {
   return static_cast<std::uint64_t>(bits) * 1'000'000 / rate;
 }
 
-std::uint64_t RadioCore::reactAt(std::uint64_t now) const {
-  return std::max({now, rxEnd_, busyUntil_}) + cfg_.thinkUs;
-}
+std::uint64_t RadioCore::reactAt(std::uint64_t now) const { return std::max({now, rxEnd_, busyUntil_}) + cfg_.thinkUs; }
 
 void RadioCore::emitModem(std::uint8_t lines, std::uint64_t& t) {
   lines_ = lines;
@@ -83,6 +81,14 @@ void RadioCore::sendOwnFrame(std::uint64_t now) {
   std::vector<std::uint8_t> f = queue_.front();
   ++framesSent_;
   if (cfg_.badCheckEvery > 0 && framesSent_ % cfg_.badCheckEvery == 0) f.back() ^= 0xFF;
+  if (cfg_.cutAfterWrites >= 0 && st_.promWrites >= cfg_.cutAfterWrites) {
+    // CTS up and half a frame, then nothing more.
+    std::uint64_t t = reactAt(now);
+    emitModem(lines_ | Cts, t);
+    for (std::size_t i = 0; i < f.size() / 2; ++i) out_.push_back({t += byteUs(), Out::Kind::Data, f[i]});
+    state_ = State::Silent;
+    return;
+  }
   emitBurst(f, reactAt(now));
   state_ = State::AwaitAck;
   nakLead_ = false;
@@ -261,11 +267,15 @@ void RadioCore::tick(std::uint64_t nowUs) {
 
 std::uint64_t RadioCore::nextWakeUs() const {
   switch (state_) {
-    case State::Off: return powerOnAt_;
-    case State::Ready: return st_.lineOk && (!queue_.empty() || Requesting(pcLines_)) ? readyAt_ : Never;
+    case State::Off:
+      return powerOnAt_;
+    case State::Ready:
+      return st_.lineOk && (!queue_.empty() || Requesting(pcLines_)) ? readyAt_ : Never;
     case State::AwaitAck:
-    case State::AwaitFrame: return deadline_;
-    case State::Silent: return Never;
+    case State::AwaitFrame:
+      return deadline_;
+    case State::Silent:
+      return Never;
   }
   return Never;
 }

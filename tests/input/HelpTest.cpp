@@ -6,6 +6,7 @@
 #include <string>
 
 #include "input/Inputs.h"
+#include "platform/Files.h"
 #include "platform/Machine.h"
 
 namespace {
@@ -28,6 +29,7 @@ struct HelpTest : ::testing::Test {
     fs::current_path(dir);
     in.TitleLine = "RZN6000: title line";
     in.helpDataDir.clear();  // only what a test puts there
+    in.helpPackageDir.clear();
   }
   void TearDown() override {
     fs::current_path(oldDir);
@@ -54,6 +56,7 @@ struct HelpTest : ::testing::Test {
     spy.screen = &m.screen;
     fp::Inputs i(m);
     i.helpDataDir = in.helpDataDir;
+    i.helpPackageDir = in.helpPackageDir;
     i.ShowHelp(helpNo);
     lastAnswer = i.AnswerKey;
     return {spy.r1, spy.r2};
@@ -84,15 +87,25 @@ TEST_F(HelpTest, EntryZeroAndLfOnlyLinesAndLastLineWithoutLineEnd) {
   EXPECT_EQ(in.HelpText(3), "three");
 }
 
+TEST_F(HelpTest, PackageDirIsBesideTheProgram) {
+  fp::Inputs fresh{hm.machine};
+  EXPECT_EQ(fresh.helpPackageDir, plat::ProgramDirectory() + "/../share/rzn6000");
+  EXPECT_TRUE(fs::exists(fresh.helpPackageDir + "/HELP.DAT")) << "the build puts HELP.DAT there";
+}
+
 TEST_F(HelpTest, NameIsFoundWhateverItsCase) {
   WriteFile("help.dat", "005=five\r\n");
   EXPECT_EQ(in.HelpText(5), "five");
 }
 
-TEST_F(HelpTest, CurrentDirectoryFirstThenDataDirThenNothing) {
+TEST_F(HelpTest, CurrentDirectoryFirstThenDataDirThenPackageDirThenNothing) {
   fs::create_directory("data");
+  fs::create_directory("package");
   in.helpDataDir = (dir / "data").string();
+  in.helpPackageDir = (dir / "package").string();
   EXPECT_EQ(in.HelpText(5), kMissing) << "no file anywhere";
+  WriteFile("package/HELP.DAT", "005=beside the program\r\n");
+  EXPECT_EQ(in.HelpText(5), "beside the program");
   WriteFile("data/HELP.DAT", "005=from the package\r\n");
   EXPECT_EQ(in.HelpText(5), "from the package");
   WriteFile("HELP.DAT", "005=from here\r\n");
