@@ -66,11 +66,15 @@ int BurnRun::main(const std::vector<std::string>& args) {
     if (!u_.writingBegan) quit(RunEnd::NothingToWrite);
     quit(result == 0xFF ? RunEnd::Verified : RunEnd::BlockFailed);
   } catch (const plat::ProgramExit& e) {
+    // The hook is put back only here, out of the key wait: quit may run inside it.
+    if (hooked_) con_.kbpreprc(oldprc_);
+    hooked_ = false;
     return e.code;
   }
 }
 
 int BurnRun::preprc(int key) {
+  if (quitting_) return key;  // the last message takes any key
   if (key == keycode::F10) {
     u_.endText = u_.writingBegan ? "Stopped by F10: the PROM is not completely written." : "Stopped by F10.";
     quit(RunEnd::Quit);
@@ -120,10 +124,7 @@ void BurnRun::showEnd(RunEnd end) {
 
 void BurnRun::quit(RunEnd end) {
   link_.remove();
-  if (hooked_) {
-    con_.kbpreprc(oldprc_);
-    hooked_ = false;
-  }
+  quitting_ = true;
   showEnd(end);
   con_.vidclr();
   throw plat::ProgramExit{end == RunEnd::Verified ? 0 : 1};

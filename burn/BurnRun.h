@@ -53,6 +53,7 @@ class BurnRun {
   BusTiming timing_;
   RunConsole::Hook oldprc_;
   bool hooked_ = false;
+  bool quitting_ = false;
 };
 
 // Reads the image file the way the transfer programs take it in: the name trimmed, an

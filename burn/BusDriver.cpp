@@ -28,7 +28,6 @@ void BusDriver::modem(std::uint8_t status, DriverActions& out) {
   if (dsrKnown_ && dsr && !dsr_) s_.fault.store(LinkFault::RadioOff);
   dsr_ = dsr;
   dsrKnown_ = true;
-  s_.modemStatus.store(status);
 
   const bool cts = (status & plat::modem::CTS) != 0;
   const bool rose = cts && !cts_, fell = !cts && cts_;

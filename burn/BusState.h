@@ -63,7 +63,6 @@ struct BusState {
   std::mutex modemLock;
 
   std::atomic<LinkFault> fault{LinkFault::None};
-  std::atomic<std::uint8_t> modemStatus{0};  // input lines as the routine last saw them
 
   // The display and LED images of the link layer; the run only resets them.
   std::array<std::uint8_t, 17> display_buffer{};

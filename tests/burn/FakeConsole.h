@@ -91,6 +91,7 @@ class FakeConsole : public burn::RunConsole {
     hook_ = std::move(hook);
     return old;
   }
+  bool hooked() const { return static_cast<bool>(hook_); }
   char fldyn(char preset) override {
     const int k = kbnec();
     if (k == 'y' || k == 'Y') return 'Y';

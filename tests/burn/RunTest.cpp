@@ -231,6 +231,7 @@ TEST_F(Run, F10InTheServiceModeQuestionEndsAtOnce) {
   EXPECT_EQ(run(writeImage(Image(2048))), 1);
   EXPECT_TRUE(radio->stats().received.empty());
   EXPECT_NE(con.shownBeforeClear.back().find("Is the radio in SERVICEMODE <y/n>"), std::string::npos);
+  EXPECT_FALSE(con.hooked()) << "the key hook in force before is back";
 }
 
 TEST_F(Run, AnsweringYesSkipsTheMasterReset) {
