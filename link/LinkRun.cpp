@@ -26,7 +26,7 @@ int LinkRun::main(const std::vector<std::string>& args) {
       c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
       c_.kbnec();
       c_.vidclr();
-      ll_.endText = "cannot find " + ll_.filename;
+      ll_.endText = ll_.filename + " cannot be found, or not opened for reading and writing.";
       return 1;
     }
     c_.vidcurshape(0);

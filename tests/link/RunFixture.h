@@ -45,6 +45,7 @@ class StagedKeys : public plat::Keyboard {
     Rows rows;
     for (int r = 0; screen_ && r < plat::Screen::Rows; ++r) rows.push_back(screen_->rowTrimmed(r));
     shots.push_back(std::move(rows));
+    if (screen_) screens.push_back(*screen_);
     if (keys_.empty()) throw plat::KeyScriptExhausted{};
     const plat::Key k = keys_.front().key;
     keys_.pop_front();
@@ -54,7 +55,8 @@ class StagedKeys : public plat::Keyboard {
   bool waitReady(int) override { return ready(); }
   std::size_t left() const { return keys_.size(); }
 
-  std::vector<Rows> shots;  // the screen at each wait for a key
+  std::vector<Rows> shots;             // the screen's text at each key read
+  std::vector<plat::Screen> screens;   // the whole screen (attributes, cursor) at each key read
 
  private:
   struct Staged {

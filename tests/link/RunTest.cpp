@@ -206,6 +206,14 @@ TEST(LinkRun, EscInAWaitEndsTheRunAtOnce) {
     });
     EXPECT_EQ(r.run(PatternImage()), 1) << c.where;
     EXPECT_EQ(r.keys.left(), 0u) << c.where;
+    const plat::Screen& atEsc = r.keys.screens.back();
+    EXPECT_FALSE(atEsc.cursorVisible()) << c.where;  // hidden from the image load to the exit routine
+    EXPECT_EQ(atEsc.rowTrimmed(20).substr(0, 36), "     Computer Busy - Please wait ...") << c.where;
+    EXPECT_EQ(atEsc.cell(20, 5).attr, 0x87) << c.where;  // blinking
+    EXPECT_EQ(atEsc.cell(20, 4).attr, 0x07) << c.where;
+    if (c.records) {  // the number of the record in hand at (20, 45)
+      EXPECT_EQ(atEsc.rowTrimmed(20).substr(36), std::string(9, ' ') + "   " + std::to_string(r.ll.recordsDone));
+    }
     EXPECT_LE(r.box->counts().recordsGood, c.records + 1) << c.where;
     EXPECT_TRUE(r.portClosed()) << c.where;
     EXPECT_TRUE(r.screenBlank()) << c.where;
