@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "order/FieldPrg.h"
+#include "order/PortSettings.h"
 #include "platform/Terminal.h"
 #include "shell/Shell.h"
 
@@ -11,6 +12,7 @@ int main() {
     plat::TerminalSession session;
     fp::FieldPrg state{session.machine()};
     state.in.helpDataDir = RZN_DATA_DIR;
+    fp::ReadPortSettings(state);
     const int code = fp::RunFieldPrg(state);
     // The terminal shows its own screen again once it is given back: the last line of the run
     // stays for the user below the command that started it.

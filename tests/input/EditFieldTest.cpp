@@ -267,3 +267,23 @@ TEST_F(EditFieldTest, EveryKeyRedrawsTheCharacterUnderTheCursor) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(EditFieldEdges, FieldsAtTheScreenEdgeOrWithOddWidthsStayOnTheScreen) {
+  struct {
+    int row, valueCol, width;
+  } cases[] = {{5, 79, 10}, {25, 75, 20}, {1, 1, 0}, {5, 1, 200}, {0, 0, -3}, {30, 90, 5}};
+  for (const auto& c : cases) {
+    plat::HeadlessMachine hm;
+    fp::Inputs in{hm.machine};
+    hm.keys.type("ABCDEFGHIJ").press({plat::key::End, plat::key::Right}).type("Z\r");
+    fp::LString<80> value;
+    in.EditField(c.row, "Label that is long", 70, value, c.valueCol, c.width, "", 0, 0, "@", 0, 0);
+    EXPECT_FALSE(value.empty()) << c.row << "," << c.valueCol << "," << c.width;
+    EXPECT_LT(hm.machine.screen.row(), plat::Screen::Rows);
+    EXPECT_LT(hm.machine.screen.col(), plat::Screen::Cols);
+  }
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "order/FieldPrg.h"
 #include "order/Listings.h"
+#include "order/PortSettings.h"
 
 namespace {
 
@@ -187,6 +188,20 @@ TEST_F(ListingFixture, APrinterThatFailsSaysSoAndWaitsForAKey) {
   failPrinter = true;
   run("PO" "x" "M");
   EXPECT_EQ(s.in.AnswerKey, '@');
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PortSettings, AddressesAndNames) {
+  EXPECT_EQ(fp::ParsePort("378"), 0x378);
+  EXPECT_EQ(fp::ParsePort("3bcH"), 0x3BC);
+  EXPECT_EQ(fp::ParsePort("0x278"), 0x278);
+  EXPECT_EQ(fp::ParsePort("lpt2"), 0x278);
+  EXPECT_EQ(fp::ParsePort(""), std::nullopt);
+  EXPECT_EQ(fp::ParsePort("printer"), std::nullopt);
+  EXPECT_EQ(fp::ParsePort("12345"), std::nullopt);
 }
 
 }  // namespace

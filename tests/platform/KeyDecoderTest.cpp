@@ -112,3 +112,33 @@ TEST(KeyDecoder, LongJunkAfterCsiIsDropped) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever a terminal (or line noise) sends: every byte is used up, fed at once or one at a
+// time, and the keys are the same either way.
+TEST(KeyDecoder, AnyBytesInAnyChunksGiveTheSameKeys) {
+  std::uint32_t seed = 12345;
+  auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    int n = static_cast<int>(rnd() % 24);
+    for (int i = 0; i < n; ++i) {
+      std::uint32_t r = rnd();
+      bytes += (r & 3) == 0 ? '\x1b' : (r & 7) == 1 ? '[' : static_cast<char>(r >> 24);
+    }
+    auto whole = plat::DecodeKeys(bytes);
+    plat::KeyDecoder d;
+    std::deque<plat::Key> piecewise;
+    for (char c : bytes) {
+      d.feed(std::string_view(&c, 1));
+      while (auto k = d.next()) piecewise.push_back(*k);
+    }
+    d.flush();
+    while (auto k = d.next()) piecewise.push_back(*k);
+    EXPECT_FALSE(d.pending());
+    EXPECT_EQ(piecewise, whole) << testing::PrintToString(bytes);
+  }
+}
+
+}  // namespace
