@@ -102,7 +102,8 @@ class RadioCore {
   void nextCodeplugRead();
   void powerOff(std::uint64_t now);
   std::uint64_t byteUs() const;
-  std::uint64_t reactAt(std::uint64_t now) const;
+  std::uint64_t lineFree(std::uint64_t now) const;  // the line is quiet from then on
+  std::uint64_t reactAt(std::uint64_t now) const;   // the radio acts on what it received
 
   RadioConfig cfg_;
   State state_ = State::Off;
