@@ -7,6 +7,7 @@ namespace burn {
 
 namespace {
 constexpr int EndRow = 22, EndCol = 5;
+const std::string Bell = "\x07";
 
 std::string Format(const char* fmt, auto... args) {
   char buf[160];
@@ -30,7 +31,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
 
     const int n = LoadImageFile(u_.filename, u_.promdata.data(), u_.promdata.size());
     if (n < 0) {
-      con_.vdspls(10, 10, "\x07" "Could not find " + Escaped(u_.filename) + " - Press any key.");
+      con_.vdspls(10, 10, Bell + "Could not find " + Escaped(u_.filename) + " - Press any key.");
       con_.vidclreol();
       u_.endText = "Could not find " + u_.filename + ".";
       con_.kbnec();
@@ -60,15 +61,20 @@ int BurnRun::main(const std::vector<std::string>& args) {
     con_.vidsetloc(10, 0);
     const std::uint8_t result = prom_w2k();
 
-    if (u_.stop) quit(RunEnd::Stopped);
+    // F7 read during the last block's read-back comes too late to stop anything.
+    if (u_.stop && !u_.allWritten) quit(RunEnd::Stopped);
     if (!u_.writingBegan) quit(RunEnd::NothingToWrite);
     quit(result == 0xFF ? RunEnd::Verified : RunEnd::BlockFailed);
   } catch (const plat::ProgramExit& e) {
+    // The hook is put back only here, out of the key wait: quit may run inside it.
+    if (hooked_) con_.kbpreprc(oldprc_);
+    hooked_ = false;
     return e.code;
   }
 }
 
 int BurnRun::preprc(int key) {
+  if (quitting_) return key;  // the last message takes any key
   if (key == keycode::F10) {
     u_.endText = u_.writingBegan ? "Stopped by F10: the PROM is not completely written." : "Stopped by F10.";
     quit(RunEnd::Quit);
@@ -91,9 +97,9 @@ void BurnRun::showEnd(RunEnd end) {
       break;
     }
     case RunEnd::Stopped:
-      first = u_.writingBegan ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.",
-                                       u_.blocksVerified)
-                              : std::string("Stopped by F7: nothing was written.");
+      first = u_.writingBegan
+                  ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.", u_.blocksVerified)
+                  : std::string("Stopped by F7: nothing was written.");
       break;
     case RunEnd::NoAnswer:
       first = "No answer: " + u_.noAnswer + ".";
@@ -118,10 +124,7 @@ void BurnRun::showEnd(RunEnd end) {
 
 void BurnRun::quit(RunEnd end) {
   link_.remove();
-  if (hooked_) {
-    con_.kbpreprc(oldprc_);
-    hooked_ = false;
-  }
+  quitting_ = true;
   showEnd(end);
   con_.vidclr();
   throw plat::ProgramExit{end == RunEnd::Verified ? 0 : 1};

@@ -18,10 +18,10 @@ namespace burn {
 class BurnRun {
  public:
   // Bounds of the run's own waits.
-  static constexpr int PromReadBoundMs = 3000;     // the answer to a PROM read
-  static constexpr int SwitchOnBoundMs = 60000;    // DSR dropping after "Switch the radio on!"
-  static constexpr int CodeplugBoundMs = 20000;    // the radio's next codeplug request
-  static constexpr int Attempts = 12;              // per block
+  static constexpr int PromReadBoundMs = 3000;   // the answer to a PROM read
+  static constexpr int SwitchOnBoundMs = 60000;  // DSR dropping after "Switch the radio on!"
+  static constexpr int CodeplugBoundMs = 20000;  // the radio's next codeplug request
+  static constexpr int Attempts = 12;            // per block
 
   BurnRun(BurnUnit& u, RunConsole& con, BusLink& link, plat::Clock& clock)
       : u_(u), con_(con), link_(link), clock_(clock) {}
@@ -53,6 +53,7 @@ class BurnRun {
   BusTiming timing_;
   RunConsole::Hook oldprc_;
   bool hooked_ = false;
+  bool quitting_ = false;
 };
 
 // Reads the image file the way the transfer programs take it in: the name trimmed, an

@@ -14,12 +14,12 @@ constexpr std::uint8_t UvEpromAbove = 0x0F;   // PROM type byte above this: not 
 
 // How the run ended: the last message, and the exit code (0 only for a verified image).
 enum class RunEnd : std::uint8_t {
-  Verified,       // every block written and read back equal
-  BlockFailed,    // a block did not verify after 12 attempts
-  Stopped,        // F7
-  NoAnswer,       // a wait of the link or the run ran out
-  NothingToWrite, // the image holds no whole block
-  Quit,           // F10, or a message that already took its key (missing file, UV-EPROM)
+  Verified,        // every block written and read back equal
+  BlockFailed,     // a block did not verify after 12 attempts
+  Stopped,         // F7
+  NoAnswer,        // a wait of the link or the run ran out
+  NothingToWrite,  // the image holds no whole block
+  Quit,            // F10, or a message that already took its key (missing file, UV-EPROM)
 };
 
 struct BurnUnit {
@@ -45,6 +45,7 @@ struct BurnUnit {
     bool answered = false;
   } lastAttempt;
   bool writingBegan = false;
+  bool allWritten = false;  // every block of the image written and verified
   int blocksVerified = 0;
   std::string noAnswer;  // what did not come
   std::string endText;   // the last message, for the terminal after the screen is given back

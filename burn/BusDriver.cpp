@@ -12,11 +12,14 @@ constexpr int CodeplugRequestCount = 3;
 
 Await BusDriver::awaiting() const {
   switch (phase_) {
-    case Phase::Idle: return Await::Entry;
+    case Phase::Idle:
+      return Await::Entry;
     case Phase::Reply:
     case Phase::Resend:
-    case Phase::Grant: return Await::CtsDrop;
-    default: return Await::Byte;
+    case Phase::Grant:
+      return Await::CtsDrop;
+    default:
+      return Await::Byte;
   }
 }
 
@@ -25,7 +28,6 @@ void BusDriver::modem(std::uint8_t status, DriverActions& out) {
   if (dsrKnown_ && dsr && !dsr_) s_.fault.store(LinkFault::RadioOff);
   dsr_ = dsr;
   dsrKnown_ = true;
-  s_.modemStatus.store(status);
 
   const bool cts = (status & plat::modem::CTS) != 0;
   const bool rose = cts && !cts_, fell = !cts && cts_;
@@ -43,10 +45,18 @@ void BusDriver::modem(std::uint8_t status, DriverActions& out) {
 void BusDriver::byte(std::uint8_t b, DriverActions& out) {
   switch (phase_) {
     case Phase::Idle:  // CTS rose and the lead byte came before we looked at the lines
-    case Phase::Lead: lead(b, out); break;
-    case Phase::Header: header(b, out); break;
-    case Phase::Data: dataByte(b, out); break;
-    case Phase::Check: checkByte(b, out); break;
+    case Phase::Lead:
+      lead(b, out);
+      break;
+    case Phase::Header:
+      header(b, out);
+      break;
+    case Phase::Data:
+      dataByte(b, out);
+      break;
+    case Phase::Check:
+      checkByte(b, out);
+      break;
     case Phase::NakCode:
       if (b == wire::NakResend) {
         awaitCtsDrop(Phase::Resend, out);
@@ -75,7 +85,7 @@ void BusDriver::lead(std::uint8_t b, DriverActions& out) {
     if (!grantSend_) out.modem(ModemOp::Set, mcr::Request);
     awaitCtsDrop(Phase::Grant, out);
   } else {
-    endExchange(out);  // not a lead byte: ignored
+    phase_ = nack_ ? Phase::Lead : Phase::Idle;  // not a lead byte: ignored
   }
 }
 

@@ -72,7 +72,15 @@ class BusDriver {
 
  private:
   enum class Phase : std::uint8_t {
-    Idle, Lead, Header, Data, Check, Reply, NakCode, Resend, Grant,
+    Idle,
+    Lead,
+    Header,
+    Data,
+    Check,
+    Reply,
+    NakCode,
+    Resend,
+    Grant,
   };
   void lead(std::uint8_t b, DriverActions& out);
   void header(std::uint8_t h, DriverActions& out);

@@ -4,11 +4,16 @@ namespace burn {
 
 const char* LinkFaultText(LinkFault f) {
   switch (f) {
-    case LinkFault::None: return "";
-    case LinkFault::FrameByte: return "a byte of the radio's frame did not come";
-    case LinkFault::CtsDrop: return "the radio did not release the bus (CTS stayed up)";
-    case LinkFault::RadioOff: return "the radio was switched off (DSR up)";
-    case LinkFault::LineGone: return "the serial line to the control box is gone";
+    case LinkFault::None:
+      return "";
+    case LinkFault::FrameByte:
+      return "a byte of the radio's frame did not come";
+    case LinkFault::CtsDrop:
+      return "the radio did not release the bus (CTS stayed up)";
+    case LinkFault::RadioOff:
+      return "the radio was switched off (DSR up)";
+    case LinkFault::LineGone:
+      return "the serial line to the control box is gone";
   }
   return "";
 }

@@ -28,10 +28,10 @@ constexpr std::uint8_t DtrRts = 0x03;
 // Why the routine gave up an exchange (what did not come), or what it saw go wrong.
 enum class LinkFault : std::uint8_t {
   None,
-  FrameByte,   // a byte inside a frame of the radio
-  CtsDrop,     // the radio to release the bus (CTS to drop)
-  RadioOff,    // DSR rose: the radio was switched off
-  LineGone,    // the serial line ended
+  FrameByte,  // a byte inside a frame of the radio
+  CtsDrop,    // the radio to release the bus (CTS to drop)
+  RadioOff,   // DSR rose: the radio was switched off
+  LineGone,   // the serial line ended
 };
 const char* LinkFaultText(LinkFault f);
 
@@ -42,9 +42,7 @@ struct BusState {
   static constexpr std::uint16_t p_txbuffer_start = 0, p_txbuffer_slut = TxSize - 1;
 
   static constexpr std::uint16_t NextRx(std::uint16_t p) { return p == p_buffer_slut ? p_buffer_start : p + 1; }
-  static constexpr std::uint16_t NextTx(std::uint16_t p) {
-    return p == p_txbuffer_slut ? p_txbuffer_start : p + 1;
-  }
+  static constexpr std::uint16_t NextTx(std::uint16_t p) { return p == p_txbuffer_slut ? p_txbuffer_start : p + 1; }
 
   // Receive ring: per frame N, T and the N data bytes.
   std::array<std::atomic<std::uint8_t>, RxSize> ringbuffer{};
@@ -65,7 +63,6 @@ struct BusState {
   std::mutex modemLock;
 
   std::atomic<LinkFault> fault{LinkFault::None};
-  std::atomic<std::uint8_t> modemStatus{0};  // input lines as the routine last saw them
 
   // The display and LED images of the link layer; the run only resets them.
   std::array<std::uint8_t, 17> display_buffer{};
@@ -76,7 +73,9 @@ struct BusState {
   void resetPositions();
 
   // The byte the program reads next, and upd_rptr.
-  std::uint8_t atRead() const { return ringbuffer[p_laes.load(std::memory_order_relaxed)].load(std::memory_order_relaxed); }
+  std::uint8_t atRead() const {
+    return ringbuffer[p_laes.load(std::memory_order_relaxed)].load(std::memory_order_relaxed);
+  }
   void upd_rptr() { p_laes.store(NextRx(p_laes.load(std::memory_order_relaxed)), std::memory_order_relaxed); }
   bool rxEmpty() const { return p_laes.load(std::memory_order_relaxed) == p_skriv.load(std::memory_order_acquire); }
 };

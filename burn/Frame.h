@@ -16,19 +16,17 @@
 namespace burn {
 
 namespace wire {
-constexpr std::uint8_t Lead = 0x61;   // a frame follows
-constexpr std::uint8_t Ack = 0x21;    // positive acknowledgement; "nothing to send" on a grant
-constexpr std::uint8_t Nak = 0xA1;    // followed by NakResend or NakPoll
+constexpr std::uint8_t Lead = 0x61;       // a frame follows
+constexpr std::uint8_t Ack = 0x21;        // positive acknowledgement; "nothing to send" on a grant
+constexpr std::uint8_t Nak = 0xA1;        // followed by NakResend or NakPoll
 constexpr std::uint8_t NakResend = 0x00;  // the frame just received had a wrong check
 constexpr std::uint8_t NakPoll = 0x01;    // the radio asks for a 21H
-constexpr std::uint8_t Grant = 0xE1;  // the radio gives the bus to the program
-constexpr int MaxData = 15;           // N is four bits
+constexpr std::uint8_t Grant = 0xE1;      // the radio gives the bus to the program
+constexpr int MaxData = 15;               // N is four bits
 }  // namespace wire
 
 // Header byte of a frame of n data bytes and type t.
-constexpr std::uint8_t FrameHeader(int n, int t) {
-  return static_cast<std::uint8_t>(((n & 0x0F) << 4) | (t & 0x0F));
-}
+constexpr std::uint8_t FrameHeader(int n, int t) { return static_cast<std::uint8_t>(((n & 0x0F) << 4) | (t & 0x0F)); }
 constexpr int HeaderCount(std::uint8_t header) { return header >> 4; }
 constexpr int HeaderType(std::uint8_t header) { return header & 0x0F; }
 

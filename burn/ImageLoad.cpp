@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -16,8 +17,13 @@ int LoadImageFile(const std::string& name, std::uint8_t* buffer, std::size_t siz
   if (!path) return -1;
   // Read and write access, as the transfer programs open it: a write-protected file counts
   // as missing.
-  const int fd = ::open(path->c_str(), O_RDWR | O_CLOEXEC);
+  const int fd = ::open(path->c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a pipe or a device is no image file
+    ::close(fd);
+    return -1;
+  }
   std::size_t got = 0;
   while (got < size) {
     const ssize_t n = ::read(fd, buffer + got, size - got);

@@ -11,7 +11,7 @@ namespace {
 // after raising DTR hides this) and whether it must end.
 constexpr int IdlePollMs = 10;
 constexpr int TxDrainBoundMs = 100;
-}
+}  // namespace
 
 bool LineEdge::setLine(std::uint8_t params) {
   if (!line_) {
@@ -94,12 +94,15 @@ void LineEdge::run(std::stop_token st, BusState& s) {
     };
     for (const DriverAction& a : out) {
       switch (a.kind) {
-        case DriverAction::Kind::Send: bytes.push_back(a.value); break;
+        case DriverAction::Kind::Send:
+          bytes.push_back(a.value);
+          break;
         case DriverAction::Kind::Modem: {
           flush();
           drain();
           std::lock_guard lock(s.modemLock);
           line.setModemControl(ApplyModem(s, a.op, a.value) & plat::modem::OutputLines);
+          pendingModem_.store(-1);  // the routine's own value already takes the request into account
           break;
         }
         case DriverAction::Kind::ClearServiceReq:

@@ -59,21 +59,22 @@ std::uint8_t BurnRun::prom_w2k() {
     const bool first = t == 0;
     milliseconds(timing_, PauseBeforeBlockMs);
     pollKey();
-    if (u_.stop) break;
+    if (u_.stop) return result;
     checkLink();
     if (first) {
       result = prom_w8(u_.prom_offset + 1, 1);
-      if (result != 0xFF) break;
+      if (result != 0xFF) return result;
       ++u_.blocksVerified;
       if (3 + BlockSize > u_.nbytes) break;  // no whole block at 0003H
       result = prom_w8(u_.prom_offset + 3, BlockSize);
     } else {
       result = prom_w8(u_.prom_offset + t, BlockSize);
     }
-    if (result != 0xFF) break;
+    if (result != 0xFF) return result;
     ++u_.blocksVerified;
     t += BlockSize;
   }
+  u_.allWritten = result == 0xFF;
   return result;
 }
 

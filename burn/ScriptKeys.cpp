@@ -1,6 +1,7 @@
 #include "burn/ScriptKeys.h"
 
 #include <algorithm>
+#include <charconv>
 #include <string>
 
 namespace burn {
@@ -17,11 +18,14 @@ ScriptKeys::ScriptKeys(std::string_view script, plat::Clock& clock) : clock_(clo
     const std::size_t end = std::min(script.find(' ', i), script.size());
     const std::string word(script.substr(i, end - i));
     i = end;
-    if (word.size() > 1 && word[0] == '@' && word.find_first_not_of("0123456789", 1) == std::string::npos) {
-      at = start + std::stoull(word.substr(1));
-    } else if (word.size() >= 2 && word[0] == 'F' && word.find_first_not_of("0123456789", 1) == std::string::npos &&
-               std::stoi(word.substr(1)) >= 1 && std::stoi(word.substr(1)) <= 10) {
-      keys_.push_back({plat::Key::Ext(static_cast<std::uint8_t>(plat::scan::F1 + std::stoi(word.substr(1)) - 1)), at});
+    // The number after the first character of the word, when all the rest is digits.
+    std::uint64_t number = 0;
+    const auto [end2, ec] = std::from_chars(word.data() + 1, word.data() + word.size(), number);
+    const bool numbered = word.size() > 1 && ec == std::errc{} && end2 == word.data() + word.size();
+    if (numbered && word[0] == '@') {
+      at = start + number;
+    } else if (numbered && word[0] == 'F' && number >= 1 && number <= 10) {
+      keys_.push_back({plat::Key::Ext(static_cast<std::uint8_t>(plat::scan::F1 + number - 1)), at});
     } else if (word == "CR") {
       keys_.push_back({plat::key::Return, at});
     } else if (word == "ESC") {

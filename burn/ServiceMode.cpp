@@ -133,8 +133,7 @@ void BurnRun::answerCodeplugRequest(std::uint8_t& lastAddr) {
   s.upd_rptr();
   s.command_data[0] = CodeplugAnswer;
   s.command_data[1] = a;
-  for (int i = 0; i < n; ++i)
-    s.command_data[2 + i] = a + i < CodeplugSize ? u_.codeplugdata[a + i] : 0xFF;
+  for (int i = 0; i < n; ++i) s.command_data[2 + i] = a + i < CodeplugSize ? u_.codeplugdata[a + i] : 0xFF;
   s.data_antal = static_cast<std::uint8_t>(n + 2);
   send();
 }

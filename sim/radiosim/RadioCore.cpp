@@ -53,9 +53,9 @@ std::uint64_t RadioCore::byteUs() const {
   return static_cast<std::uint64_t>(bits) * 1'000'000 / rate;
 }
 
-std::uint64_t RadioCore::reactAt(std::uint64_t now) const {
-  return std::max({now, rxEnd_, busyUntil_}) + cfg_.thinkUs;
-}
+std::uint64_t RadioCore::lineFree(std::uint64_t now) const { return std::max({now, rxEnd_, busyUntil_}); }
+
+std::uint64_t RadioCore::reactAt(std::uint64_t now) const { return lineFree(now) + cfg_.thinkUs; }
 
 void RadioCore::emitModem(std::uint8_t lines, std::uint64_t& t) {
   lines_ = lines;
@@ -83,7 +83,15 @@ void RadioCore::sendOwnFrame(std::uint64_t now) {
   std::vector<std::uint8_t> f = queue_.front();
   ++framesSent_;
   if (cfg_.badCheckEvery > 0 && framesSent_ % cfg_.badCheckEvery == 0) f.back() ^= 0xFF;
-  emitBurst(f, reactAt(now));
+  if (cfg_.cutAfterWrites >= 0 && st_.promWrites >= cfg_.cutAfterWrites) {
+    // CTS up and half a frame, then nothing more.
+    std::uint64_t t = lineFree(now);
+    emitModem(lines_ | Cts, t);
+    for (std::size_t i = 0; i < f.size() / 2; ++i) out_.push_back({t += byteUs(), Out::Kind::Data, f[i]});
+    state_ = State::Silent;
+    return;
+  }
+  emitBurst(f, lineFree(now));
   state_ = State::AwaitAck;
   nakLead_ = false;
   deadline_ = busyUntil_ + cfg_.boundUs;
@@ -236,7 +244,7 @@ void RadioCore::tick(std::uint64_t nowUs) {
         sendOwnFrame(nowUs);
       } else if (Requesting(pcLines_)) {
         ++st_.grants;
-        emitBurst({Grant}, reactAt(nowUs));
+        emitBurst({Grant}, lineFree(nowUs));
         state_ = State::AwaitFrame;
         rx_.clear();
         deadline_ = busyUntil_ + cfg_.boundUs;
@@ -261,11 +269,15 @@ void RadioCore::tick(std::uint64_t nowUs) {
 
 std::uint64_t RadioCore::nextWakeUs() const {
   switch (state_) {
-    case State::Off: return powerOnAt_;
-    case State::Ready: return st_.lineOk && (!queue_.empty() || Requesting(pcLines_)) ? readyAt_ : Never;
+    case State::Off:
+      return powerOnAt_;
+    case State::Ready:
+      return st_.lineOk && (!queue_.empty() || Requesting(pcLines_)) ? readyAt_ : Never;
     case State::AwaitAck:
-    case State::AwaitFrame: return deadline_;
-    case State::Silent: return Never;
+    case State::AwaitFrame:
+      return deadline_;
+    case State::Silent:
+      return Never;
   }
   return Never;
 }

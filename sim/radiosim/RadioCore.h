@@ -22,18 +22,19 @@
 namespace radiosim {
 
 struct RadioConfig {
-  std::uint64_t powerOnUs = 1'000'000;   // switched on this long after start
-  std::uint8_t promType = 0x00;          // PROM byte C000H
-  std::uint8_t c005 = 0x00;              // PROM byte C005H
-  int badCheckEvery = 0;                 // a wrong check on every n-th frame the radio sends
-  int nakEvery = 0;                      // A1H 00H to every n-th good frame received
-  int loseAnswerEvery = 0;               // no answer to every n-th PROM read
-  int silentAfterWrites = -1;            // silent after n PROM writes
-  int powerOffAfterWrites = -1;          // switched off after n PROM writes
-  int stuckOffset = -1;                  // a PROM cell that keeps its value when written
-  bool pace = false;                     // bytes take their wire time at the line's bit rate
-  std::uint64_t thinkUs = 500;           // the radio's time to act on what it received
-  std::uint64_t boundUs = 500'000;       // how long the radio waits for an answer
+  std::uint64_t powerOnUs = 1'000'000;  // switched on this long after start
+  std::uint8_t promType = 0x00;         // PROM byte C000H
+  std::uint8_t c005 = 0x00;             // PROM byte C005H
+  int badCheckEvery = 0;                // a wrong check on every n-th frame the radio sends
+  int nakEvery = 0;                     // A1H 00H to every n-th good frame received
+  int loseAnswerEvery = 0;              // no answer to every n-th PROM read
+  int silentAfterWrites = -1;           // silent after n PROM writes
+  int powerOffAfterWrites = -1;         // switched off after n PROM writes
+  int cutAfterWrites = -1;              // after n PROM writes, its next frame stops halfway and it falls silent
+  int stuckOffset = -1;                 // a PROM cell that keeps its value when written
+  bool pace = false;                    // bytes take their wire time at the line's bit rate
+  std::uint64_t thinkUs = 500;          // the radio's time to act on what it received
+  std::uint64_t boundUs = 500'000;      // how long the radio waits for an answer
   // The codeplug reads of a master reset: (address, count); the last one starts at 1EH.
   std::vector<std::pair<std::uint8_t, std::uint8_t>> codeplugReads{{0x00, 13}, {0x0D, 13}, {0x1A, 4}, {0x1E, 2}};
 };
@@ -83,7 +84,7 @@ class RadioCore {
     int promReads = 0;
     int promWrites = 0;
     int answersLost = 0;
-    int unanswered = 0;           // frames of the radio that got no acknowledgement in time
+    int unanswered = 0;  // frames of the radio that got no acknowledgement in time
     bool lineOk = false;
     std::uint8_t lineParams = 0;
     bool inServiceMode = false;
@@ -101,7 +102,8 @@ class RadioCore {
   void nextCodeplugRead();
   void powerOff(std::uint64_t now);
   std::uint64_t byteUs() const;
-  std::uint64_t reactAt(std::uint64_t now) const;
+  std::uint64_t lineFree(std::uint64_t now) const;  // the line is quiet from then on
+  std::uint64_t reactAt(std::uint64_t now) const;   // the radio acts on what it received
 
   RadioConfig cfg_;
   State state_ = State::Off;
@@ -110,8 +112,8 @@ class RadioCore {
   std::uint64_t readyAt_ = 0;
   std::uint64_t powerOnAt_ = 0;
   std::uint64_t deadline_ = 0;
-  std::uint64_t busyUntil_ = 0;  // the radio's own bytes are on the wire until then
-  std::uint64_t rxEnd_ = 0;      // the last received byte has fully arrived then
+  std::uint64_t busyUntil_ = 0;                  // the radio's own bytes are on the wire until then
+  std::uint64_t rxEnd_ = 0;                      // the last received byte has fully arrived then
   std::deque<std::vector<std::uint8_t>> queue_;  // wire frames of the radio, first one in flight
   int framesSent_ = 0;
   int framesReceived_ = 0;

@@ -12,6 +12,7 @@
 //   --lose-answer-every N  no answer to every n-th PROM read
 //   --silent-after N       silent after N PROM writes
 //   --power-off-after N    switched off after N PROM writes
+//   --cut-after N          after N PROM writes, the next frame of the radio stops halfway
 //   --stuck-offset HHHH    a PROM cell (image offset) that keeps its value
 //   --pace                 bytes take their wire time at the line's bit rate
 //   --report FILE          what the radio received, as JSON, written at the end
@@ -38,9 +39,10 @@ bool Number(const std::string& text, int base, long& out) {
 }
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "radiosim: %s\nusage: radiosim --socket PATH [--power-on-ms N] [--prom-type HH] [--c005 HH]\n"
+  std::fprintf(stderr,
+               "radiosim: %s\nusage: radiosim --socket PATH [--power-on-ms N] [--prom-type HH] [--c005 HH]\n"
                "  [--bad-check-every N] [--nak-every N] [--lose-answer-every N] [--silent-after N]\n"
-               "  [--power-off-after N] [--stuck-offset HHHH] [--pace] [--report FILE] [--dump FILE]\n",
+               "  [--power-off-after N] [--cut-after N] [--stuck-offset HHHH] [--pace] [--report FILE] [--dump FILE]\n",
                why.c_str());
   return 2;
 }
@@ -61,19 +63,34 @@ int main(int argc, char** argv) {
     long n = 0;
     auto dec = [&] { return Number(val, 10, n) && n >= 0; };
     auto hex = [&](long max) { return Number(val, 16, n) && n >= 0 && n <= max; };
-    if (opt == "--socket") socket = val;
-    else if (opt == "--report") report = val;
-    else if (opt == "--dump") dump = val;
-    else if (opt == "--power-on-ms" && dec()) cfg.powerOnUs = static_cast<std::uint64_t>(n) * 1000;
-    else if (opt == "--prom-type" && hex(0xFF)) cfg.promType = static_cast<std::uint8_t>(n);
-    else if (opt == "--c005" && hex(0xFF)) cfg.c005 = static_cast<std::uint8_t>(n);
-    else if (opt == "--bad-check-every" && dec()) cfg.badCheckEvery = static_cast<int>(n);
-    else if (opt == "--nak-every" && dec()) cfg.nakEvery = static_cast<int>(n);
-    else if (opt == "--lose-answer-every" && dec()) cfg.loseAnswerEvery = static_cast<int>(n);
-    else if (opt == "--silent-after" && dec()) cfg.silentAfterWrites = static_cast<int>(n);
-    else if (opt == "--power-off-after" && dec()) cfg.powerOffAfterWrites = static_cast<int>(n);
-    else if (opt == "--stuck-offset" && hex(radiosim::PromSize - 1)) cfg.stuckOffset = static_cast<int>(n);
-    else return Usage("bad option or value: " + opt + " " + val);
+    if (opt == "--socket")
+      socket = val;
+    else if (opt == "--report")
+      report = val;
+    else if (opt == "--dump")
+      dump = val;
+    else if (opt == "--power-on-ms" && dec())
+      cfg.powerOnUs = static_cast<std::uint64_t>(n) * 1000;
+    else if (opt == "--prom-type" && hex(0xFF))
+      cfg.promType = static_cast<std::uint8_t>(n);
+    else if (opt == "--c005" && hex(0xFF))
+      cfg.c005 = static_cast<std::uint8_t>(n);
+    else if (opt == "--bad-check-every" && dec())
+      cfg.badCheckEvery = static_cast<int>(n);
+    else if (opt == "--nak-every" && dec())
+      cfg.nakEvery = static_cast<int>(n);
+    else if (opt == "--lose-answer-every" && dec())
+      cfg.loseAnswerEvery = static_cast<int>(n);
+    else if (opt == "--silent-after" && dec())
+      cfg.silentAfterWrites = static_cast<int>(n);
+    else if (opt == "--power-off-after" && dec())
+      cfg.powerOffAfterWrites = static_cast<int>(n);
+    else if (opt == "--cut-after" && dec())
+      cfg.cutAfterWrites = static_cast<int>(n);
+    else if (opt == "--stuck-offset" && hex(radiosim::PromSize - 1))
+      cfg.stuckOffset = static_cast<int>(n);
+    else
+      return Usage("bad option or value: " + opt + " " + val);
   }
   if (socket.empty()) return Usage("--socket is needed");
 
@@ -90,7 +107,8 @@ int main(int argc, char** argv) {
 
   const auto start = Clock::now();
   auto nowUs = [&] {
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - start).count());
   };
   auto at = [&](std::uint64_t us) { return start + std::chrono::microseconds(us); };
 
@@ -102,8 +120,10 @@ int main(int argc, char** argv) {
     while (!out.empty() && out.front().atUs <= nowUs()) {
       const radiosim::Out o = out.front();
       out.pop_front();
-      if (o.kind == radiosim::Out::Kind::Modem) dev.setModemStatus(o.value);
-      else dev.send(o.value);
+      if (o.kind == radiosim::Out::Kind::Modem)
+        dev.setModemStatus(o.value);
+      else
+        dev.send(o.value);
     }
     std::uint64_t next = radio.nextWakeUs();
     if (!out.empty()) next = std::min(next, out.front().atUs);
@@ -116,20 +136,33 @@ int main(int argc, char** argv) {
         continue;
       }
       if (ev.kind == plat::VirtualLineEvent::Closed) break;
-      if (ev.kind == plat::VirtualLineEvent::Data) radio.onByte(ev.value, nowUs());
-      else if (ev.kind == plat::VirtualLineEvent::Modem) radio.onModem(ev.value, nowUs());
-      else if (ev.kind == plat::VirtualLineEvent::Line) radio.onLine(ev.value, nowUs());
+      if (ev.kind == plat::VirtualLineEvent::Data)
+        radio.onByte(ev.value, nowUs());
+      else if (ev.kind == plat::VirtualLineEvent::Modem)
+        radio.onModem(ev.value, nowUs());
+      else if (ev.kind == plat::VirtualLineEvent::Line)
+        radio.onLine(ev.value, nowUs());
       continue;
     }
-    const auto deadline = next <= now ? Clock::now() : (next - now > 1'000'000 ? Clock::now() + std::chrono::seconds(1)
-                                                                              : at(next - 1000));
+    const auto deadline = next <= now
+                              ? Clock::now()
+                              : (next - now > 1'000'000 ? Clock::now() + std::chrono::seconds(1) : at(next - 1000));
     const auto ev = dev.nextBefore(deadline);
     switch (ev.kind) {
-      case plat::VirtualLineEvent::Data: radio.onByte(ev.value, nowUs()); break;
-      case plat::VirtualLineEvent::Modem: radio.onModem(ev.value, nowUs()); break;
-      case plat::VirtualLineEvent::Line: radio.onLine(ev.value, nowUs()); break;
-      case plat::VirtualLineEvent::Closed: open = false; break;
-      case plat::VirtualLineEvent::Timeout: break;
+      case plat::VirtualLineEvent::Data:
+        radio.onByte(ev.value, nowUs());
+        break;
+      case plat::VirtualLineEvent::Modem:
+        radio.onModem(ev.value, nowUs());
+        break;
+      case plat::VirtualLineEvent::Line:
+        radio.onLine(ev.value, nowUs());
+        break;
+      case plat::VirtualLineEvent::Closed:
+        open = false;
+        break;
+      case plat::VirtualLineEvent::Timeout:
+        break;
     }
   }
 

@@ -58,8 +58,8 @@ void BM_Burn2048At9600(benchmark::State& state) {
     std::ofstream(sim.dir + "/TEMP.OBJ", std::ios::binary) << img;
 
     const auto start = std::chrono::steady_clock::now();
-    const burntest::Result r = burntest::RunBurnunit(
-        sim.dir, {}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
+    const burntest::Result r =
+        burntest::RunBurnunit(sim.dir, {}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     sim.wait();
     if (r.code != 0) {

@@ -29,8 +29,12 @@ struct Routine {
     char buf[8];
     for (const DriverAction& a : out) {
       switch (a.kind) {
-        case DriverAction::Kind::Send: std::snprintf(buf, sizeof buf, "S%02X", a.value); break;
-        case DriverAction::Kind::Modem: std::snprintf(buf, sizeof buf, "M%02X", burn::ApplyModem(s, a.op, a.value)); break;
+        case DriverAction::Kind::Send:
+          std::snprintf(buf, sizeof buf, "S%02X", a.value);
+          break;
+        case DriverAction::Kind::Modem:
+          std::snprintf(buf, sizeof buf, "M%02X", burn::ApplyModem(s, a.op, a.value));
+          break;
         case DriverAction::Kind::ClearServiceReq:
           s.service_req = 0;
           std::snprintf(buf, sizeof buf, "C");
@@ -183,7 +187,7 @@ TEST(BusDriver, A100SendsTheLastFrameAgainEveryTime) {
   EXPECT_EQ(r.did, (Did{"M0B", "S21", "M08"}));
   r.did.clear();
   r.radioSends({0x21, 0x33});  // an acknowledgement and a stray byte: nothing to do
-  EXPECT_EQ(r.did, (Did{"M08", "M08"}));
+  EXPECT_TRUE(r.did.empty());
 }
 
 TEST(BusDriver, AnsweringTheRadioKeepsDtrUpWhileAFrameWaits) {

@@ -52,8 +52,10 @@ class FakeConsole : public burn::RunConsole {
     }
   }
   void vdspc(std::uint8_t ch) override {
-    if (ch < 14 && ch >= 7) screen.write(std::string(1, static_cast<char>(ch)));
-    else screen.put(ch);
+    if (ch < 14 && ch >= 7)
+      screen.write(std::string(1, static_cast<char>(ch)));
+    else
+      screen.put(ch);
   }
   void vdspnc(int count, std::uint8_t ch) override {
     for (int i = 0; i < count; ++i) vdspc(ch);
@@ -68,7 +70,9 @@ class FakeConsole : public burn::RunConsole {
     screen.clear();
   }
   void vidclreol() override { screen.clearToEol(); }
-  void vidsetloc(int row, int col) override { screen.gotoRC(row < 0 ? screen.row() : row, col < 0 ? screen.col() : col); }
+  void vidsetloc(int row, int col) override {
+    screen.gotoRC(row < 0 ? screen.row() : row, col < 0 ? screen.col() : col);
+  }
 
   int kbnec() override {
     for (;;) {
@@ -87,6 +91,7 @@ class FakeConsole : public burn::RunConsole {
     hook_ = std::move(hook);
     return old;
   }
+  bool hooked() const { return static_cast<bool>(hook_); }
   char fldyn(char preset) override {
     const int k = kbnec();
     if (k == 'y' || k == 'Y') return 'Y';

@@ -50,7 +50,8 @@ TEST(LineRun, WritesA2048ByteImageIntoTheSimulatedRadio) {
     }
   }
   const std::string report = sim.file("report.json");
-  EXPECT_NE(report.find("\"lineParams\": \"FB\", \"lineOk\": true, \"inServiceMode\": true"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"lineParams\": \"FB\", \"lineOk\": true, \"inServiceMode\": true"), std::string::npos)
+      << report;
   EXPECT_NE(report.find("\"promWrites\": 257"), std::string::npos);
 }
 

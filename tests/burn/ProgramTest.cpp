@@ -18,9 +18,11 @@ TEST(Program, WithoutAnArgumentReadsTempObjAndEndsVerified) {
   burntest::SimProcess sim({"--power-on-ms", "0"});
   ASSERT_TRUE(sim.started());
   WriteFile(sim.dir + "/TEMP.OBJ", 40);
-  const burntest::Result r = burntest::RunBurnunit(sim.dir, {}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
+  const burntest::Result r =
+      burntest::RunBurnunit(sim.dir, {}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_NE(r.out.find(" 5|      Programming and Verifying Radio. ( 40 bytes ) TEMP.OBJ\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" 5|      Programming and Verifying Radio. ( 40 bytes ) TEMP.OBJ\n"), std::string::npos)
+      << r.out;
   EXPECT_NE(r.out.find("10| ↓" + std::string(62, ' ') + "↓\n11| ■■\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("22|      All 6 blocks written and verified: the image is in the radio.\n"), std::string::npos);
   EXPECT_EQ(r.err, "burnunit: All 6 blocks written and verified: the image is in the radio.\n");
@@ -34,7 +36,8 @@ TEST(Program, F10AtTheServiceModeQuestionEndsAtOnce) {
   burntest::SimProcess sim({"--power-on-ms", "0"});
   ASSERT_TRUE(sim.started());
   WriteFile(sim.dir + "/A.OBJ", 2048);
-  const burntest::Result r = burntest::RunBurnunit(sim.dir, {"A.OBJ", "ignored"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE F10"});
+  const burntest::Result r = burntest::RunBurnunit(
+      sim.dir, {"A.OBJ", "ignored"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE F10"});
   EXPECT_EQ(r.code, 1);
   EXPECT_EQ(r.err, "burnunit: Stopped by F10.\n");
   sim.wait();
@@ -43,7 +46,8 @@ TEST(Program, F10AtTheServiceModeQuestionEndsAtOnce) {
 
 TEST(Program, MissingImageFileSaysSo) {
   burntest::SimProcess sim({});
-  const burntest::Result r = burntest::RunBurnunit(sim.dir, {"NOPE.OBJ"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1"});
+  const burntest::Result r =
+      burntest::RunBurnunit(sim.dir, {"NOPE.OBJ"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1"});
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("10|           Could not find NOPE.OBJ - Press any key."), std::string::npos) << r.out;
 }

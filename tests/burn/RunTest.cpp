@@ -117,7 +117,8 @@ TEST_F(Run, StartsTheRadioAsAfterAMasterResetAndGivesItTheCodeplug) {
   const std::string first = con.shownBeforeClear.at(2);
   EXPECT_NE(first.find("10:           A CONTROLBOX MUST be connected to the RADIO !"), std::string::npos) << first;
   EXPECT_NE(first.find("12:           Do NOT insert a CODEPLUG !"), std::string::npos);
-  EXPECT_NE(first.find("14:           Press the <ON/OFF> button on the radio in 7 secs. ( MASTER RESET )."), std::string::npos);
+  EXPECT_NE(first.find("14:           Press the <ON/OFF> button on the radio in 7 secs. ( MASTER RESET )."),
+            std::string::npos);
   EXPECT_NE(first.find("16:           Then strike any key on PC ......."), std::string::npos);
   EXPECT_EQ(code, 0);
 }
@@ -154,7 +155,8 @@ TEST_F(Run, ImageSizesGiveTheirMarksAndBlocks) {
     ASSERT_EQ(w.size(), c.writes) << c.size;
     EXPECT_EQ(addr(w.back()), c.last) << c.size;
     const Bytes img = Image(c.size);
-    for (std::size_t i = 3; i < (c.size & ~std::size_t{7}); ++i) ASSERT_EQ(t.radio->prom()[i], img[i]) << c.size << " at " << i;
+    for (std::size_t i = 3; i < (c.size & ~std::size_t{7}); ++i)
+      ASSERT_EQ(t.radio->prom()[i], img[i]) << c.size << " at " << i;
   }
 }
 
@@ -211,12 +213,25 @@ TEST_F(Run, F7DuringTheWritingStopsAtTheNextBlock) {
   EXPECT_NE(lastScreen().find("Stopped by F7 after"), std::string::npos) << lastScreen();
 }
 
+TEST_F(Run, F7DuringTheLastReadBackComesTooLateToStopAnything) {
+  // 64 bytes: 9 blocks; the key is waiting from the last block's read-back on.
+  con.key(' ');
+  Rig probe;
+  probe.con.key(' ');
+  probe.run(probe.writeImage(Image(64)));
+  const std::uint64_t end = probe.clock.nowMs();
+  con.key(F7, end - 60);
+  EXPECT_EQ(run(writeImage(Image(64))), 0) << lastScreen();
+  EXPECT_NE(lastScreen().find("All 9 blocks written and verified"), std::string::npos) << lastScreen();
+}
+
 TEST_F(Run, F10InTheServiceModeQuestionEndsAtOnce) {
   cfg.powerOnUs = 0;  // the radio is on: the program asks
   con.key(' ').key(F10);
   EXPECT_EQ(run(writeImage(Image(2048))), 1);
   EXPECT_TRUE(radio->stats().received.empty());
   EXPECT_NE(con.shownBeforeClear.back().find("Is the radio in SERVICEMODE <y/n>"), std::string::npos);
+  EXPECT_FALSE(con.hooked()) << "the key hook in force before is back";
 }
 
 TEST_F(Run, AnsweringYesSkipsTheMasterReset) {
@@ -239,8 +254,12 @@ TEST_F(Run, BadChecksEitherWayStillEndVerified) {
     t.cfg.nakEvery = c.nakEvery;
     t.con.key(' ');
     EXPECT_EQ(t.run(t.writeImage(Image(2048))), 0) << c.badCheckEvery << " " << c.nakEvery << t.lastScreen();
-    if (c.badCheckEvery) { EXPECT_GT(t.radio->stats().naksReceived, 50); }
-    if (c.nakEvery) { EXPECT_GT(t.radio->stats().naksSent, 50); }
+    if (c.badCheckEvery) {
+      EXPECT_GT(t.radio->stats().naksReceived, 50);
+    }
+    if (c.nakEvery) {
+      EXPECT_GT(t.radio->stats().naksSent, 50);
+    }
     const Bytes img = Image(2048);
     for (std::size_t i = 3; i < 2048; ++i) ASSERT_EQ(t.radio->prom()[i], img[i]);
   }
@@ -262,6 +281,15 @@ TEST_F(Run, ARadioGoingSilentEndsWithWhatDidNotCome) {
   const std::string s = lastScreen();
   EXPECT_NE(s.find("No answer: the radio did not grant the bus (no E1H after DTR)."), std::string::npos) << s;
   EXPECT_NE(s.find("19 blocks were written and verified before."), std::string::npos) << s;
+}
+
+TEST_F(Run, AFrameThatStopsHalfwayEndsWithWhatDidNotCome) {
+  cfg.cutAfterWrites = 7;
+  con.key(' ');
+  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_NE(lastScreen().find("No answer: a byte of the radio's frame did not come."), std::string::npos)
+      << lastScreen();
+  EXPECT_EQ(writes().size(), 7u);
 }
 
 TEST_F(Run, ARadioSwitchedOffMidRunIsReported) {
@@ -291,7 +319,8 @@ TEST_F(Run, ARadioThatNeverSwitchesOnEndsTheWait) {
   cfg.powerOnUs = 10'000'000'000ull;
   con.key(' ');
   EXPECT_EQ(run(writeImage(Image(2048))), 1);
-  EXPECT_NE(lastScreen().find("No answer: the radio was not switched on (DSR stayed up)."), std::string::npos) << lastScreen();
+  EXPECT_NE(lastScreen().find("No answer: the radio was not switched on (DSR stayed up)."), std::string::npos)
+      << lastScreen();
 }
 
 }  // namespace

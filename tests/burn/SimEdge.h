@@ -90,9 +90,15 @@ class SimEdge : public burn::BusEdge {
   void apply(burn::DriverActions& out) {
     for (const burn::DriverAction& a : out) {
       switch (a.kind) {
-        case burn::DriverAction::Kind::Send: radio_.onByte(a.value, us()); break;
-        case burn::DriverAction::Kind::Modem: radio_.onModem(burn::ApplyModem(*s_, a.op, a.value) & 3, us()); break;
-        case burn::DriverAction::Kind::ClearServiceReq: s_->service_req = 0; break;
+        case burn::DriverAction::Kind::Send:
+          radio_.onByte(a.value, us());
+          break;
+        case burn::DriverAction::Kind::Modem:
+          radio_.onModem(burn::ApplyModem(*s_, a.op, a.value) & 3, us());
+          break;
+        case burn::DriverAction::Kind::ClearServiceReq:
+          s_->service_req = 0;
+          break;
       }
     }
     out.clear();

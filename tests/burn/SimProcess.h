@@ -34,8 +34,8 @@ class SimProcess {
     char tmpl[] = "/tmp/radiosim-XXXXXX";
     dir = mkdtemp(tmpl);
     socket = dir + "/com1";
-    std::vector<std::string> args{BinDir() + "/radiosim", "--socket", socket, "--report", dir + "/report.json",
-                                  "--dump", dir + "/prom.bin"};
+    std::vector<std::string> args{BinDir() + "/radiosim", "--socket", socket,           "--report",
+                                  dir + "/report.json",   "--dump",   dir + "/prom.bin"};
     args.insert(args.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());

@@ -1,0 +1,91 @@
+// The character protocol of the PONTO interface box, as plain functions and small state
+// machines that do no I/O: the commands the program sends, the parser of the answer to the
+// read command, and the decision on each character received during a wait.
+//
+// Write record for b image bytes (13 or 16) from image offset a, all digits upper case:
+//
+//   ESC "2" ":"   start
+//   LL            b + 4: the bytes of address, count and data
+//   "A00000"      record kind: the bytes A0H 00H 00H
+//   AAAA          radio address C000H + a, low byte first (C003H is "03C0")
+//   CCCC          b, low byte first (16 is "1000")
+//   DD ...        the b image bytes
+//   KK            check: 00H minus the 8-bit sum of every byte above from LL on
+//   CR
+//
+// Record 0 carries image offsets 0003H to 000FH (13 bytes); record k = 1 .. 127 carries the
+// 16 bytes from offset 16k. Bytes 0000H to 0002H are never sent.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "link/LoadLink.h"
+
+namespace loadlink {
+
+namespace box {
+constexpr std::uint8_t CAN = 0x18, ESC = 0x1B, CR = 0x0D, LF = 0x0A, BEL = 0x07;
+constexpr std::uint8_t Prompt = '?', Ready = '>', Refused = 'Q';
+constexpr std::uint8_t ReadCmd = '3', WriteCmd = '2';
+constexpr std::uint8_t RecordKind[] = {0xA0, 0x00, 0x00};
+constexpr int Records = 128;
+constexpr int RecordBytes = 16;
+constexpr std::size_t FirstSent = 0x0003;  // the first image byte the records carry
+}  // namespace box
+
+// Line parameter bytes: 2400 bit/s, 8 data bits; PONTO II no parity and 2 stop bits,
+// PONTO III odd parity and 1 stop bit.
+constexpr std::uint8_t PontoIILine = 0xA7, PontoIIILine = 0xAB;
+constexpr std::uint8_t LineParams(bool pontoII) { return pontoII ? PontoIILine : PontoIIILine; }
+
+// The read command for the radio's first 16 PROM bytes: ESC "3" "C000" CR "0010" CR.
+std::string ReadCommand();
+
+// Image offset and byte count of record k (0 .. 127).
+struct RecordSpan {
+  std::size_t offset = 0;
+  std::size_t count = 0;
+};
+RecordSpan RecordOf(int k);
+
+// The write record for `bytes`, which start at image offset `offset`.
+std::string WriteRecord(std::size_t offset, std::span<const std::uint8_t> bytes);
+// The write record k of an image.
+std::string WriteRecord(const std::array<std::uint8_t, ImageSize>& image, int k);
+
+// Two upper-case hexadecimal digits; and the value of one such digit (-1 for anything else,
+// lower case included).
+std::string Hex2(std::uint8_t b);
+int HexDigit(std::uint8_t ch);
+
+// The answer to the read command: 16 bytes as pairs of upper-case hexadecimal digits, each
+// pair followed by a blank. A digit sets the high, then the low half of the value; a blank
+// stores the value as the next byte; any other character (CR, LF, a lower-case digit ...)
+// starts the answer again. Feed characters until done().
+class HeaderAnswer {
+ public:
+  // Takes one character; true once the 16 bytes are complete.
+  bool feed(std::uint8_t ch);
+  bool done() const { return count_ == HeaderSize; }
+  const std::array<std::uint8_t, HeaderSize>& bytes() const { return bytes_; }
+  int count() const { return count_; }
+
+ private:
+  std::array<std::uint8_t, HeaderSize> bytes_{};
+  int count_ = 0;
+  std::uint8_t value_ = 0;
+  bool low_ = false;
+};
+
+// What one character means while the program waits for `expected`.
+enum class WaitEnd : std::uint8_t {
+  None,      // dropped: the wait goes on
+  GotIt,     // the expected character
+  Failed,    // "Q" or BEL while the wait is strict
+  Question,  // "?" while ">" is awaited: the box asks whether the radio is in service mode
+};
+WaitEnd OnWaitChar(std::uint8_t ch, std::uint8_t expected, bool strict);
+
+}  // namespace loadlink

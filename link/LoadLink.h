@@ -1,0 +1,40 @@
+// Program-wide state of loadlink: the image to send, what the radio told us through the box,
+// the answers of the user, and how the run ended.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace loadlink {
+
+constexpr std::size_t ImageSize = 2048;
+constexpr std::size_t HeaderSize = 16;
+constexpr std::uint16_t RadioBase = 0xC000;  // radio address of image byte 0
+
+// Image bytes the run sets itself.
+constexpr std::size_t ImageFirstByte = 0x0000;  // 00H in the buffer, never sent
+constexpr std::size_t RadioOwnByte = 0x0005;    // carried from the radio's own PROM
+// Header byte 0 (PROM byte C000H) with this bit set: the radio holds an UV-EPROM.
+constexpr std::uint8_t UvEpromBit = 0x10;
+
+// How the run ended.
+enum class Outcome : std::uint8_t {
+  None,          // not yet decided (the missing file, Esc)
+  Ok,            // all 128 records taken by the box
+  CommFailed,    // a character could not be sent, or the box did not answer as it must
+  UvEprom,       // nothing written: the radio's PROM cannot be programmed this way
+};
+
+struct LoadLink {
+  std::string filename;
+  std::array<std::uint8_t, ImageSize> image{};
+  std::array<std::uint8_t, HeaderSize> header{};
+  bool pontoII = false;     // yes: PONTO II; no: PONTO III
+  bool controlBox = false;  // "Is CB installed ?"
+  Outcome outcome = Outcome::None;
+  int recordsDone = 0;      // records the box answered with ">"
+  std::string endText;      // what went wrong, in a sentence (empty for OK and Esc)
+};
+
+}  // namespace loadlink

@@ -1,0 +1,113 @@
+// A whole loadlink run against pontosim pacing every byte at 2400 bit/s, both ways: wall time
+// against the floor and the CPU time of loadlink's side.
+//
+// The floor: every character sent and received takes its wire time (11 bits at 2400 bit/s,
+// 4.58 ms), plus the pauses that cannot overlap the wire: 25 hundredths before the "2" of the
+// initialisation, 10 hundredths after the read answer, 5 ms after every record. The 3 ms pause
+// after each character sent lies inside that character's own wire time.
+//
+//   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRZN_BENCH=ON
+//   cmake --build build-bench -j4 --target bench_link pontosim && build-bench/bin/bench_link
+//   (RZN_BIN_DIR picks another folder for pontosim; by default the benchmark's own)
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/Files.h"
+#include "tests/link/PontoProcess.h"
+#include "tests/link/RunFixture.h"
+
+namespace {
+
+// Counts the characters that cross the line.
+class CountingLine : public plat::SerialLine {
+ public:
+  CountingLine(std::unique_ptr<plat::SerialLine> line, long& sent, long& received)
+      : line_(std::move(line)), sent_(sent), received_(received) {}
+  bool setLine(std::uint8_t p) override { return line_->setLine(p); }
+  bool write(const std::uint8_t* d, std::size_t n) override {
+    sent_ += static_cast<long>(n);
+    return line_->write(d, n);
+  }
+  int read(int t) override {
+    const int b = line_->read(t);
+    if (b >= 0) ++received_;
+    return b;
+  }
+  bool dataReady() override { return line_->dataReady(); }
+  bool txEmpty() override { return line_->txEmpty(); }
+  bool setModemControl(std::uint8_t m) override { return line_->setModemControl(m); }
+  std::uint8_t modemStatus() override { return line_->modemStatus(); }
+  bool waitEvent(int t) override { return line_->waitEvent(t); }
+  bool lost() const override { return line_->lost(); }
+  std::string error() const override { return line_->error(); }
+
+ private:
+  std::unique_ptr<plat::SerialLine> line_;
+  long& sent_;
+  long& received_;
+};
+
+double CpuSeconds() {
+  rusage u{};
+  ::getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void WholeRunAt2400(benchmark::State& state) {
+  if (!std::getenv("RZN_BIN_DIR")) ::setenv("RZN_BIN_DIR", plat::ProgramDirectory().c_str(), 1);
+  for (auto _ : state) {
+    linktest::PontoProcess box({"--pace", "--model", "III"});
+    if (!box.started()) {
+      state.SkipWithError("pontosim did not start");
+      return;
+    }
+    long sent = 0, received = 0;
+    linktest::StagedKeys keys;
+    plat::RealClock clock;
+    plat::RecordingSpeaker speaker;
+    plat::Machine machine{keys, clock, speaker};
+    con::Console console{machine};
+    con::ComPorts com{console, [&](int port) -> plat::OpenResult {
+                        if (port != 0) return {nullptr, "COM2 is not used here"};
+                        plat::OpenResult r = plat::OpenSerialLine("unix:" + box.socket);
+                        if (r.line) r.line = std::make_unique<CountingLine>(std::move(r.line), sent, received);
+                        return r;
+                      }};
+    loadlink::LoadLink ll;
+    linktest::TempDir dir;
+    const std::string image = dir.write("IMAGE.OBJ", linktest::PatternImage());
+    keys.keys("ny").whenAsked();
+    loadlink::LinkRun run(ll, console, com);
+
+    const double cpu0 = CpuSeconds();
+    const auto t0 = std::chrono::steady_clock::now();
+    const int code = run.main({"loadlink", image});
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double cpu = CpuSeconds() - cpu0;
+    state.SetIterationTime(wall);
+    if (code != 0) {
+      state.SkipWithError(("the run failed: " + ll.endText).c_str());
+      return;
+    }
+    using L = loadlink::LinkRun;
+    const double charS = static_cast<double>(plat::DecodeLineParams(loadlink::PontoIIILine).charMicros()) / 1e6;
+    const double pauses = (L::BeforeTwo + L::AfterHeader) / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
+    const double floor = static_cast<double>(sent + received) * charS + pauses;
+    state.counters["chars_sent"] = static_cast<double>(sent);
+    state.counters["chars_received"] = static_cast<double>(received);
+    state.counters["floor_s"] = floor;
+    state.counters["wall_s"] = wall;
+    state.counters["over_floor_pct"] = 100.0 * (wall - floor) / floor;
+    state.counters["cpu_s"] = cpu;
+    state.counters["cpu_pct"] = 100.0 * cpu / wall;
+  }
+}
+BENCHMARK(WholeRunAt2400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

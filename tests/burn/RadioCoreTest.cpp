@@ -1,0 +1,80 @@
+// The simulated radio on its own: power, the line it insists on, grants, checks and PROM writes.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "burn/Frame.h"
+#include "sim/radiosim/RadioCore.h"
+
+namespace {
+
+using radiosim::Out;
+using Bytes = std::vector<std::uint8_t>;
+
+// What the radio sends up to `untilUs`, as text: "M30" modem status, "D61" a byte.
+std::string Drain(radiosim::RadioCore& r, std::uint64_t untilUs) {
+  std::string s;
+  r.tick(untilUs);
+  char buf[8];
+  while (!r.output().empty() && r.output().front().atUs <= untilUs) {
+    const Out o = r.output().front();
+    r.output().pop_front();
+    std::snprintf(buf, sizeof buf, "%s%c%02X", s.empty() ? "" : " ", o.kind == Out::Kind::Modem ? 'M' : 'D', o.value);
+    s += buf;
+    r.tick(untilUs);
+  }
+  return s;
+}
+
+TEST(RadioCore, IsOffUntilSwitchedOnAndTalksOnlyOnItsLine) {
+  radiosim::RadioConfig cfg;
+  cfg.powerOnUs = 1000;
+  radiosim::RadioCore r(cfg);
+  EXPECT_EQ(Drain(r, 0), "M20") << "DSR up: switched off";
+  EXPECT_EQ(Drain(r, 1000), "M00");
+  r.onLine(0xA7, 1000);
+  r.onModem(0x01, 1000);
+  EXPECT_EQ(Drain(r, 100'000), "") << "no grant on a line of 2400 bit/s";
+  r.onLine(0xFB, 100'000);
+  r.onModem(0x03, 100'000);
+  EXPECT_EQ(Drain(r, 200'000), "") << "DTR with RTS is no service request";
+  r.onModem(0x01, 200'000);
+  EXPECT_EQ(Drain(r, 300'000), "M10 DE1 M00");
+}
+
+TEST(RadioCore, AnswersABadCheckWithA100AndStoresTheRepeatedWrite) {
+  radiosim::RadioConfig cfg;
+  cfg.powerOnUs = 0;
+  radiosim::RadioCore r(cfg);
+  EXPECT_EQ(Drain(r, 1000), "M20 M00");
+  r.onLine(0xFB, 1000);
+  r.onModem(0x01, 1000);
+  EXPECT_EQ(Drain(r, 10'000), "M10 DE1 M00");
+  Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
+  f.back() ^= 0x01;
+  for (std::uint8_t b : f) r.onByte(b, 10'000);
+  EXPECT_EQ(Drain(r, 20'000), "M10 DA1 D00 M00");
+  f.back() ^= 0x01;
+  for (std::uint8_t b : f) r.onByte(b, 20'000);
+  r.onModem(0x00, 20'000);
+  EXPECT_EQ(Drain(r, 30'000), "M10 D21 M00");
+  EXPECT_EQ(r.prom()[0x10], 0xAB);
+  EXPECT_EQ(r.stats().badChecksReceived, 1);
+  EXPECT_EQ(r.stats().promWrites, 1);
+}
+
+TEST(RadioCore, PacedBytesTakeElevenBitTimesAt9600) {
+  radiosim::RadioConfig cfg;
+  cfg.powerOnUs = 0;
+  cfg.pace = true;
+  cfg.thinkUs = 0;
+  radiosim::RadioCore r(cfg);
+  r.onLine(0xFB, 0);
+  r.onModem(0x01, 0);
+  EXPECT_EQ(Drain(r, 0), "M20 M00 M10");
+  ASSERT_FALSE(r.output().empty());
+  EXPECT_EQ(r.output().front().value, 0xE1);
+  EXPECT_EQ(r.output().front().atUs, 1145u) << "the grant byte has left the line after 11 / 9600 s";
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+// The simulated box wired to the serial port module directly, on the machine's clock: what
+// the program writes goes into the box with the time it was written, what the box answers is
+// readable once its time has come. With a fake clock a whole run costs no real time.
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Clock.h"
+#include "platform/SerialLine.h"
+#include "sim/pontosim/PontoCore.h"
+
+namespace linktest {
+
+// What the line saw, kept beyond the line's life.
+struct LineLog {
+  std::vector<std::uint8_t> setups;  // line parameter bytes
+  std::string sent;
+  int opened = 0;
+  int closed = 0;
+  std::uint8_t linesAtClose = 0xFF;
+};
+
+class CoreLine : public plat::SerialLine {
+ public:
+  CoreLine(pontosim::PontoCore& box, plat::Clock& clock, LineLog& log) : box_(box), clock_(clock), log_(log) {
+    ++log_.opened;
+  }
+  ~CoreLine() override {
+    ++log_.closed;
+    log_.linesAtClose = lines_;
+  }
+
+  bool setLine(std::uint8_t params) override {
+    log_.setups.push_back(params);
+    box_.onLine(params, us());
+    return true;
+  }
+  bool write(const std::uint8_t* data, std::size_t n) override {
+    for (std::size_t i = 0; i < n; ++i) {
+      log_.sent += static_cast<char>(data[i]);
+      box_.onByte(data[i], us());
+    }
+    return true;
+  }
+  int read(int) override {
+    settle();
+    if (ready_.empty()) return -1;
+    const int b = ready_.front();
+    ready_.pop_front();
+    return b;
+  }
+  bool dataReady() override {
+    settle();
+    return !ready_.empty();
+  }
+  bool txEmpty() override { return true; }
+  bool setModemControl(std::uint8_t mcr) override {
+    lines_ = mcr;
+    return true;
+  }
+  std::uint8_t modemStatus() override { return plat::modem::CTS | plat::modem::DSR; }
+  bool waitEvent(int) override { return dataReady(); }
+  bool lost() const override { return false; }
+  std::string error() const override { return {}; }
+
+ private:
+  std::uint64_t us() { return clock_.nowMs() * 1000; }
+  void settle() {
+    box_.tick(us());
+    auto& out = box_.output();
+    while (!out.empty() && out.front().atUs <= us()) {
+      ready_.push_back(out.front().byte);
+      out.pop_front();
+    }
+  }
+
+  pontosim::PontoCore& box_;
+  plat::Clock& clock_;
+  LineLog& log_;
+  std::deque<std::uint8_t> ready_;
+  std::uint8_t lines_ = 0;
+};
+
+}  // namespace linktest

@@ -1,0 +1,103 @@
+// Whole runs of loadlink in real time over the virtual serial line, against the pontosim
+// program.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "tests/link/PontoProcess.h"
+#include "tests/link/RunFixture.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using SteadyClock = std::chrono::steady_clock;
+
+struct LineRun {
+  linktest::StagedKeys keys;
+  plat::RealClock clock;
+  plat::RecordingSpeaker speaker;
+  plat::Machine machine{keys, clock, speaker};
+  con::Console console{machine};
+  std::string socket;
+  con::ComPorts com{console, [this](int port) -> plat::OpenResult {
+                      if (port != 0) return {nullptr, "COM2 is not used here"};
+                      return plat::OpenSerialLine("unix:" + socket);
+                    }};
+  loadlink::LoadLink ll;
+
+  LineRun() { keys.watch(machine.screen); }
+  int run(linktest::PontoProcess& box, const Bytes& image) {
+    socket = box.socket;
+    linktest::TempDir dir;
+    loadlink::LinkRun r(ll, console, com);
+    return r.main({"loadlink", dir.write("IMAGE.OBJ", image)});
+  }
+  std::string row(int n) const { return keys.shots.back()[static_cast<std::size_t>(n)]; }
+};
+
+TEST(PontoLineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
+  linktest::PontoProcess box({"--model", "III", "--header", "0001020304A5060708090A0B0C0D0E0F"});
+  ASSERT_TRUE(box.started());
+  LineRun r;
+  r.keys.keys("ny").whenAsked();
+  const Bytes img = linktest::PatternImage();
+  EXPECT_EQ(r.run(box, img), 0) << r.ll.endText;
+  EXPECT_EQ(r.row(20), "     OK");
+  EXPECT_EQ(box.wait(), 0);
+  const std::string prom = box.file("prom.bin");
+  ASSERT_EQ(prom.size(), loadlink::ImageSize);
+  EXPECT_EQ(prom.substr(0, 3), std::string("\x00\x01\x02", 3));  // never sent
+  EXPECT_EQ(static_cast<std::uint8_t>(prom[5]), 0xA5);           // the radio's own byte
+  for (std::size_t i = 3; i < img.size(); ++i) {
+    if (i != 5) {
+      ASSERT_EQ(static_cast<std::uint8_t>(prom[i]), img[i]) << "offset " << i;
+    }
+  }
+  const std::string report = box.file("report.json");
+  EXPECT_NE(report.find("\"model\": \"PONTO III\", \"lineParams\": [\"AB\"], \"lineOk\": true"), std::string::npos)
+      << report;
+  EXPECT_NE(report.find("\"recordsGood\": 128, \"recordsBad\": 0"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"controlBox\": true"), std::string::npos) << report;
+}
+
+TEST(PontoLineRun, TheServiceModeQuestion) {
+  linktest::PontoProcess box({"--ask-service-mode"});
+  ASSERT_TRUE(box.started());
+  LineRun r;
+  r.keys.keys("yn").whenAsked('y').whenAsked();
+  EXPECT_EQ(r.run(box, Bytes(2048, 0x5A)), 0) << r.ll.endText;
+  EXPECT_EQ(r.keys.shots[2][20], "     Is the radio in servicemode ? < y/n >");
+  EXPECT_EQ(box.wait(), 0);
+  const std::string report = box.file("report.json");
+  EXPECT_NE(report.find("\"serviceAnswers\": \"y\", \"inServiceMode\": true"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"recordsGood\": 128"), std::string::npos) << report;
+}
+
+TEST(PontoLineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
+  linktest::PontoProcess box({"--mute-read"});
+  ASSERT_TRUE(box.started());
+  LineRun r;
+  r.keys.keys("yy").whenAsked();
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(r.run(box, Bytes(2048, 0x5A)), 1);
+  EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(15));
+  EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
+  EXPECT_EQ(r.row(22), "     The box sent no complete answer to the read command within 10 seconds.");
+  EXPECT_EQ(box.wait(), 0);  // the port was closed: the box saw the line end
+}
+
+TEST(PontoLineRun, NoBoxOnTheLine) {
+  linktest::PontoProcess box({});
+  LineRun r;
+  r.keys.keys("yy").whenAsked();
+  linktest::TempDir dir;
+  r.socket = dir.path.string() + "/nobody";
+  loadlink::LinkRun run(r.ll, r.console, r.com);
+  const auto start = SteadyClock::now();
+  EXPECT_EQ(run.main({"loadlink", dir.write("IMAGE.OBJ", Bytes(16))}), 1);
+  EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(5));
+  EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
+  EXPECT_NE(r.row(22).find("COM1 cannot be opened: "), std::string::npos) << r.row(22);
+}
+
+}  // namespace
