@@ -67,9 +67,9 @@ void BurnRun::servicemode() {
   if (u_.stop) return;
 
   milliseconds(timing_, 50);
-  const std::uint8_t first = prom_r8(PromOffset);
+  const std::uint8_t first = prom_r8(u_.prom_offset);
   milliseconds(timing_, 50);
-  const std::uint8_t second = prom_r8(PromOffset);
+  const std::uint8_t second = prom_r8(u_.prom_offset);
   if (first != 0xFF && second != 0xFF) {
     checkLink();
     noAnswer("the radio did not answer the read of C000H (PROM type)");
