@@ -38,6 +38,12 @@ struct FieldPrg {
   plat::Machine& machine() { return in.machine(); }
 };
 
+// True when FileName names no file: empty, or the eight blanks of the start kept with Esc at a
+// name prompt (a file of blanks is no file the user named; such a name reads and writes nothing).
+inline bool NoFileName(const FieldPrg& s) {
+  return s.FileName.view().find_first_not_of(' ') == std::string_view::npos;
+}
+
 // DataPath + "/" + name + extension: the full name of a data file.
 inline std::string DataFile(const FieldPrg& s, std::string_view name, std::string_view ext) {
   std::string p(s.DataPath.view());

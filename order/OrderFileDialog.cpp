@@ -49,7 +49,7 @@ void ReadOrderFile(FieldPrg& s) {
   in.ShowStatus("");
   in.EditField(StatusRow, "File to be read?  (without .dta)", 1, s.FileName, 38, NameWidth, "Temp", 0,
                0, "@", 0, 0);
-  if (!s.FileName.empty()) {
+  if (!NoFileName(s)) {
     LoadDefaults(s);
     in.ShowStatus("Reading <" + DataFile(s, s.FileName, "") + "> ...");
     OrderFileReader reader(s.order);
@@ -74,7 +74,7 @@ void WriteOrderFile(FieldPrg& s) {
   in.ShowStatus("");
   in.EditField(StatusRow, "Write:  Name? (without .dta)", 1, s.FileName, 32, NameWidth, "Temp", 0, 0,
                "@", 0, 0);
-  if (s.FileName.empty()) {
+  if (NoFileName(s)) {
     in.ShowStatus("");
     return;
   }

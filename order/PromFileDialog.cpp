@@ -17,7 +17,7 @@ void GetPromData(FieldPrg& s) {
   in.TrimInput = true;
   in.ShowStatus("");
   in.EditField(25, "File to be read?  (without .obj)", 1, s.FileName, 38, 8, "Temp", 0, 0, "@", 0, 0);
-  if (!s.FileName.empty()) {
+  if (!NoFileName(s)) {
     in.ShowStatus("reading <" + ShownName(s) + "> ...");
     const plat::ReadResult file = plat::ReadFile(DataFile(s, s.FileName.view(), ImageFileExt), PromSize);
     if (!file.ok) {
@@ -43,7 +43,7 @@ void PutPromData(FieldPrg& s) {
   in.TrimInput = true;
   in.ShowStatus("");
   in.EditField(25, "Write: Name?  (without .obj)", 1, s.FileName, 32, 8, "Temp", 0, 0, "@", 0, 0);
-  if (!s.FileName.empty()) {
+  if (!NoFileName(s)) {
     in.ShowStatus("Writing <" + ShownName(s) + "> ...");
     const plat::FileResult written =
         plat::WriteFileAtomic(DataFile(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
