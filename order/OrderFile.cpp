@@ -102,11 +102,18 @@ template <std::size_t N>
 void TakeCut(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
   if (auto v = Sub(text, subKey, len)) field = Cut(*v);
 }
-// field := the sub-field as it stands. Absent, or with nothing after its "=" (the line ends
-// there), it leaves the field: written back, an empty text would be followed by the comma of
-// the next sub-field, which would then be read as the value.
+// field := the sub-field as it stands; the empty text when the line ends right after its "="
+// (the writer puts an empty field there, as an "ACE" entered as blanks). Absent, it leaves the
+// field.
 template <std::size_t N>
 void TakeRaw(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
+  if (auto v = Sub(text, subKey, len)) field = *v;
+}
+// As TakeRaw, for a sub-field that the writer follows with another one on the same line (MAT,
+// BAS): nothing after its "=" leaves the field, because an empty text, written back, would be
+// followed by the comma of the next sub-field, which would then be read as the value.
+template <std::size_t N>
+void TakeRawInner(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
   if (auto v = Sub(text, subKey, len); v && !v->empty()) field = *v;
 }
 
@@ -365,7 +372,7 @@ void OrderFileReader::ApplyPersonalityLine(int key, std::string_view line, std::
     case K("PRI"):
       p.PRI = v;
       TakeCut(p.PriBDT, line, ",BDT=", 3);
-      TakeRaw(p.MAT, line, ",MAT=", 1);
+      TakeRawInner(p.MAT, line, ",MAT=", 1);
       TakeRaw(p.MAC, line, ",MAC=", 1);
       return;
     case K("PTA"):
@@ -385,7 +392,7 @@ void OrderFileReader::ApplyPersonalityLine(int key, std::string_view line, std::
       p.TON = v;
       TakeCut(p.PRE, line, ",PRE=", 4);
       TakeCut(p.DUR, line, ",DUR=", 4);
-      TakeRaw(p.BAS, line, ",BAS=", 1);
+      TakeRawInner(p.BAS, line, ",BAS=", 1);
       TakeCut(p.PAU, line, ",PAU=", 2);
       TakeRaw(p.DtmMode, line, ",DTM=", 1);
       return;

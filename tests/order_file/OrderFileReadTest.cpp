@@ -377,6 +377,49 @@ TEST(OrderFileRead, SubFieldsOfGeneralAndPersonalityLines) {
   EXPECT_EQ(p.ACT, "2.5");
 }
 
+// The receive screen takes blanks for ACE as the empty text; the line then ends with ",ACE=".
+TEST(OrderFileRead, EmptyFieldAtTheEndOfItsLineReadsBackEmpty) {
+  OrderRecord o;
+  o.Sps[0].ACE = "";
+  const std::vector<std::string> lines = OrderFileLines(o, "X");
+  ASSERT_EQ(lines.size(), 21u + 32 + 1);
+  EXPECT_EQ(lines[21 + 28], "ADE=N,REP=0,RTI=1.0,ACE=");
+  EXPECT_EQ(Read(OrderFileText(o, "X")).Sps[0].ACE, "");
+
+  OrderRecord r = Read(Lines({
+      "ODA=2,TIO=",
+      "ACA=5,ALT=",
+      "SPS=0",
+      "PRI=Y,BDT=10,MAT=N,MAC=",
+      "PTA=1,PLG=",
+      "TON=ZV1,PRE=S,DUR=S,BAS=N,PAU=3,DTM=",
+      "GRP=3,POS=1,BDT=",
+      "TOE=5.,TON=S,IDT=",
+      "PDE=N,SIL=",
+      "ADE=N,REP=1,RTI=1.0,ACE=",
+  }));
+  EXPECT_EQ(r.ODA, "2");
+  EXPECT_EQ(r.TIO, "");
+  EXPECT_EQ(r.ALT, "");
+  const SpsSlot& p = r.Sps[0];
+  EXPECT_EQ(p.MAT, "N");
+  EXPECT_EQ(p.MAC, "");
+  EXPECT_EQ(p.PtaPLG, "");
+  EXPECT_EQ(p.DtmMode, "");
+  EXPECT_EQ(p.GrpBDT, "");
+  EXPECT_EQ(p.IDT, "");
+  EXPECT_EQ(p.SIL, "");
+  EXPECT_EQ(p.ACE, "");
+  EXPECT_EQ(p.REP, "1");
+
+  // MAT and BAS stand before another sub-field: with nothing after their "=" they keep their
+  // value, since an empty one would be written back as ",MAT=,MAC=" and read as ",".
+  OrderRecord inner = Read(Lines({"SPS=0", "PRI=Y,MAC=N,MAT=", "TON=ZV1,BAS="}));
+  EXPECT_EQ(inner.Sps[0].MAT, "Y");
+  EXPECT_EQ(inner.Sps[0].BAS, "N");
+  EXPECT_EQ(Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,MAC=Y"})).Sps[0].MAT, ",");
+}
+
 TEST(OrderFileRead, OrderNameMustBeAPlainFileName) {
   OrderFileRead info;
   Read("Ord=Bern12345\n", &info);
