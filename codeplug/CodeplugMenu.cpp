@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codeplug/CodeplugData.h"
+#include "platform/Cp437.h"
 #include "platform/Files.h"
 
 namespace fp {
@@ -63,7 +64,7 @@ std::optional<std::string> PlugPath(const CodeplugMenuState& st) {
   std::string name(st.PlugName.view());
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.empty()) return std::nullopt;
-  return std::string(st.dataPath) + "/" + name + ".plg";
+  return plat::Cp437ToUtf8(std::string(st.dataPath) + "/" + name + ".plg");  // Linux names are UTF-8
 }
 
 void ShowContent(CodeplugMenuState& st) {

@@ -11,6 +11,7 @@
 #include "input/LString.h"
 #include "order/OrderRecord.h"
 #include "order/Production.h"
+#include "platform/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/Printer.h"
 #include "promcalc/PromImage.h"
@@ -44,13 +45,19 @@ inline bool NoFileName(const FieldPrg& s) {
   return s.FileName.view().find_first_not_of(' ') == std::string_view::npos;
 }
 
-// DataPath + "/" + name + extension: the full name of a data file.
+// DataPath + "/" + name + extension: the full name of a data file, as the program shows it.
 inline std::string DataFile(const FieldPrg& s, std::string_view name, std::string_view ext) {
   std::string p(s.DataPath.view());
   p += '/';
   p += name;
   p += ext;
   return p;
+}
+
+// The same name as the file system takes it: the program's texts are code page 437, Linux
+// names are UTF-8 (a typed "/home/jürgen" must reach the folder of that name).
+inline std::string DataFilePath(const FieldPrg& s, std::string_view name, std::string_view ext) {
+  return plat::Cp437ToUtf8(DataFile(s, name, ext));
 }
 
 }  // namespace fp

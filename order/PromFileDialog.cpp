@@ -19,7 +19,7 @@ void GetPromData(FieldPrg& s) {
   in.EditField(25, "File to be read?  (without .obj)", 1, s.FileName, 38, 8, "Temp", 0, 0, "@", 0, 0);
   if (!NoFileName(s)) {
     in.ShowStatus("reading <" + ShownName(s) + "> ...");
-    const plat::ReadResult file = plat::ReadFile(DataFile(s, s.FileName.view(), ImageFileExt), PromSize);
+    const plat::ReadResult file = plat::ReadFile(DataFilePath(s, s.FileName.view(), ImageFileExt), PromSize);
     if (!file.ok) {
       in.AskKey("--- wrong filename ---");
     } else {
@@ -46,7 +46,7 @@ void PutPromData(FieldPrg& s) {
   if (!NoFileName(s)) {
     in.ShowStatus("Writing <" + ShownName(s) + "> ...");
     const plat::FileResult written =
-        plat::WriteFileAtomic(DataFile(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
+        plat::WriteFileAtomic(DataFilePath(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
     if (!written.ok) in.AskKey("< unable to write promdata to disk >");
   }
   in.ShowStatus("");

@@ -120,6 +120,14 @@ TEST(CodeplugMenuNames, WithoutANameNothingIsStoredOrLoaded) {
   fs::remove_all(dir);
 }
 
+TEST_F(CodeplugMenuFixture, ADataPathWithUmlautsReachesItsFolder) {
+  fs::create_directory(dir / "M\xC3\xBCller");  // "Müller", as Linux holds it
+  hm.keys.type("S" "plug2\r" "M");
+  fp::CodeplugMenu(in, dir.string() + "/M\x81ller", 0x278);  // as the program holds it
+  EXPECT_TRUE(fs::exists(dir / "M\xC3\xBCller" / "PLUG2.plg"));
+  EXPECT_EQ(hm.keys.left(), 0u);
+}
+
 TEST_F(CodeplugMenuFixture, AFileThatCannotBeWrittenSaysSo) {
   fs::remove_all(dir);
   run("S" "\r" "x" "M");
