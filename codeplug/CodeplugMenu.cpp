@@ -1,9 +1,11 @@
 #include "codeplug/CodeplugMenu.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "codeplug/CodeplugData.h"
+#include "platform/Cp437.h"
 #include "platform/Files.h"
 
 namespace fp {
@@ -56,11 +58,13 @@ void CodeplugDefaults(CodeplugMenuState& st) {
 }
 
 // The file of the plug: the data path, the name (trailing blanks of the name field are not part
-// of a file name) and ".plg".
-std::string PlugPath(const CodeplugMenuState& st) {
+// of a file name) and ".plg". Without a name there is no plug file: a bare ".plg" would be a
+// hidden file that the user never named, so it can be neither written nor read.
+std::optional<std::string> PlugPath(const CodeplugMenuState& st) {
   std::string name(st.PlugName.view());
   while (!name.empty() && name.back() == ' ') name.pop_back();
-  return std::string(st.dataPath) + "/" + name + ".plg";
+  if (name.empty()) return std::nullopt;
+  return plat::Cp437ToUtf8(std::string(st.dataPath) + "/" + name + ".plg");  // Linux names are UTF-8
 }
 
 void ShowContent(CodeplugMenuState& st) {
@@ -103,15 +107,17 @@ void StoreCodeplug(CodeplugMenuState& st) {
   Inputs& in = st.in;
   in.ShowStatus("");
   in.EditField(25, "Write: Name?  (without .plg)", 1, st.PlugName, 33, 8, "Temp", 0, 0, "@", 0, 0);
-  auto result = plat::WriteFileAtomic(PlugPath(st), plat::JoinLinesCrLf(PlugFileLines(st.data)));
-  if (!result.ok) in.AskKey("Can not write to disk!");
+  const auto path = PlugPath(st);
+  if (!path || !plat::WriteFileAtomic(*path, plat::JoinLinesCrLf(PlugFileLines(st.data))).ok)
+    in.AskKey("Can not write to disk!");
 }
 
 void LoadCodeplug(CodeplugMenuState& st) {
   Inputs& in = st.in;
   in.ShowStatus("");
   in.EditField(25, "Read: Name? (without .plg)", 1, st.PlugName, 33, 8, "Temp", 0, 0, "@", 0, 0);
-  auto file = plat::ReadFile(PlugPath(st), MaxPlugFile);
+  const auto path = PlugPath(st);
+  const plat::ReadResult file = path ? plat::ReadFile(*path, MaxPlugFile) : plat::ReadResult{};
   if (!file.ok) {
     in.AskKey("--- wrong filename ---");
     return;
@@ -123,6 +129,11 @@ void LoadCodeplug(CodeplugMenuState& st) {
 }  // namespace
 
 void CodeplugMenu(Inputs& in, std::string_view dataPath, std::uint16_t codeplugPort) {
+  // The values are taken as numbers and letters: entries come back trimmed and upper-cased,
+  // also after the comment screen of the order entry was left with Menu (which leaves both
+  // switches off). A "5" kept as "5 " would count as channel 50, an "N " as a channel.
+  in.TrimInput = true;
+  in.UpperInput = true;
   CodeplugMenuState st{in, dataPath, codeplugPort, {}, {}};
   CodeplugHeader(st);
   CodeplugDefaults(st);

@@ -11,6 +11,7 @@
 #include "input/LString.h"
 #include "order/OrderRecord.h"
 #include "order/Production.h"
+#include "platform/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/Printer.h"
 #include "promcalc/PromImage.h"
@@ -38,13 +39,25 @@ struct FieldPrg {
   plat::Machine& machine() { return in.machine(); }
 };
 
-// DataPath + "/" + name + extension: the full name of a data file.
+// True when FileName names no file: empty, or the eight blanks of the start kept with Esc at a
+// name prompt (a file of blanks is no file the user named; such a name reads and writes nothing).
+inline bool NoFileName(const FieldPrg& s) {
+  return s.FileName.view().find_first_not_of(' ') == std::string_view::npos;
+}
+
+// DataPath + "/" + name + extension: the full name of a data file, as the program shows it.
 inline std::string DataFile(const FieldPrg& s, std::string_view name, std::string_view ext) {
   std::string p(s.DataPath.view());
   p += '/';
   p += name;
   p += ext;
   return p;
+}
+
+// The same name as the file system takes it: the program's texts are code page 437, Linux
+// names are UTF-8 (a typed "/home/jürgen" must reach the folder of that name).
+inline std::string DataFilePath(const FieldPrg& s, std::string_view name, std::string_view ext) {
+  return plat::Cp437ToUtf8(DataFile(s, name, ext));
 }
 
 }  // namespace fp

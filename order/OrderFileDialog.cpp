@@ -29,7 +29,7 @@ enum class ReadOutcome { Read, NotOpened, ReadInPart };
 // Reads the order file into the order (which holds the defaults), piece by piece, so that a
 // file of any size takes little memory.
 ReadOutcome ReadNamedFile(FieldPrg& s, OrderFileReader& reader) {
-  auto found = plat::FindFile(DataFile(s, s.FileName, ".DTA"));
+  auto found = plat::FindFile(DataFilePath(s, s.FileName, ".DTA"));
   if (!found) return ReadOutcome::NotOpened;
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(found->c_str(), "rb"), &std::fclose);
   if (!f) return ReadOutcome::NotOpened;
@@ -49,7 +49,7 @@ void ReadOrderFile(FieldPrg& s) {
   in.ShowStatus("");
   in.EditField(StatusRow, "File to be read?  (without .dta)", 1, s.FileName, 38, NameWidth, "Temp", 0,
                0, "@", 0, 0);
-  if (!s.FileName.empty()) {
+  if (!NoFileName(s)) {
     LoadDefaults(s);
     in.ShowStatus("Reading <" + DataFile(s, s.FileName, "") + "> ...");
     OrderFileReader reader(s.order);
@@ -74,13 +74,13 @@ void WriteOrderFile(FieldPrg& s) {
   in.ShowStatus("");
   in.EditField(StatusRow, "Write:  Name? (without .dta)", 1, s.FileName, 32, NameWidth, "Temp", 0, 0,
                "@", 0, 0);
-  if (s.FileName.empty()) {
+  if (NoFileName(s)) {
     in.ShowStatus("");
     return;
   }
   in.ShowStatus("writing Orderdata <" + DataFile(s, s.FileName, "") + "> ...");
   plat::FileResult r =
-      plat::WriteFileAtomic(DataFile(s, s.FileName, ".DTA"), OrderFileText(s.order, s.FileName.view()));
+      plat::WriteFileAtomic(DataFilePath(s, s.FileName, ".DTA"), OrderFileText(s.order, s.FileName.view()));
   if (!r.ok) {
     in.AskKey("< unable to write orderdata to disk >");
     return;

@@ -17,9 +17,9 @@ void GetPromData(FieldPrg& s) {
   in.TrimInput = true;
   in.ShowStatus("");
   in.EditField(25, "File to be read?  (without .obj)", 1, s.FileName, 38, 8, "Temp", 0, 0, "@", 0, 0);
-  if (!s.FileName.empty()) {
+  if (!NoFileName(s)) {
     in.ShowStatus("reading <" + ShownName(s) + "> ...");
-    const plat::ReadResult file = plat::ReadFile(DataFile(s, s.FileName.view(), ImageFileExt), PromSize);
+    const plat::ReadResult file = plat::ReadFile(DataFilePath(s, s.FileName.view(), ImageFileExt), PromSize);
     if (!file.ok) {
       in.AskKey("--- wrong filename ---");
     } else {
@@ -43,10 +43,10 @@ void PutPromData(FieldPrg& s) {
   in.TrimInput = true;
   in.ShowStatus("");
   in.EditField(25, "Write: Name?  (without .obj)", 1, s.FileName, 32, 8, "Temp", 0, 0, "@", 0, 0);
-  if (!s.FileName.empty()) {
+  if (!NoFileName(s)) {
     in.ShowStatus("Writing <" + ShownName(s) + "> ...");
     const plat::FileResult written =
-        plat::WriteFileAtomic(DataFile(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
+        plat::WriteFileAtomic(DataFilePath(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
     if (!written.ok) in.AskKey("< unable to write promdata to disk >");
   }
   in.ShowStatus("");

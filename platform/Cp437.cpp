@@ -97,4 +97,27 @@ std::string Cp437ToUtf8(std::string_view text) {
   return out;
 }
 
+std::optional<std::string> Utf8ToCp437(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    const std::size_t n = lead < 0x80 ? 1 : lead >= 0xC2 && lead < 0xE0 ? 2 : lead >= 0xE0 && lead < 0xF0 ? 3
+                        : lead >= 0xF0 && lead < 0xF5 ? 4 : 0;
+    if (n == 0 || i + n > text.size()) return std::nullopt;
+    char32_t u = n == 1 ? lead : lead & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+      const auto t = static_cast<std::uint8_t>(text[i + k]);
+      if ((t & 0xC0) != 0x80) return std::nullopt;
+      u = (u << 6) | (t & 0x3F);
+    }
+    static constexpr char32_t Shortest[] = {0, 0, 0x80, 0x800, 0x10000};  // no overlong forms
+    const auto c = u < Shortest[n] ? std::nullopt : UnicodeToCp437(u);
+    if (!c) return std::nullopt;
+    out += static_cast<char>(*c);
+    i += n;
+  }
+  return out;
+}
+
 }  // namespace plat

@@ -23,5 +23,8 @@ char Cp437ToAscii(std::uint8_t c);
 // UTF-8 of a Unicode character, and of a whole code page 437 text.
 std::string Utf8(char32_t u);
 std::string Cp437ToUtf8(std::string_view text);
+// Code page 437 of a UTF-8 text (a name from the file system); nullopt when the text is not
+// UTF-8 or holds a character that code page 437 lacks.
+std::optional<std::string> Utf8ToCp437(std::string_view text);
 
 }  // namespace plat

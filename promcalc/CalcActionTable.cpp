@@ -74,11 +74,14 @@ void WriteBlock(CalcContext& ctx, int j) {
   if (!decoding) {
     put(blk::Decoding, 0xD5);
   } else {
-    int v = s.PRI == "N" ? 0xC7 : 0x02;
-    if (s.MAT == "Y") v += 0x40;
-    if (s.MAC == "Y") v += 0x80;
-    if (inUse(Tg::HUT)) v += 0x08;
-    put(blk::Decoding, static_cast<std::uint8_t>(v & 0xFF));
+    // MAT, MAC and HUT each own one bit. Without privacy (C7H) the MAT and MAC bits are
+    // always on; with privacy (02H) they follow MAT and MAC. The bits are set, never added:
+    // adding them to C7H would carry out of the byte and turn bit 7 off.
+    std::uint8_t v = s.PRI == "N" ? 0xC7 : 0x02;
+    if (s.MAT == "Y") v |= 0x40;
+    if (s.MAC == "Y") v |= 0x80;
+    if (inUse(Tg::HUT)) v |= 0x08;
+    put(blk::Decoding, v);
     if (s.PriBDT != "N") put(blk::PrivacyBdt, rounded(s.PriBDT.view()));
     if (s.GrpBDT != "N") put(blk::GroupBdt, rounded(s.GrpBDT.view()));
   }

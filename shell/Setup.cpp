@@ -1,4 +1,5 @@
 #include "order/OrderDefaults.h"
+#include "platform/Cp437.h"
 #include "platform/Files.h"
 #include "platform/Screen.h"
 #include "shell/Shell.h"
@@ -21,6 +22,13 @@ std::string CurrentDirectoryNote(const std::string& dir) {
   std::string shown = dir;
   if (shown.size() > Room) shown = "..." + shown.substr(shown.size() - (Room - 3));
   return std::string(Head) + shown + std::string(Tail);
+}
+
+// The current directory in the program's character set (code page 437; Linux names are UTF-8),
+// or "." (the same folder) when its name holds a character that code page 437 lacks.
+std::string CurrentDirectoryText() {
+  const auto text = plat::Utf8ToCp437(plat::CurrentDirectory());
+  return text ? *text : std::string(".");
 }
 
 }  // namespace
@@ -58,7 +66,7 @@ void SetupDialog(FieldPrg& s) {
     in.EditField(6, "Please enter the Week!   (e.g. '11')", 1, s.prod.ProdWeek, ValueCol, 2, "11", 0, 0, "@", 0, 0);
   } while (!WeekAccepted(s.prod.ProdWeek));
 
-  const std::string currentDir = plat::CurrentDirectory();
+  const std::string currentDir = CurrentDirectoryText();
   in.WriteAt(1, 21, "Example: /home/service/RZN6000/WJDATA");
   in.WriteAt(1, 23, CurrentDirectoryNote(currentDir));
 

@@ -89,8 +89,8 @@ void InputMenu(FieldPrg& s, const ShellActions& actions);
 void DiskMenu(FieldPrg& s, const ShellActions& actions);
 void TransferMenu(FieldPrg& s, const ShellOptions& options);
 
-// The one argument of a transfer program: DataPath + "/" + FileName + ".obj", the blanks of
-// FileName kept.
+// The one argument of a transfer program: DataPath + "/" + FileName + ".obj" as the file system
+// names it (UTF-8), the blanks of FileName kept.
 std::string TransferArgument(const FieldPrg& s);
 
 // A transfer program: its own name in this package, the name the menu offers, and the

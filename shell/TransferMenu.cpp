@@ -15,7 +15,7 @@ constexpr std::array<TransferProgram, 3> Programs = {{
 
 }  // namespace
 
-std::string TransferArgument(const FieldPrg& s) { return DataFile(s, s.FileName.view(), ".obj"); }
+std::string TransferArgument(const FieldPrg& s) { return DataFilePath(s, s.FileName.view(), ".obj"); }
 
 const TransferProgram* FindTransferEntry(char key) {
   for (const auto& p : Programs)

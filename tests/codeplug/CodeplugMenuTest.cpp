@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "codeplug/CodeplugMenu.h"
 #include "platform/Machine.h"
@@ -64,6 +66,66 @@ TEST_F(CodeplugMenuFixture, StoreAndLoadRestoreAllFortyFields) {
 TEST_F(CodeplugMenuFixture, AMissingFileSaysWrongFilename) {
   run("L" "nothere\r" "x" "M");
   EXPECT_EQ(in.AnswerKey, '@');
+}
+
+TEST_F(CodeplugMenuFixture, ValuesAreTrimmedAndUpperCasedWhateverTheSwitchesWereLeftAt) {
+  // The order entry left with Menu on its comment screen leaves both switches off.
+  in.TrimInput = false;
+  in.UpperInput = false;
+  // CNU "12", CGE typed as "a", CH1 "5", everything else as shown.
+  run("E" "12  \r" "a\r" "\r" "5\r" + Returns(8) + Returns(28) + "M");
+  EXPECT_EQ(in.screen().rowTrimmed(17).substr(27), "00 01 00 54 00 0C FA FF 01 05 FF FF FF FF FF FF");
+  EXPECT_EQ(in.screen().rowTrimmed(18).substr(27), "FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF FF");
+  EXPECT_EQ(in.screen().rowTrimmed(6), "CH1= 5                1   2   3   4   5   6   7   8   9  10  11  12  13  14");
+}
+
+// A keyboard that notes what the status row shows each time a key is read.
+struct StatusWatchingKeyboard : plat::ScriptedKeyboard {
+  plat::Screen* screen = nullptr;
+  std::vector<std::string> statusRows;
+  plat::Key read() override {
+    statusRows.push_back(screen->rowTrimmed(24));
+    return ScriptedKeyboard::read();
+  }
+};
+
+TEST(CodeplugMenuNames, WithoutANameNothingIsStoredOrLoaded) {
+  StatusWatchingKeyboard keys;
+  plat::FakeClock clock;
+  plat::RecordingSpeaker speaker;
+  plat::Machine machine{keys, clock, speaker};
+  keys.screen = &machine.screen;
+  fp::Inputs in{machine};
+  const fs::path dir = fs::temp_directory_path() / ("rzn-plug-noname-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / ".plg") << "9999\r\n";  // a file without a name is never taken
+
+  // Esc at both name prompts keeps the empty name of a fresh menu; blanks typed give none too.
+  keys.press(plat::Key::Char('S')).press(plat::key::Esc).type("x");
+  keys.type("L").press(plat::key::Esc).type("x");
+  keys.type("S" "        \r" "x" "M");
+  fp::CodeplugMenu(in, dir.string(), 0x278);
+
+  std::vector<std::string> messages;
+  for (const std::string& row : keys.statusRows)
+    if (row == "Can not write to disk!" || row == "--- wrong filename ---") messages.push_back(row);
+  EXPECT_EQ(messages, (std::vector<std::string>{"Can not write to disk!", "--- wrong filename ---",
+                                                "Can not write to disk!"}));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+  std::ifstream kept(dir / ".plg");
+  std::string line;
+  std::getline(kept, line);
+  EXPECT_EQ(line, "9999\r");
+  EXPECT_EQ(keys.left(), 0u);
+  fs::remove_all(dir);
+}
+
+TEST_F(CodeplugMenuFixture, ADataPathWithUmlautsReachesItsFolder) {
+  fs::create_directory(dir / "M\xC3\xBCller");  // "Müller", as Linux holds it
+  hm.keys.type("S" "plug2\r" "M");
+  fp::CodeplugMenu(in, dir.string() + "/M\x81ller", 0x278);  // as the program holds it
+  EXPECT_TRUE(fs::exists(dir / "M\xC3\xBCller" / "PLUG2.plg"));
+  EXPECT_EQ(hm.keys.left(), 0u);
 }
 
 TEST_F(CodeplugMenuFixture, AFileThatCannotBeWrittenSaysSo) {

@@ -98,6 +98,19 @@ TEST_F(OrderFileDialog, WriteWithAnEmptyNameWritesNothing) {
   EXPECT_TRUE(Files().empty());
 }
 
+TEST_F(OrderFileDialog, EscOnTheBlankNameOfTheStartWritesAndReadsNothing) {
+  // Esc keeps the eight blanks of the start: they name no file. The writer writes nothing, and
+  // the reader keeps the order in memory (no defaults, no read error) and still offers the
+  // calculation.
+  s.order.CNU = "4711";
+  EXPECT_EQ(Run(WriteOrderFile, "Y\x1b"), "");
+  EXPECT_TRUE(Files().empty());
+  EXPECT_EQ(Run(ReadOrderFile, "\x1b"), "Calculate prom?  (Y/N)");
+  EXPECT_EQ(s.order.CNU, "4711");
+  EXPECT_EQ(s.FileName, "        ");
+  EXPECT_TRUE(Files().empty());
+}
+
 TEST_F(OrderFileDialog, WriteReplacesAFileOfTheSameNameInAnotherCase) {
   Put("abc.dta", "old");
   s.FileName = "ABC";

@@ -43,4 +43,17 @@ TEST(Cp437, EveryByteHasItsOwnGlyphAndTheHighHalfMapsBack) {
   EXPECT_EQ(plat::Cp437ToAscii(0xC4), '-');
 }
 
+TEST(Cp437, NamesFromTheFileSystemRoundTrip) {
+  // A folder name with umlauts and a sharp s, as Linux holds it in UTF-8.
+  const std::string utf8 = "/home/j\xC3\xBCrgen/Stra\xC3\x9F" "e";
+  const auto cp = plat::Utf8ToCp437(utf8);
+  ASSERT_TRUE(cp.has_value());
+  EXPECT_EQ(*cp, "/home/j\x81rgen/Stra\xE1" "e");
+  EXPECT_EQ(plat::Cp437ToUtf8(*cp), utf8);
+  EXPECT_EQ(plat::Utf8ToCp437("/tmp/plain"), "/tmp/plain");
+  // Not UTF-8, cut short, overlong, or a character the code page lacks: no code page 437 name.
+  for (const std::string bad : {"\xFC", "a\xC3", "\xC0\xAF", "\xE0\x80\xAF", "\xE2\x82\xAC"})
+    EXPECT_FALSE(plat::Utf8ToCp437(bad).has_value()) << bad;
+}
+
 }  // namespace

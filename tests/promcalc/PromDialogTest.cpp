@@ -112,6 +112,24 @@ TEST_F(Dialog, PutWithAnEmptyNameDoesNothing) {
   EXPECT_TRUE(s.FileName.empty());
 }
 
+TEST_F(Dialog, EscOnTheBlankNameOfTheStartWritesAndReadsNothing) {
+  // Esc keeps the eight blanks of the start: they name no file, so nothing is written under a
+  // name of blanks and nothing is read.
+  WriteFile("        .OBJ", ImageFileBytes(Pattern()));
+  Type("Y\x1b");
+  PutPromData(s);
+  EXPECT_EQ(ReadBack("        .OBJ"), ImageFileBytes(Pattern()));
+  EXPECT_EQ(Files(), (std::vector<std::string>{"        .OBJ"}));
+  Type("\x1b");
+  GetPromData(s);
+  EXPECT_EQ(s.prom, PromImage{});
+  EXPECT_EQ(s.FileName, "        ");
+  EXPECT_FALSE(Saw("Writing <"));
+  EXPECT_FALSE(Saw("reading <"));
+  EXPECT_EQ(machine.screen.rowTrimmed(24), "");
+  EXPECT_EQ(keys.left(), 0u);
+}
+
 TEST_F(Dialog, PutThatCannotWriteSaysSo) {
   s.DataPath = (dir / "missing").string();
   ASSERT_EQ(s.DataPath.view(), (dir / "missing").string());

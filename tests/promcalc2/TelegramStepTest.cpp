@@ -62,7 +62,7 @@ TEST_F(TelegramSteps, DefaultOrderHasEmptyPagesAndAnEmptyBlock) {
   EXPECT_TRUE(out.asked.empty());
 }
 
-TEST_F(TelegramSteps, PartExampleSingleEnc) {
+TEST_F(TelegramSteps, SingleEncOfThreeDigitsAndItsList) {
   Sps(0).TON = "ZV1";
   SetDigits(Tel(0, Tg::ENC), {"1", "2", "3"});
   Run();
@@ -170,7 +170,7 @@ TEST_F(TelegramSteps, DecodingByte) {
   SetDigits(Tel(0, Tg::PDE), {"1"});
   Sps(0).PriBDT = "N";
   Run();
-  EXPECT_EQ(image.bytes[0x712 + 0x07], 0x87);  // C7H + 40H (MAT) + 80H (MAC), low 8 bits
+  EXPECT_EQ(image.bytes[0x712 + 0x07], 0xC7);  // C7H already holds the MAT and MAC bits
   EXPECT_EQ(image.bytes[0x712 + 0x08], 0xFF);  // PriBDT "N": not written
   EXPECT_EQ(image.bytes[0x712 + 0x09], 0x03);
   Sps(0).PRI = "Y";
@@ -182,6 +182,34 @@ TEST_F(TelegramSteps, DecodingByte) {
   Run();
   EXPECT_EQ(image.bytes[0x712 + 0x07], 0x0A);
   EXPECT_EQ(image.bytes[0x712 + 0x09], 0xFF);
+}
+
+// Byte 07H of a block with a decoder telegram in use: C7H without privacy, 02H with it; MAT
+// sets bit 6, MAC bit 7, HUT in use bit 3. Worked out bit by bit.
+TEST_F(TelegramSteps, DecodingByteSetsOneBitPerSetting) {
+  struct Case {
+    const char *pri, *mat, *mac;
+    bool hut;
+    std::uint8_t byte;
+  };
+  const Case cases[] = {
+      {"N", "Y", "Y", false, 0xC7}, {"N", "N", "N", false, 0xC7}, {"N", "Y", "N", false, 0xC7},
+      {"N", "Y", "Y", true, 0xCF},  {"Y", "Y", "Y", false, 0xC2}, {"Y", "Y", "Y", true, 0xCA},
+      {"Y", "Y", "N", false, 0x42}, {"Y", "N", "Y", false, 0x82}, {"Y", "N", "N", false, 0x02},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("PRI ") + c.pri + " MAT " + c.mat + " MAC " + c.mac +
+                 (c.hut ? " HUT" : ""));
+    order = OrderRecord{};
+    SetDigits(Tel(0, Tg::DEC), {"1"});
+    if (c.hut) SetDigits(Tel(0, Tg::HUT), {"2"});
+    Sps(0).PRI = c.pri;
+    Sps(0).MAT = c.mat;
+    Sps(0).MAC = c.mac;
+    image.clear();
+    Run();
+    EXPECT_EQ(image.bytes[0x712 + 0x07], c.byte);
+  }
 }
 
 TEST_F(TelegramSteps, ReferencedTelegramNotInUseEncodesNoDigits) {

@@ -1,4 +1,5 @@
 #include "ShellFixture.h"
+#include "order/OrderFileDialog.h"
 
 namespace fp::test {
 namespace {
@@ -90,6 +91,31 @@ TEST_F(ShellTest, DataPathIsTheCurrentDirectoryOnReturnOrAsTypedWithoutTrailingS
     EXPECT_EQ(st.DataPath.str(), c.path);
     EXPECT_TRUE(st.in.UpperInput);  // upper case again for every other field
   }
+}
+
+TEST_F(ShellTest, FolderNamesWithUmlautsReachTheirFolders) {
+  // Linux holds the names in UTF-8; the program shows and keeps them in code page 437.
+  const std::string juergen = work / "J\xC3\xBCrgen";  // "Jürgen"
+  const std::string mueller = work / "M\xC3\xBCller";  // "Müller"
+  std::filesystem::create_directory(juergen);
+  std::filesystem::create_directory(mueller);
+  {
+    CurrentDirGuard inJuergen(juergen);
+    keys().type("\r\r\r");  // Return: the current directory
+    SetupDialog(s);
+    EXPECT_NE(row(23).find("/J\x81rgen) is wanted press RETURN."), std::string::npos) << row(23);
+    EXPECT_EQ(s.DataPath.str(), work.path() + "/J\x81rgen");
+    EXPECT_EQ(DataFilePath(s, "TEMP", ".DTA"), juergen + "/TEMP.DTA");
+  }
+  keys().type("\r\r").type(work.path() + "/M\x81ller\r");  // ü typed: code page 437 81H
+  SetupDialog(s);
+  EXPECT_EQ(s.DataPath.str(), work.path() + "/M\x81ller");
+  s.FileName = "ORDER";
+  EXPECT_EQ(TransferArgument(s), mueller + "/ORDER.obj");
+  EXPECT_EQ(DataFile(s, "ORDER", ".DTA"), work.path() + "/M\x81ller/ORDER.DTA");  // as shown
+  keys().type("Y\r");
+  WriteOrderFile(s);
+  EXPECT_TRUE(std::filesystem::exists(mueller + "/ORDER.DTA"));
 }
 
 TEST_F(ShellTest, RootDataPathGivesNamesStartingWithASlash) {
