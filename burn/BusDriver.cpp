@@ -146,7 +146,7 @@ void BusDriver::awaitCtsDrop(Phase p, DriverActions& out) {
   if (!cts_) ctsDropped(out);
 }
 
-void BusDriver::sendFrameAt(std::uint16_t countPos, DriverActions& out) {
+std::uint16_t BusDriver::sendFrameAt(std::uint16_t countPos, DriverActions& out) {
   std::uint16_t p = countPos;
   int c = s_.tx_buffer[p].load(std::memory_order_relaxed);
   if (c > wire::MaxData + 3) c = wire::MaxData + 3;
@@ -155,7 +155,7 @@ void BusDriver::sendFrameAt(std::uint16_t countPos, DriverActions& out) {
     out.send(s_.tx_buffer[p].load(std::memory_order_relaxed));
     p = BusState::NextTx(p);
   }
-  if (countPos == s_.p_send.load(std::memory_order_relaxed)) s_.p_send.store(p, std::memory_order_relaxed);
+  return p;
 }
 
 void BusDriver::ctsDropped(DriverActions& out) {
@@ -164,7 +164,8 @@ void BusDriver::ctsDropped(DriverActions& out) {
       for (int i = 0; i < replyLen_; ++i) out.send(reply_[i]);
       break;
     case Phase::Resend:
-      // p_send1 stays at the frame's count byte, so a further A1H 00H sends it again.
+      // p_send1 stays at the frame's count byte, so a further A1H 00H sends it again; p_send
+      // stays too: a frame still waiting for its grant is not taken for sent.
       sendFrameAt(s_.p_send1.load(std::memory_order_relaxed), out);
       break;
     case Phase::Grant:
@@ -172,7 +173,7 @@ void BusDriver::ctsDropped(DriverActions& out) {
         const std::uint16_t start = s_.p_send.load(std::memory_order_relaxed);
         s_.p_send1.store(start, std::memory_order_relaxed);
         out.modem(ModemOp::Set, mcr::Sending);
-        sendFrameAt(start, out);
+        s_.p_send.store(sendFrameAt(start, out), std::memory_order_relaxed);
         out.modem(ModemOp::Set, mcr::Sending);
         out.clearServiceReq();
       } else {

@@ -89,7 +89,8 @@ class BusDriver {
   void afterData(DriverActions& out);
   void awaitCtsDrop(Phase p, DriverActions& out);
   void ctsDropped(DriverActions& out);
-  void sendFrameAt(std::uint16_t countPos, DriverActions& out);
+  // Sends the frame whose count byte is at countPos; returns the position after it.
+  std::uint16_t sendFrameAt(std::uint16_t countPos, DriverActions& out);
   void endExchange(DriverActions& out);
   void store(std::uint8_t b);
 

@@ -1,5 +1,7 @@
 #include "platform/Printer.h"
 
+#include "platform/Cp437.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -72,8 +74,9 @@ class FilePrinter : public Printer {
 class SpoolerPrinter : public Printer {
  public:
   explicit SpoolerPrinter(std::string program) : program_(std::move(program)) {}
+  // The spooler takes UTF-8 text; the programs' lines are code page 437.
   bool line(std::string_view text) override {
-    job_ += text;
+    job_ += Cp437ToUtf8(text);
     job_ += "\r\n";
     return true;
   }

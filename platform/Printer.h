@@ -1,8 +1,9 @@
 // LPT1: where the lines of a printed listing go.
 //
-// When RZN_LPT1 names a file or a device, every line is appended to it at once (CR LF ends).
-// Otherwise the listing is collected and handed, when it ends, to the system's default printer
-// as one job: `lp` started with an argument vector, the listing on its standard input.
+// When RZN_LPT1 names a file or a device, every line is appended to it at once (CR LF ends), in
+// code page 437 as a PC printer takes it. Otherwise the listing is collected and handed, when it
+// ends, to the system's default printer as one job in UTF-8: `lp` started with an argument
+// vector, the listing on its standard input.
 #pragma once
 
 #include <memory>

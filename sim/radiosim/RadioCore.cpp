@@ -110,6 +110,12 @@ void RadioCore::onModem(std::uint8_t mcr, std::uint64_t nowUs) {
 
 void RadioCore::onByte(std::uint8_t b, std::uint64_t nowUs) {
   rxEnd_ = std::max(nowUs, rxEnd_) + byteUs();
+  // The control box puts the PC's bytes on the bus only while the PC holds DTR and RTS, and
+  // only once the radio has released the bus (CTS down): a byte sent otherwise is lost.
+  if ((pcLines_ & (Dtr | Rts)) != (Dtr | Rts) || nowUs < busyUntil_ || (lines_ & Cts)) {
+    ++st_.lostOnBus;
+    return;
+  }
   if (state_ == State::AwaitAck) {
     if (nakLead_) {
       nakLead_ = false;
@@ -292,8 +298,9 @@ std::string RadioCore::reportJson() const {
                 st_.promReads, st_.promWrites, st_.answersLost);
   j += buf;
   std::snprintf(buf, sizeof buf,
-                "  \"badChecksReceived\": %d, \"naksSent\": %d, \"naksReceived\": %d, \"unanswered\": %d,\n",
-                st_.badChecksReceived, st_.naksSent, st_.naksReceived, st_.unanswered);
+                "  \"badChecksReceived\": %d, \"naksSent\": %d, \"naksReceived\": %d, \"unanswered\": %d,"
+                " \"lostOnBus\": %d,\n",
+                st_.badChecksReceived, st_.naksSent, st_.naksReceived, st_.unanswered, st_.lostOnBus);
   j += buf;
   j += "  \"codeplug\": \"" + Hex({st_.codeplug.begin(), st_.codeplug.end()}) + "\",\n";
   j += "  \"frames\": [";

@@ -7,7 +7,8 @@
 // of the bus: it sends its own frames (codeplug requests, answers to PROM reads) with CTS up
 // and waits for 21H (A1H 00H makes it send the frame again); with nothing of its own to send
 // and DTR up without RTS (a service request) it grants the bus (E1H) and takes the program's
-// frame, answering 21H, or A1H 00H when the check is wrong. The frame 02H starts the
+// frame, answering 21H, or A1H 00H when the check is wrong. A byte of the PC reaches the bus
+// only while the PC holds DTR and RTS up and the radio has released the bus (CTS down). The frame 02H starts the
 // codeplug reads of a master reset; 07H reads 8 PROM bytes, 08H writes 1 to 8. The PROM holds
 // addresses C000H to DFFFH.
 #pragma once
@@ -85,6 +86,7 @@ class RadioCore {
     int promWrites = 0;
     int answersLost = 0;
     int unanswered = 0;  // frames of the radio that got no acknowledgement in time
+    int lostOnBus = 0;   // bytes of the PC sent without DTR and RTS up, or while the radio held CTS
     bool lineOk = false;
     std::uint8_t lineParams = 0;
     bool inServiceMode = false;

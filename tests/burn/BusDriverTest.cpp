@@ -190,6 +190,26 @@ TEST(BusDriver, A100SendsTheLastFrameAgainEveryTime) {
   EXPECT_TRUE(r.did.empty());
 }
 
+TEST(BusDriver, A100BeforeAnyGrantLeavesTheWaitingFrameForTheGrant) {
+  Routine r;
+  const Bytes f = burn::BuildFrame(4, Bytes{0x02});
+  r.queueTx(f);
+  r.radioSends({0xA1, 0x00});  // p_send1 is still at the waiting frame: it goes out
+  EXPECT_EQ(r.s.p_send, 0) << "a resend does not take the waiting frame for sent";
+  EXPECT_EQ(r.s.service_req, 0xFF);
+  r.did.clear();
+  r.radioSends({0xE1});
+  Did grant{"M0B"};
+  for (std::uint8_t b : f) {
+    char buf[4];
+    std::snprintf(buf, sizeof buf, "S%02X", b);
+    grant.push_back(buf);
+  }
+  grant.insert(grant.end(), {"M0B", "C", "M08"});
+  EXPECT_EQ(r.did, grant) << "the grant sends the frame that waits";
+  EXPECT_EQ(r.s.p_send, r.s.p_txskriv);
+}
+
 TEST(BusDriver, AnsweringTheRadioKeepsDtrUpWhileAFrameWaits) {
   Routine r;
   r.queueTx(burn::BuildFrame(4, Bytes{0x02}));

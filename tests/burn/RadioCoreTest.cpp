@@ -52,6 +52,7 @@ TEST(RadioCore, AnswersABadCheckWithA100AndStoresTheRepeatedWrite) {
   EXPECT_EQ(Drain(r, 10'000), "M10 DE1 M00");
   Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
   f.back() ^= 0x01;
+  r.onModem(0x03, 10'000);  // the PC sends with DTR and RTS up
   for (std::uint8_t b : f) r.onByte(b, 10'000);
   EXPECT_EQ(Drain(r, 20'000), "M10 DA1 D00 M00");
   f.back() ^= 0x01;
@@ -61,6 +62,28 @@ TEST(RadioCore, AnswersABadCheckWithA100AndStoresTheRepeatedWrite) {
   EXPECT_EQ(r.prom()[0x10], 0xAB);
   EXPECT_EQ(r.stats().badChecksReceived, 1);
   EXPECT_EQ(r.stats().promWrites, 1);
+}
+
+TEST(RadioCore, TakesThePcsBytesOnlyWithDtrAndRtsUpAndTheBusReleased) {
+  radiosim::RadioConfig cfg;
+  cfg.powerOnUs = 0;
+  cfg.pace = true;
+  cfg.thinkUs = 0;
+  radiosim::RadioCore r(cfg);
+  r.onLine(0xFB, 0);
+  r.onModem(0x01, 0);
+  EXPECT_EQ(Drain(r, 0), "M20 M00 M10");  // the grant E1H is on the wire until 1145 us
+  const Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
+  for (std::uint8_t b : f) r.onByte(b, 1200);  // DTR alone: the box does not pass them on
+  EXPECT_EQ(r.stats().lostOnBus, static_cast<int>(f.size()));
+  r.onModem(0x03, 500);
+  for (std::uint8_t b : f) r.onByte(b, 500);  // the radio still holds CTS
+  EXPECT_EQ(r.stats().lostOnBus, 2 * static_cast<int>(f.size()));
+  EXPECT_TRUE(r.stats().received.empty());
+  EXPECT_EQ(Drain(r, 1145), "DE1 M00");
+  for (std::uint8_t b : f) r.onByte(b, 1145);  // bus released, DTR and RTS up: taken
+  ASSERT_EQ(r.stats().received.size(), 1u);
+  EXPECT_EQ(r.prom()[0x10], 0xAB);
 }
 
 TEST(RadioCore, PacedBytesTakeElevenBitTimesAt9600) {

@@ -99,6 +99,8 @@ TEST_F(Run, WritesA2048ByteImageAndTheRadioHoldsItByteForByte) {
   EXPECT_NE(screen.find("All 257 blocks written and verified"), std::string::npos) << screen;
   EXPECT_EQ(marks(), 64);
   EXPECT_TRUE(radio->stats().lineOk);
+  EXPECT_EQ(radio->stats().lostOnBus, 0) << "every byte went with DTR and RTS up, after CTS dropped";
+  EXPECT_EQ(radio->stats().naksSent, 0);
 }
 
 TEST_F(Run, StartsTheRadioAsAfterAMasterResetAndGivesItTheCodeplug) {

@@ -54,9 +54,9 @@ TEST_F(PrinterDir, SpoolerGetsTheWholeListingAsOneJob) {
   fs::path job = dir / "job.txt";
   auto p = plat::OpenPrinterSpooler(script("fake-lp", "cat > '" + job.string() + "'"));
   p->line("a");
-  p->line("b");
+  p->line("J\x81rgen");  // code page 437 u-umlaut
   EXPECT_TRUE(p->finish()) << p->error();
-  EXPECT_EQ(read(job), "a\r\nb\r\n");
+  EXPECT_EQ(read(job), "a\r\nJ\xC3\xBCrgen\r\n");
 }
 
 TEST_F(PrinterDir, SpoolerFailureBringsItsMessage) {

@@ -219,7 +219,8 @@ TEST(PromImageMap, PointersChecksumAndBounds) {
   p.set16be(PromSize - 1, 0x1234);
   EXPECT_EQ(p.get8(PromSize - 1), 0x12);
   EXPECT_EQ(p.get8(PromSize + 5), 0xFF);
-  // All FFH: 2048 x FFH sums to 00H mod 256, so the check byte is 00H; storing twice is stable.
+  // All FFH: with 0002H taken as 00H the other 2047 bytes FFH sum to 01H mod 256, so the check
+  // byte is FFH (and 2048 x FFH sum to 00H); storing twice is stable.
   PromImage cleared;
   StoreChecksum(cleared);
   EXPECT_EQ(cleared.get8(0x0002), 0xFF);

@@ -62,7 +62,7 @@ TEST_F(TelegramSteps, DefaultOrderHasEmptyPagesAndAnEmptyBlock) {
   EXPECT_TRUE(out.asked.empty());
 }
 
-TEST_F(TelegramSteps, PartExampleSingleEnc) {
+TEST_F(TelegramSteps, SingleEncOfThreeDigitsAndItsList) {
   Sps(0).TON = "ZV1";
   SetDigits(Tel(0, Tg::ENC), {"1", "2", "3"});
   Run();
