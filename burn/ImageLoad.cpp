@@ -16,11 +16,12 @@ int LoadImageFile(const std::string& name, std::uint8_t* buffer, std::size_t siz
   const auto path = plat::FindFile(trimmed);
   if (!path) return -1;
   // Read and write access, as the transfer programs open it: a write-protected file counts
-  // as missing.
+  // as missing, also for a user (root) whom the system would let write it anyway.
   const int fd = ::open(path->c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {  // a pipe or a device is no image file
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) ||  // a pipe or a device is no image file
+      (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) {
     ::close(fd);
     return -1;
   }

@@ -1,5 +1,6 @@
 // Whole runs of burnunit against the simulated radio on the fake clock.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -197,6 +198,16 @@ TEST_F(Run, MissingImageFileIsReportedAndTheRadioLeftAlone) {
   EXPECT_NE(lastScreen().find("10:           Could not find /tmp/"), std::string::npos) << lastScreen();
   EXPECT_EQ(con.screen.bells(), 1);
   EXPECT_FALSE(radio->stats().lineOk);
+}
+
+TEST_F(Run, WriteProtectedImageFileCountsAsMissing) {
+  const std::string path = writeImage(Image(2048), "RO.OBJ");
+  ::chmod(path.c_str(), 0444);  // refused even where the user (root) could write it anyway
+  con.key(' ');
+  EXPECT_EQ(run(path), 1);
+  EXPECT_NE(lastScreen().find("10:           Could not find " + path + " - Press any key."), std::string::npos)
+      << lastScreen();
+  EXPECT_FALSE(radio->stats().lineOk) << "the radio is not touched";
 }
 
 TEST_F(Run, F7AtTheFirstKeyEndsBeforeTheLinkIsSetUp) {
