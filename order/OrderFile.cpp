@@ -345,8 +345,12 @@ void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
   if (v == "N") return;
   ChannelSlot& c = o_.Channel(channel_);
   c.CHF = v;
-  if (auto f = Sub(line, ",TXF=", 10)) c.TXF = Frequency(Cut(*f));
-  if (auto f = Sub(line, ",RXF=", 10)) c.RXF = Frequency(Cut(*f));
+  // A frequency that the line lacks is 0, as after the defaults, also in a slot 99 that an
+  // earlier line filled.
+  auto f = Sub(line, ",TXF=", 10);
+  c.TXF = f ? Frequency(Cut(*f)) : 0;
+  f = Sub(line, ",RXF=", 10);
+  c.RXF = f ? Frequency(Cut(*f)) : 0;
   auto guard = [&](std::string_view subKey) {
     auto s = Sub(line, subKey, 6);
     return s ? Cut(*s) : std::string_view("N");

@@ -160,6 +160,21 @@ TEST(OrderFileRead, AHundredthChannelOverwritesSlot99) {
   EXPECT_EQ(ChannelsInUse(o), 99);
   EXPECT_EQ(o.Channel(98).CHF, "98");
   EXPECT_EQ(o.Channel(99).CHF, "1");
+
+  // The overwriting line is the whole channel: what it lacks takes the default, not the value
+  // of the line before.
+  lines.resize(99);
+  lines.back() = "CHF=99,TXF=150,RXF=160,CGE=CS,CGD=CS,POW=Y,PLG=Y,SPS=2";
+  lines.push_back("CHF=7");
+  const ChannelSlot c = Read(Lines(lines)).Channel(99);
+  EXPECT_EQ(c.CHF, "7");
+  EXPECT_EQ(c.TXF, 0);
+  EXPECT_EQ(c.RXF, 0);
+  EXPECT_EQ(c.CGE, "N");
+  EXPECT_EQ(c.CGD, "N");
+  EXPECT_FALSE(c.POW);
+  EXPECT_FALSE(c.PLG);
+  EXPECT_EQ(c.SPS, 0);
 }
 
 TEST(OrderFileRead, ChannelLineMarkedNotInUseFillsNoSlot) {
