@@ -265,15 +265,18 @@ double OrderFileReader::Number(std::string_view text) {
   return 0;
 }
 
-// A frequency must be a number whose written form keeps its whole part within the ten
-// characters that are read back (an exponent can bring in any size).
+// A frequency must be a number whose written form reads back from the ten characters that are
+// read: its whole part within them (an exponent can bring in any size), and not of nine digits
+// (eight after a minus), whose point would end the ten characters with no decimal after it
+// ("802000000.").
 double OrderFileReader::Frequency(std::string_view text) {
-  double mhz = Number(text);
-  if (!(mhz > -1e9 && mhz < 1e10)) {
+  double mhz = Number(text) + FrequencyOffset;
+  double back = 0;
+  if (!(mhz > -1e9 && mhz < 1e10) || !ValuErrConvert(FrequencyText(mhz).substr(0, 10), back)) {
     ++valuErrors_;
-    mhz = 0;
+    mhz = FrequencyOffset;
   }
-  return mhz + FrequencyOffset;
+  return mhz;
 }
 
 void OrderFileReader::ApplyLine(std::string_view line) {

@@ -454,6 +454,16 @@ TEST(OrderFileRead, NumbersThatDoNotConvertCountAndGiveZero) {
   EXPECT_EQ(o.Channel(1).RXF, FrequencyOffset);  // does not fit the file's ten characters
   EXPECT_EQ(o.Channel(1).SPS, 0);
   EXPECT_EQ(info.valuErrors, 3);
+
+  // Nine digits before the point are written as "802000000.000000", whose first ten characters
+  // "802000000." do not convert: such a frequency would not read back.
+  o = Read("CHF=1,TXF= 802000000,RXF=-12345678\nCHF=2,TXF=80200000,RXF=1234567890\n", &info);
+  EXPECT_EQ(o.Channel(1).TXF, FrequencyOffset);
+  EXPECT_EQ(o.Channel(1).RXF, FrequencyOffset);
+  EXPECT_EQ(info.valuErrors, 2);
+  EXPECT_EQ(FrequencyText(o.Channel(2).TXF), "80200000.000000");
+  EXPECT_EQ(FrequencyText(o.Channel(2).RXF), "1234567890.000000");
+  EXPECT_EQ(Read(OrderFileText(o, "X")), o);
 }
 
 TEST(OrderFileRead, GarbageReadsWithoutFault) {
