@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "input/Inputs.h"
@@ -429,6 +430,19 @@ OrderFileRead ReadOrderText(std::string_view bytes, OrderRecord& order) {
   reader.Feed(bytes);
   reader.Finish();
   return {reader.HasOrderName(), reader.OrderName(), reader.ValuErrors()};
+}
+
+OrderFileStatus FeedOrderFile(const std::string& path, OrderFileReader& reader) {
+  auto found = plat::FindFile(path);
+  if (!found) return OrderFileStatus::NotOpened;
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(found->c_str(), "rb"), &std::fclose);
+  if (!f) return OrderFileStatus::NotOpened;
+  char buf[65536];
+  std::size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) reader.Feed(std::string_view(buf, n));
+  const bool failed = std::ferror(f.get()) != 0;
+  reader.Finish();
+  return failed ? OrderFileStatus::ReadInPart : OrderFileStatus::Read;
 }
 
 }  // namespace fp

@@ -82,4 +82,9 @@ struct OrderFileRead {
 };
 OrderFileRead ReadOrderText(std::string_view bytes, OrderRecord& order);
 
+// Reads the file at `path` (found whatever the case of its name) into the reader piece by piece,
+// so that a file of any size takes little memory, and finishes the reader when it was opened.
+enum class OrderFileStatus { Read, NotOpened, ReadInPart };
+OrderFileStatus FeedOrderFile(const std::string& path, OrderFileReader& reader);
+
 }  // namespace fp

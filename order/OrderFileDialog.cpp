@@ -24,23 +24,6 @@ char AskYesNo(Inputs& in, std::string_view question) {
   return in.AnswerKey;
 }
 
-enum class ReadOutcome { Read, NotOpened, ReadInPart };
-
-// Reads the order file into the order (which holds the defaults), piece by piece, so that a
-// file of any size takes little memory.
-ReadOutcome ReadNamedFile(FieldPrg& s, OrderFileReader& reader) {
-  auto found = plat::FindFile(DataFilePath(s, s.FileName, ".DTA"));
-  if (!found) return ReadOutcome::NotOpened;
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> f(std::fopen(found->c_str(), "rb"), &std::fclose);
-  if (!f) return ReadOutcome::NotOpened;
-  char buf[65536];
-  std::size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) reader.Feed(std::string_view(buf, n));
-  bool failed = std::ferror(f.get()) != 0;
-  reader.Finish();
-  return failed ? ReadOutcome::ReadInPart : ReadOutcome::Read;
-}
-
 }  // namespace
 
 void ReadOrderFile(FieldPrg& s) {
@@ -53,14 +36,14 @@ void ReadOrderFile(FieldPrg& s) {
     LoadDefaults(s);
     in.ShowStatus("Reading <" + DataFile(s, s.FileName, "") + "> ...");
     OrderFileReader reader(s.order);
-    ReadOutcome outcome = ReadNamedFile(s, reader);
-    if (outcome == ReadOutcome::NotOpened) {
+    OrderFileStatus outcome = FeedOrderFile(DataFilePath(s, s.FileName, ".DTA"), reader);
+    if (outcome == OrderFileStatus::NotOpened) {
       in.AskKey("- disk read error -");
       return;
     }
     if (reader.HasOrderName()) s.FileName = reader.OrderName();
     for (int i = 0; i < std::min(reader.ValuErrors(), MaxValuErrMarks); ++i) in.Write(" ValuErr ");
-    if (outcome == ReadOutcome::ReadInPart) in.AskKey("- disk read error: the order holds what was read -");
+    if (outcome == OrderFileStatus::ReadInPart) in.AskKey("- disk read error: the order holds what was read -");
   }
   if (AskYesNo(in, "Calculate prom?  (Y/N)") == 'Y') RunPromCalculation(s);
   in.ShowStatus("");

@@ -4,7 +4,6 @@
 // could not be read or written (or the arguments are wrong).
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 
 #include "Commands.h"
@@ -141,23 +140,15 @@ bool ParseOptions(const Args& args, CalcOptions& o) {
   return true;
 }
 
-// Reads the order file in pieces, so that any file reads in constant memory.
+// Reads the order file in pieces into the order (which holds the defaults).
 bool ReadOrder(const std::string& path, fp::OrderRecord& order) {
-  auto found = plat::FindFile(path);
-  std::ifstream f(found ? *found : path, std::ios::binary);
-  if (!f) {
-    std::cerr << path << ": cannot be read\n";
-    return false;
-  }
   fp::OrderFileReader reader(order);
-  char buf[65536];
-  while (f.read(buf, sizeof buf) || f.gcount() > 0) reader.Feed(std::string_view(buf, static_cast<std::size_t>(f.gcount())));
-  if (f.bad()) {
-    std::cerr << path << ": read error\n";
-    return false;
+  switch (fp::FeedOrderFile(path, reader)) {
+    case fp::OrderFileStatus::Read: return true;
+    case fp::OrderFileStatus::NotOpened: std::cerr << path << ": cannot be read\n"; return false;
+    case fp::OrderFileStatus::ReadInPart: std::cerr << path << ": read error\n"; return false;
   }
-  reader.Finish();
-  return true;
+  return false;
 }
 
 std::string ImagePath(const CalcOptions& o, const std::string& order) {

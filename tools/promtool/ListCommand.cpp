@@ -1,12 +1,10 @@
 // promtool list order|image FILE: the listings exactly as fieldprg prints them, on standard output.
-#include <fstream>
 #include <iostream>
 
 #include "Commands.h"
 #include "order/FieldPrg.h"
 #include "order/Listings.h"
 #include "order/OrderFile.h"
-#include "platform/Files.h"
 #include "platform/Machine.h"
 
 namespace promtool {
@@ -52,13 +50,12 @@ int List(const Args& args) {
   fp::ListingKind kind = fp::ListingKind::Prom;
   if (args[0] == "order") {
     kind = fp::ListingKind::Order;
-    auto file = plat::ReadFile(path, 64u << 20);
-    if (!file.ok) {
-      std::cerr << path << ": " << file.error << "\n";
+    fp::LoadDefaults(s.order, s.prod);
+    fp::OrderFileReader reader(s.order);
+    if (fp::FeedOrderFile(path, reader) != fp::OrderFileStatus::Read) {
+      std::cerr << path << ": cannot be read\n";
       return 1;
     }
-    fp::LoadDefaults(s.order, s.prod);
-    fp::ReadOrderText(std::string_view(reinterpret_cast<const char*>(file.data.data()), file.data.size()), s.order);
   } else {
     auto image = LoadImage(path);
     if (!image) return 1;
