@@ -91,16 +91,18 @@ class SpoolerPrinter : public Printer {
 
 bool SpoolerPrinter::finish() {
   if (job_.empty()) return true;
+  // Made before the fork: the child only writes it.
+  const std::string cannotStart = "cannot start the print spooler " + program_;
   int in[2], err[2];
-  if (::pipe2(in, O_CLOEXEC) != 0) { error_ = std::strerror(errno); return false; }
+  if (::pipe2(in, O_CLOEXEC) != 0) { error_ = cannotStart + ": " + std::strerror(errno); return false; }
   if (::pipe2(err, O_CLOEXEC) != 0) {
-    error_ = std::strerror(errno);
+    error_ = cannotStart + ": " + std::strerror(errno);
     ::close(in[0]); ::close(in[1]);
     return false;
   }
   pid_t pid = ::fork();
   if (pid < 0) {
-    error_ = std::strerror(errno);
+    error_ = cannotStart + ": " + std::strerror(errno);
     ::close(in[0]); ::close(in[1]); ::close(err[0]); ::close(err[1]);
     return false;
   }
@@ -111,8 +113,7 @@ bool SpoolerPrinter::finish() {
     ::dup2(err[1], 2);
     char* argv[] = {const_cast<char*>(program_.c_str()), nullptr};
     ::execvp(program_.c_str(), argv);
-    const char msg[] = "cannot start the print spooler";
-    (void)!::write(2, msg, sizeof msg - 1);
+    (void)!::write(2, cannotStart.data(), cannotStart.size());
     ::_exit(127);
   }
   ::close(in[0]);
@@ -152,8 +153,20 @@ bool SpoolerPrinter::finish() {
   }
   while (!said.empty() && (said.back() == '\n' || said.back() == '\r')) said.pop_back();
   if (auto nl = said.find('\n'); nl != std::string::npos) said.resize(nl);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !written) {
-    error_ = said.empty() ? program_ + " failed" : said;
+  if (!said.empty() && (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || !written)) {
+    error_ = said;
+    return false;
+  }
+  if (!WIFEXITED(status)) {
+    error_ = program_ + " was stopped by signal " + std::to_string(WTERMSIG(status));
+    return false;
+  }
+  if (WEXITSTATUS(status) != 0) {
+    error_ = program_ + " ended with exit code " + std::to_string(WEXITSTATUS(status));
+    return false;
+  }
+  if (!written) {
+    error_ = program_ + " did not take the whole listing";
     return false;
   }
   job_.clear();

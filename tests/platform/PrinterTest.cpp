@@ -70,7 +70,26 @@ TEST_F(PrinterDir, MissingSpoolerIsAFailure) {
   auto p = plat::OpenPrinterSpooler((dir / "no-lp").string());
   p->line("a");
   EXPECT_FALSE(p->finish());
-  EXPECT_FALSE(p->error().empty());
+  EXPECT_EQ(p->error(), "cannot start the print spooler " + (dir / "no-lp").string());
+}
+
+TEST_F(PrinterDir, SpoolerFailureWithoutAMessageSaysHowItEnded) {
+  const struct {
+    const char* body;
+    std::string error;
+  } cases[] = {
+      {"cat >/dev/null; exit 3", "silent-lp ended with exit code 3"},
+      {"cat >/dev/null; kill -TERM $$", "silent-lp was stopped by signal 15"},
+      {"exit 0", "silent-lp did not take the whole listing"},
+  };
+  for (const auto& c : cases) {
+    const std::string lp = script("silent-lp", c.body);
+    auto p = plat::OpenPrinterSpooler(lp);
+    // More than a pipe holds, so that a spooler that reads nothing cannot take it all.
+    for (int i = 0; i < 2000; ++i) p->line(std::string(79, 'x'));
+    EXPECT_FALSE(p->finish()) << c.body;
+    EXPECT_EQ(p->error(), dir.string() + "/" + c.error) << c.body;
+  }
 }
 
 }  // namespace
