@@ -2,6 +2,7 @@
 #pragma once
 
 #include "input/LString.h"
+#include "platform/Clock.h"
 
 namespace fp {
 
@@ -10,6 +11,12 @@ struct ProductionData {
   LString<2> ProdWeek{"11"};                 // production week, two digits
   LString<16> PromTextLine{"made in service "};  // text line stored in the personality PROM
   unsigned TodayYear = 1989, TodayMonth = 1, TodayDay = 1;  // date printed by the listings
+
+  void setToday(const plat::Date& today) {
+    TodayYear = static_cast<unsigned>(today.year);
+    TodayMonth = static_cast<unsigned>(today.month);
+    TodayDay = static_cast<unsigned>(today.day);
+  }
 };
 
 }  // namespace fp

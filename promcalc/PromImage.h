@@ -40,7 +40,11 @@ struct PromImage {
     set8(at, static_cast<std::uint8_t>(v >> 8));
     set8(at + 1, static_cast<std::uint8_t>(v & 0xFF));
   }
-  // A section pointer to `target` at `at`: C000H + target, high byte first.
+  // The word of a section pointer to `target`: C000H + target.
+  static constexpr std::uint16_t PointerWord(std::uint16_t target) {
+    return static_cast<std::uint16_t>(0xC000u + target);
+  }
+  // A section pointer to `target` at `at`, high byte first.
   void setPointer(std::size_t at, std::uint16_t target);
   // The target offset of the section pointer at `at` (the word minus C000H).
   std::uint16_t pointerTarget(std::size_t at) const {
@@ -61,7 +65,7 @@ struct PromImage {
 };
 
 inline void PromImage::setPointer(std::size_t at, std::uint16_t target) {
-  set16be(at, static_cast<std::uint16_t>(0xC000u + target));
+  set16be(at, PointerWord(target));
 }
 
 inline std::uint8_t PromImage::sum() const {
@@ -191,6 +195,9 @@ constexpr std::uint16_t Const33 = 0x0033;        // 05H
 namespace key {
 constexpr std::uint16_t Table = KeyHeader;                  // where a whole table goes
 constexpr std::size_t TableSize = 102;                      // 003AH-009FH
+constexpr std::uint16_t PtrBlock1 = 0x003A;
+constexpr std::uint16_t PtrBlock2 = 0x003C;
+constexpr std::uint16_t PtrBlock3 = 0x003E;
 constexpr std::uint16_t Block1 = 0x0040;
 constexpr std::uint16_t Block2 = 0x0060;
 constexpr std::uint16_t Block3 = 0x0080;

@@ -89,10 +89,7 @@ void SetupStartUpWork(FieldPrg& s) {
   SetupDialog(s);
   ClearPromImage(s);
   LoadDefaults(s);
-  const plat::Date today = s.machine().clock().today();
-  s.prod.TodayYear = static_cast<unsigned>(today.year);
-  s.prod.TodayMonth = static_cast<unsigned>(today.month);
-  s.prod.TodayDay = static_cast<unsigned>(today.day);
+  s.prod.setToday(s.machine().clock().today());
 }
 
 }  // namespace fp

@@ -20,14 +20,21 @@ struct FixedPointer {
   const char* what;
 };
 
+namespace img = fp::img;
 constexpr FixedPointer kFixed[] = {
-    {0x0008, 0x0020, "radio environment"},  {0x000A, 0x003A, "keyboard header"},
-    {0x000E, 0x0100, "channel definition"}, {0x0010, 0x00A0, "audio definition"},
-    {0x0012, 0x0700, "action table"},       {0x0014, 0x07C0, "manufacture section"},
-    {0x0020, 0x0027, "on/off block"},       {0x0022, 0x0030, "alarm block"},
-    {0x003A, 0x0040, "key block 1"},        {0x003C, 0x0060, "key block 2"},
-    {0x003E, 0x0080, "key block 3"},        {0x0100, 0x010C, "channel table"},
-    {0x0700, 0x06C5, "BAK table"},
+    {img::gen::PtrEnvironment, img::Environment, "radio environment"},
+    {img::gen::PtrKeyboard, img::KeyHeader, "keyboard header"},
+    {img::gen::PtrChannels, img::Channels, "channel definition"},
+    {img::gen::PtrAudio, img::Audio, "audio definition"},
+    {img::gen::PtrAction, img::Action, "action table"},
+    {img::gen::PtrManufact, img::Manufact, "manufacture section"},
+    {img::env::PtrOnOff, img::env::OnOffBlock, "on/off block"},
+    {img::env::PtrAlarm, img::env::AlarmBlock, "alarm block"},
+    {img::key::PtrBlock1, img::key::Block1, "key block 1"},
+    {img::key::PtrBlock2, img::key::Block2, "key block 2"},
+    {img::key::PtrBlock3, img::key::Block3, "key block 3"},
+    {img::chan::PtrTable, img::chan::Table, "channel table"},
+    {img::action::PtrBak5, img::action::Bak5, "BAK table"},
 };
 
 bool CheckOne(const std::string& path) {
@@ -41,7 +48,7 @@ bool CheckOne(const std::string& path) {
   }
   for (const auto& p : kFixed) {
     std::uint16_t word = image->get16be(p.at);
-    std::uint16_t want = static_cast<std::uint16_t>(0xC000 + p.target);
+    std::uint16_t want = fp::PromImage::PointerWord(p.target);
     if (word != want) {
       std::cout << path << ": " << Hex4(p.at) << " (" << SectionOffset(p.at) << ") holds " << Hex4(word)
                 << ", the pointer to the " << p.what << " is " << Hex4(want) << "\n";

@@ -42,10 +42,7 @@ int List(const Args& args) {
   // carries it here, since a printed listing asks nothing.
   plat::HeadlessMachine hm;
   fp::FieldPrg s(hm.machine);
-  plat::Date today = plat::RealClock().today();
-  s.prod.TodayYear = static_cast<unsigned>(today.year);
-  s.prod.TodayMonth = static_cast<unsigned>(today.month);
-  s.prod.TodayDay = static_cast<unsigned>(today.day);
+  s.prod.setToday(plat::RealClock().today());
   const std::string& path = args[1];
   fp::ListingKind kind = fp::ListingKind::Prom;
   if (args[0] == "order") {
