@@ -123,6 +123,12 @@ char Inputs::AskKey(std::string_view prompt) {
   return AnswerKey;
 }
 
+char Inputs::AskYesNo(std::string_view prompt) {
+  while (AskKey(prompt) != 'Y' && AnswerKey != 'N') {
+  }
+  return AnswerKey;
+}
+
 // ---- the field editor ----
 
 std::string Inputs::SyntaxHint(std::string_view deflt, double min, double max, std::string_view syntax,

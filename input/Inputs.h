@@ -53,6 +53,9 @@ class Inputs {
   // the program); returns it upper-cased and stores it in AnswerKey.
   char AskKey(std::string_view prompt);
 
+  // Asks the prompt again until the answer is Y or N; returns that answer.
+  char AskYesNo(std::string_view prompt);
+
   // Writes the message on row 25 (the empty text clears the row); the cursor stays.
   void ShowStatus(std::string_view message);
 

@@ -17,13 +17,6 @@ constexpr int StatusRow = 25;
 constexpr int NameWidth = 8;
 constexpr int MaxValuErrMarks = 8;  // a row holds no more of them
 
-// Repeats the question until the answer is Y or N.
-char AskYesNo(Inputs& in, std::string_view question) {
-  while (in.AskKey(question) != 'Y' && in.AnswerKey != 'N') {
-  }
-  return in.AnswerKey;
-}
-
 }  // namespace
 
 void ReadOrderFile(FieldPrg& s) {
@@ -45,14 +38,14 @@ void ReadOrderFile(FieldPrg& s) {
     for (int i = 0; i < std::min(reader.ValuErrors(), MaxValuErrMarks); ++i) in.Write(" ValuErr ");
     if (outcome == OrderFileStatus::ReadInPart) in.AskKey("- disk read error: the order holds what was read -");
   }
-  if (AskYesNo(in, "Calculate prom?  (Y/N)") == 'Y') RunPromCalculation(s);
+  if (in.AskYesNo("Calculate prom?  (Y/N)") == 'Y') RunPromCalculation(s);
   in.ShowStatus("");
 }
 
 void WriteOrderFile(FieldPrg& s) {
   Inputs& in = s.in;
   in.ShowStatus("");
-  if (AskYesNo(in, "Save orderdata on disk?  (Y/N)") == 'N') return;
+  if (in.AskYesNo("Save orderdata on disk?  (Y/N)") == 'N') return;
   in.TrimInput = true;
   in.ShowStatus("");
   in.EditField(StatusRow, "Write:  Name? (without .dta)", 1, s.FileName, 32, NameWidth, "Temp", 0, 0,

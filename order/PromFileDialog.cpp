@@ -34,11 +34,7 @@ void GetPromData(FieldPrg& s) {
 void PutPromData(FieldPrg& s) {
   Inputs& in = s.in;
   in.ShowStatus("");
-  char answer;
-  do {
-    answer = in.AskKey("Save promdata on disk?   (Y/N)");
-  } while (answer != 'Y' && answer != 'N');
-  if (answer == 'N') return;
+  if (in.AskYesNo("Save promdata on disk?   (Y/N)") == 'N') return;
 
   in.TrimInput = true;
   in.ShowStatus("");

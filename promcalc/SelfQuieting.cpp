@@ -92,22 +92,18 @@ bool IsListed(std::span<const double> listed, double stored) {
   return false;
 }
 
-// Marks the channels 1..n on which a harmonic of the crystal falls; true when any is marked.
-bool MarkQuieting(const CalcContext& ctx, double crystal, bool withList,
-                  std::array<bool, ChannelCount>& marks) {
-  const int n = ctx.ChannelsTaken();
-  const double base = CrystalHarmonicBase(ctx, crystal);
+// True when a harmonic of the standard crystal falls on a receive channel 1..n, or a channel
+// was entered as one of the frequencies listed for the band.
+bool AnyQuieting(const CalcContext& ctx) {
+  const double base = CrystalHarmonicBase(ctx, StdCrystal);
   const HarmonicRange ks = CrystalHarmonics(ctx);
   const double w = HalfWindow(ctx);
   const auto listed = ListedFor(ctx);
-  bool any = false;
-  for (int c = 1; c <= n; ++c) {
+  for (int c = 1; c <= ctx.ChannelsTaken(); ++c) {
     const double f = ctx.order.Channel(c).RXF;
-    const bool hit = HarmonicIn(base, ks, f, w) || (withList && IsListed(listed, f));
-    marks[static_cast<std::size_t>(c - 1)] = hit;
-    any = any || hit;
+    if (HarmonicIn(base, ks, f, w) || IsListed(listed, f)) return true;
   }
-  return any;
+  return false;
 }
 }  // namespace
 
@@ -117,18 +113,12 @@ bool ClockHarmonicOnChannel(const CalcContext& ctx, int c) {
 
 void SelfQuietingTest(CalcContext& ctx) {
   ctx.out.status("Selfquietingtest...");
-  std::array<bool, ChannelCount> stdMarks{};
-  std::array<bool, ChannelCount> altMarks{};
-
-  const bool anyStd = MarkQuieting(ctx, StdCrystal, true, stdMarks);
+  // The alternative crystal would be tried only after the standard one quiets a channel, so
+  // its result never decides the question: the standard crystal (with the band's list) does.
   ctx.RefCrystal = StdCrystal;
-  bool anyAlt = false;
-  if (anyStd) anyAlt = MarkQuieting(ctx, AltCrystal, false, altMarks);
-
-  if (anyStd || anyAlt) {
-    if (ctx.out.ask("Always Selfquieting! Take what?   (S)td / (A)lternative") == 'A')
-      ctx.RefCrystal = AltCrystal;
-  }
+  if (AnyQuieting(ctx) &&
+      ctx.out.ask("Always Selfquieting! Take what?   (S)td / (A)lternative") == 'A')
+    ctx.RefCrystal = AltCrystal;
 
   char text[40];
   std::snprintf(text, sizeof text, "  Reference-Xtal: %10.6f", ctx.RefCrystal);

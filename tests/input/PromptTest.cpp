@@ -60,6 +60,15 @@ TEST_F(PromptTest, AskKeyUpperCasesEvenWithoutUpperInputAndTakesControlCodes) {
   EXPECT_EQ(in.AskKey("?"), '\x1b');
 }
 
+TEST_F(PromptTest, AskYesNoAsksAgainUntilYOrN) {
+  hm.keys.type("x").press(key::Esc).type("n").type("qy");
+  EXPECT_EQ(in.AskYesNo("Save?  (Y/N)"), 'N');
+  EXPECT_EQ(hm.speaker.tones.size(), 3u) << "each question beeps";
+  EXPECT_EQ(in.AskYesNo("Save?  (Y/N)"), 'Y');
+  EXPECT_EQ(in.AnswerKey, 'Y');
+  EXPECT_EQ(hm.keys.left(), 0u);
+}
+
 TEST_F(PromptTest, AskKeyF10ClearsAndEnds) {
   in.WriteAt(1, 10, "menu");
   hm.keys.press(key::F10);

@@ -135,6 +135,15 @@ TEST_F(Promtool, ListsAsPrinted) {
   EXPECT_NE(i.out.find("\nKeyboard:    0040H\n"), std::string::npos);
 }
 
+TEST_F(Promtool, ListOfAMissingFileSaysWhichFileAndFails) {
+  for (const char* kind : {"order", "image"}) {
+    Result r = run({"list", kind, (dir / "NONE.DTA").string()});
+    EXPECT_EQ(r.code, 1) << kind;
+    EXPECT_NE(r.err.find("NONE.DTA"), std::string::npos) << kind << ": " << r.err;
+    EXPECT_TRUE(r.out.empty()) << kind;
+  }
+}
+
 TEST_F(Promtool, HelpAndVersion) {
   EXPECT_EQ(run({"--version"}).out, "promtool (RZN6000 field programming package) R8.0\n");
   for (const char* cmd : {"calc", "list", "check", "diff"}) {

@@ -140,17 +140,6 @@ bool ParseOptions(const Args& args, CalcOptions& o) {
   return true;
 }
 
-// Reads the order file in pieces into the order (which holds the defaults).
-bool ReadOrder(const std::string& path, fp::OrderRecord& order) {
-  fp::OrderFileReader reader(order);
-  switch (fp::FeedOrderFile(path, reader)) {
-    case fp::OrderFileStatus::Read: return true;
-    case fp::OrderFileStatus::NotOpened: std::cerr << path << ": cannot be read\n"; return false;
-    case fp::OrderFileStatus::ReadInPart: std::cerr << path << ": read error\n"; return false;
-  }
-  return false;
-}
-
 std::string ImagePath(const CalcOptions& o, const std::string& order) {
   namespace fs = std::filesystem;
   fs::path p(order);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "order/OrderRecord.h"
 #include "promcalc/PromImage.h"
 
 namespace promtool {
@@ -21,6 +22,10 @@ int Diff(const Args& args);
 // error and gives nullopt; a file that is not exactly 2048 bytes long is said so as well and
 // `exact` is set false.
 std::optional<fp::PromImage> LoadImage(const std::string& path, bool* exact = nullptr);
+
+// Reads an order file (found whatever the case of its name) into `order`, which holds the
+// defaults; on failure says why on standard error and gives false.
+bool ReadOrder(const std::string& path, fp::OrderRecord& order);
 
 // The section of the image an offset lies in, and the offset within it: "Channels+000CH".
 std::string SectionOffset(std::size_t offset);

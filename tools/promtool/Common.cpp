@@ -3,6 +3,7 @@
 
 #include "Commands.h"
 #include "platform/Files.h"
+#include "order/OrderFile.h"
 #include "promcalc/ImageFile.h"
 
 namespace promtool {
@@ -22,6 +23,16 @@ std::optional<fp::PromImage> LoadImage(const std::string& path, bool* exact) {
     std::cerr << path << ": longer than " << fp::PromSize << " bytes; the rest is not part of the image\n";
   if (exact) *exact = whole;
   return image;
+}
+
+bool ReadOrder(const std::string& path, fp::OrderRecord& order) {
+  fp::OrderFileReader reader(order);
+  switch (fp::FeedOrderFile(path, reader)) {
+    case fp::OrderFileStatus::Read: return true;
+    case fp::OrderFileStatus::NotOpened: std::cerr << path << ": cannot be read\n"; return false;
+    case fp::OrderFileStatus::ReadInPart: std::cerr << path << ": read error\n"; return false;
+  }
+  return false;
 }
 
 std::string Hex4(unsigned v) {

@@ -4,7 +4,6 @@
 #include "Commands.h"
 #include "order/FieldPrg.h"
 #include "order/Listings.h"
-#include "order/OrderFile.h"
 #include "platform/Machine.h"
 
 namespace promtool {
@@ -48,11 +47,7 @@ int List(const Args& args) {
   if (args[0] == "order") {
     kind = fp::ListingKind::Order;
     fp::LoadDefaults(s.order, s.prod);
-    fp::OrderFileReader reader(s.order);
-    if (fp::FeedOrderFile(path, reader) != fp::OrderFileStatus::Read) {
-      std::cerr << path << ": cannot be read\n";
-      return 1;
-    }
+    if (!ReadOrder(path, s.order)) return 1;
   } else {
     auto image = LoadImage(path);
     if (!image) return 1;
