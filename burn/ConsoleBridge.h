@@ -1,10 +1,5 @@
-// The run's console on the console library of the transfer programs. With a transcript
-// (headless runs), every screen is also written to it as text just before it is cleared,
-// so a script sees each screen the user would have seen (UTF-8, each row as "NN| text",
-// a line "--" after each screen).
+// The run's console on the console library of the transfer programs.
 #pragma once
-
-#include <cstdio>
 
 #include "burn/RunConsole.h"
 #include "console/Console.h"
@@ -13,13 +8,13 @@ namespace burn {
 
 class ConsoleBridge : public RunConsole {
  public:
-  explicit ConsoleBridge(con::Console& c, std::FILE* transcript = nullptr) : c_(c), transcript_(transcript) {}
+  explicit ConsoleBridge(con::Console& c) : c_(c) {}
 
   void vdspls(int row, int col, std::string_view text) override { c_.vdspls(row, col, text); }
   void vdsps(std::string_view text) override { c_.vdsps(text); }
   void vdspc(std::uint8_t ch) override { c_.vdspc(ch); }
   void vdspnc(int count, std::uint8_t ch) override { c_.vdspnc(count, ch); }
-  void vidclr() override;
+  void vidclr() override { c_.vidclr(); }
   void vidclreol() override { c_.vidclreol(); }
   void vidsetloc(int row, int col) override { c_.vidsetloc(row, col); }
   int kbnec() override { return c_.kbnec(); }
@@ -33,7 +28,6 @@ class ConsoleBridge : public RunConsole {
 
  private:
   con::Console& c_;
-  std::FILE* transcript_;
 };
 
 }  // namespace burn

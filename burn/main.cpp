@@ -1,36 +1,31 @@
 // burnunit [image file]: writes the image into the radio over its service bus.
 //
 // COM1 is the line RZN_SERIAL names (a device, or unix:PATH for a simulator). The screen is
-// the terminal; with RZN_HEADLESS=1 there is none: the keys come from RZN_KEYS (see
-// ScriptKeys.h), and every screen is written to standard output as text before it is
-// cleared. The last message also goes to standard error. Exit code 0 when the image was
-// written and verified, 1 otherwise.
+// the terminal; with RZN_HEADLESS=1 there is none (see console/Headless.h): the keys come
+// from RZN_KEYS, a used-up script answers Return, and every screen is written to standard
+// output as text before it is cleared. The last message also goes to standard error. Exit
+// code 0 when the image was written and verified, 1 otherwise.
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "burn/BurnRun.h"
 #include "burn/ConsoleBridge.h"
 #include "burn/LineEdge.h"
-#include "burn/ScriptKeys.h"
 #include "console/Console.h"
+#include "console/Headless.h"
 #include "platform/Terminal.h"
 
 namespace {
 
 int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& u, std::FILE* transcript) {
   con::Console console(m);
-  burn::ConsoleBridge bridge(console, transcript);
+  console.setTranscript(transcript);
+  burn::ConsoleBridge bridge(console);
   burn::LineEdge edge("", m.clock());
   burn::BusLink link(edge, m.clock());
   burn::BurnRun run(u, bridge, link, m.clock());
   return run.main(args);
-}
-
-bool Headless() {
-  const char* h = std::getenv("RZN_HEADLESS");
-  return h && *h && std::string(h) != "0";
 }
 
 }  // namespace
@@ -39,13 +34,9 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   burn::BurnUnit u;
   int code = 1;
-  if (Headless()) {
-    plat::RealClock clock;
-    const char* script = std::getenv("RZN_KEYS");
-    burn::ScriptKeys keys(script ? script : "", clock);
-    plat::RecordingSpeaker speaker;
-    plat::Machine machine(keys, clock, speaker);
-    code = Run(machine, args, u, stdout);
+  if (con::HeadlessWanted()) {
+    con::ScriptMachine headless;
+    code = Run(headless.machine, args, u, stdout);
   } else {
     try {
       plat::TerminalSession session;

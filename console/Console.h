@@ -24,6 +24,7 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <span>
@@ -159,6 +160,10 @@ class Console {
   void vidclreol();                // blanks from the cursor to the last column of its row
   void vidsetloc(int row, int col);  // -1 keeps the present row or column
   int vidcurshape(int shape);      // 0 hidden .. 5, taken modulo 6; returns the previous (2 at start)
+  // With a transcript (a run without a terminal), vidclr first writes the screen to it as
+  // text: each non-blank row as "NN| text" in UTF-8, then a line "--"; a blank screen writes
+  // nothing. Null (the default) writes no transcript.
+  void setTranscript(std::FILE* out) { transcript_ = out; }
 
   // The output position: row and column (the column is 80 right after the last column was
   // written; the next character then goes to the start of the next row).
@@ -214,6 +219,7 @@ class Console {
   void putCell(std::uint8_t ch);   // writes one character cell and moves on
   void lineFeed();
   void syncCursor();
+  void writeTranscript();
 
   plat::Machine& m_;
   std::array<VideoState, 16> states_{};
@@ -222,6 +228,7 @@ class Console {
   int cursorShape_ = 2;
   KeyHook hook_;
   std::function<void()> idle_;
+  std::FILE* transcript_ = nullptr;
 };
 
 }  // namespace con

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "console/Console.h"
+#include "platform/Cp437.h"
 
 namespace con {
 
@@ -113,11 +114,24 @@ void Console::vdspnc(int count, int ch) {
 }
 
 void Console::vidclr() {
+  if (transcript_) writeTranscript();
   m_.screen.setAttr(attribute());
   m_.screen.resetWindow();
   m_.screen.clear();
   row_ = col_ = 0;
   syncCursor();
+}
+
+void Console::writeTranscript() {
+  bool any = false;
+  for (int r = 0; r < Rows; ++r) {
+    const std::string row = m_.screen.rowTrimmed(r);
+    if (row.empty()) continue;
+    std::fprintf(transcript_, "%2d| %s\n", r, plat::Cp437ToUtf8(row).c_str());
+    any = true;
+  }
+  if (any) std::fprintf(transcript_, "--\n");
+  std::fflush(transcript_);
 }
 
 void Console::vidclreol() {

@@ -2,31 +2,23 @@
 // program, for tests and benchmarks that run over the virtual serial line in real time.
 #pragma once
 
-#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "tests/ProgramRun.h"
 
 namespace burntest {
 
-// The folder of the package's programs, absolute (the programs are started in other folders).
-inline std::string BinDir() {
-  const char* d = std::getenv("RZN_BIN_DIR");
-  return std::filesystem::absolute(d ? d : "bin").string();
-}
+using rzntest::BinDir;
 
 class SimProcess {
  public:
@@ -86,51 +78,13 @@ class SimProcess {
   pid_t pid_ = -1;
 };
 
-struct Result {
-  int code = -1;
-  std::string out, err;
-  double cpuSeconds = 0;  // user and system time of the program
-};
+using rzntest::Result;
 
 // Starts burnunit in `cwd` with the arguments and the environment added (stdin /dev/null,
 // stdout and stderr kept), and waits for it.
 inline Result RunBurnunit(const std::string& cwd, const std::vector<std::string>& args,
                           const std::vector<std::string>& env) {
-  std::vector<std::string> argStore{BinDir() + "/burnunit"};
-  argStore.insert(argStore.end(), args.begin(), args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStore) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  std::vector<std::string> envStore(env);
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  const std::string out = cwd + "/stdout.txt", err = cwd + "/stderr.txt";
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  Result r;
-  pid_t pid = -1;
-  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {
-    int status = 0;
-    struct rusage ru {};
-    ::wait4(pid, &status, 0, &ru);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.cpuSeconds = ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
-  }
-  posix_spawn_file_actions_destroy(&fa);
-  auto slurp = [](const std::string& p) {
-    std::ifstream f(p);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-  };
-  r.out = slurp(out);
-  r.err = slurp(err);
-  return r;
+  return rzntest::RunProgram("burnunit", cwd, args, env);
 }
 
 }  // namespace burntest

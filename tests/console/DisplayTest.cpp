@@ -1,6 +1,9 @@
 // Screen output of the console: positions from 0, attributes, escapes, control characters.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "console/Console.h"
 
 namespace {
@@ -197,6 +200,27 @@ TEST(Display, TheUntrappedErrorEndsTheProgramThroughItsMain) {
   }
   EXPECT_EQ(f.row(3), "    Untrapped error : SyLongJmp (300)");
   EXPECT_EQ(f.attr(3, 4), 0x70);
+}
+
+TEST(Display, TheTranscriptGetsEachScreenBeforeItIsCleared) {
+  Fixture f;
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  f.c.setTranscript(out);
+  f.c.vidclr();  // a blank screen writes nothing
+  f.c.vdspls(0, 2, "First");
+  f.c.vdspls(11, 0, "\xFE\xFE done");
+  f.c.vidclr();
+  f.c.vdspls(24, 79, "x");
+  f.c.vidclr();
+  f.c.setTranscript(nullptr);
+  f.c.vdspls(3, 0, "not written");
+  f.c.vidclr();
+  std::rewind(out);
+  std::string text;
+  for (int ch; (ch = std::fgetc(out)) != EOF;) text += static_cast<char>(ch);
+  std::fclose(out);
+  EXPECT_EQ(text, " 0|   First\n11| ■■ done\n--\n24| " + std::string(79, ' ') + "x\n--\n");
 }
 
 }  // namespace

@@ -1,12 +1,13 @@
-#include "burn/ScriptKeys.h"
+#include "console/ScriptKeys.h"
 
 #include <algorithm>
 #include <charconv>
 #include <string>
 
-namespace burn {
+namespace con {
 
-ScriptKeys::ScriptKeys(std::string_view script, plat::Clock& clock) : clock_(clock) {
+ScriptKeys::ScriptKeys(std::string_view script, plat::Clock& clock, plat::Key lastKey)
+    : clock_(clock), lastKey_(lastKey) {
   const std::uint64_t start = clock.nowMs();
   std::uint64_t at = start;
   std::size_t i = 0;
@@ -39,7 +40,7 @@ ScriptKeys::ScriptKeys(std::string_view script, plat::Clock& clock) : clock_(clo
 }
 
 plat::Key ScriptKeys::read() {
-  if (keys_.empty()) return plat::key::Return;
+  if (keys_.empty()) return lastKey_;
   const Timed k = keys_.front();
   keys_.pop_front();
   const std::uint64_t now = clock_.nowMs();
@@ -57,4 +58,4 @@ bool ScriptKeys::waitReady(int timeoutMs) {
   return ready();
 }
 
-}  // namespace burn
+}  // namespace con
