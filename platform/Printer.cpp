@@ -17,28 +17,45 @@
 namespace plat {
 namespace {
 
-bool WriteAll(int fd, std::string_view data) {
+// How long a printer device or the print spooler may take nothing before it counts as gone.
+constexpr int AnswerLimitMs = 30000;
+
+enum class Written { All, Failed, Stalled };
+
+// Writes all of data to a non-blocking descriptor (a blocking one works too); a device that
+// takes nothing for stallMs ends the write.
+Written WriteAll(int fd, std::string_view data, int stallMs) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
+    if (n > 0) {
+      data.remove_prefix(static_cast<std::size_t>(n));
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    data.remove_prefix(static_cast<std::size_t>(n));
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      int r = ::poll(&p, 1, stallMs);
+      if (r < 0 && errno == EINTR) continue;
+      if (r == 0) return Written::Stalled;
+      if (r < 0) return Written::Failed;
+      continue;
+    }
+    return Written::Failed;
   }
-  return true;
+  return Written::All;
+}
+
+std::string Duration(int ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 class FilePrinter : public Printer {
  public:
-  explicit FilePrinter(std::string path) : path_(std::move(path)) {
+  FilePrinter(std::string path, int stallLimitMs) : path_(std::move(path)), stallLimitMs_(stallLimitMs) {
+    // Non-blocking, so that a device that stalls is waited for within a bound; a file never
+    // stalls.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd_ < 0) {
-      error_ = "cannot open " + path_ + ": " + std::strerror(errno);
-    } else {
-      // Blocking writes from here on; a device that stalls is the device's business, a file
-      // never does.
-      int flags = ::fcntl(fd_, F_GETFL);
-      ::fcntl(fd_, F_SETFL, flags & ~O_NONBLOCK);
-    }
+    if (fd_ < 0) error_ = "cannot open " + path_ + ": " + std::strerror(errno);
   }
   ~FilePrinter() override {
     if (fd_ >= 0) ::close(fd_);
@@ -47,8 +64,10 @@ class FilePrinter : public Printer {
     if (fd_ < 0) return false;
     std::string l(text);
     l += "\r\n";
-    if (!WriteAll(fd_, l)) {
-      error_ = "cannot write to " + path_ + ": " + std::strerror(errno);
+    const Written w = WriteAll(fd_, l, stallLimitMs_);
+    if (w != Written::All) {
+      error_ = "cannot write to " + path_ + ": " +
+               (w == Written::Stalled ? "it took nothing for " + Duration(stallLimitMs_) : std::strerror(errno));
       ::close(fd_);
       fd_ = -1;
       return false;
@@ -66,6 +85,7 @@ class FilePrinter : public Printer {
 
  private:
   std::string path_;
+  int stallLimitMs_;
   int fd_ = -1;
   std::string error_;
 };
@@ -119,11 +139,12 @@ bool SpoolerPrinter::finish() {
   ::close(in[0]);
   ::close(err[1]);
   ::signal(SIGPIPE, SIG_IGN);
-  bool written = WriteAll(in[1], job_);
+  ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
+  bool written = WriteAll(in[1], job_, AnswerLimitMs) == Written::All;
   ::close(in[1]);
   // Whatever the spooler says on its standard error is the message; it must end within a bound.
   std::string said;
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(AnswerLimitMs);
   for (;;) {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
     if (left <= 0) break;
@@ -175,7 +196,9 @@ bool SpoolerPrinter::finish() {
 
 }  // namespace
 
-std::unique_ptr<Printer> OpenPrinterFile(const std::string& path) { return std::make_unique<FilePrinter>(path); }
+std::unique_ptr<Printer> OpenPrinterFile(const std::string& path, int stallLimitMs) {
+  return std::make_unique<FilePrinter>(path, stallLimitMs);
+}
 
 std::unique_ptr<Printer> OpenPrinterSpooler(const std::string& program) {
   return std::make_unique<SpoolerPrinter>(program);

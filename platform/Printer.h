@@ -24,8 +24,9 @@ class Printer {
 
 // The printer named by RZN_LPT1 (when set and not empty), else the system's default printer.
 std::unique_ptr<Printer> OpenPrinter();
-// A printer that appends to the given file or device.
-std::unique_ptr<Printer> OpenPrinterFile(const std::string& path);
+// A printer that appends to the given file or device. A device that takes nothing for
+// stallLimitMs (a printer switched off or out of paper) fails the line with a message.
+std::unique_ptr<Printer> OpenPrinterFile(const std::string& path, int stallLimitMs = 30000);
 // A printer that hands the listing to `program` (normally "lp") on its standard input.
 std::unique_ptr<Printer> OpenPrinterSpooler(const std::string& program);
 

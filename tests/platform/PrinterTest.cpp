@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,22 @@ TEST_F(PrinterDir, FileThatCannotBeOpenedSaysWhy) {
   auto p = plat::OpenPrinterFile((dir / "no/such/dir/lpt").string());
   EXPECT_FALSE(p->line("x"));
   EXPECT_NE(p->error().find("cannot open"), std::string::npos);
+}
+
+TEST_F(PrinterDir, DeviceThatTakesNothingFailsTheLineWithinTheBound) {
+  // A FIFO whose reader reads nothing stands for a printer that is switched off.
+  fs::path dev = dir / "lpt1";
+  ASSERT_EQ(::mkfifo(dev.c_str(), 0600), 0);
+  int reader = ::open(dev.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto p = plat::OpenPrinterFile(dev.string(), 100);
+  int taken = 0;
+  while (taken < 100000 && p->line(std::string(78, 'x'))) ++taken;
+  EXPECT_GT(taken, 0) << "the device took lines until it was full";
+  EXPECT_LT(taken, 100000);
+  EXPECT_EQ(p->error(), "cannot write to " + dev.string() + ": it took nothing for 100 ms");
+  EXPECT_FALSE(p->line("x")) << "a failed printer stays failed";
+  ::close(reader);
 }
 
 TEST_F(PrinterDir, SpoolerGetsTheWholeListingAsOneJob) {
