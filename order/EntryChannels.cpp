@@ -81,11 +81,6 @@ void DrawChannelPage(FieldPrg& s) {
   s.in.WriteAt(1, 3, "CHF ,TXF       ,RXF        ,CGE    ,CGD    ,PWR  ,PLG  ,SPS");
 }
 
-FieldSpec OnRow(FieldSpec f, int row) {
-  f.row = row;
-  return f;
-}
-
 }  // namespace
 
 Band BandLimits(const OrderRecord& order, Path path) {

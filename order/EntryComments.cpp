@@ -32,9 +32,7 @@ char CommentsScreen(FieldPrg& s) {
   // A line is asked only when the line above it holds something.
   for (std::size_t k = 0; k < lines.size(); ++k) {
     if (k > 0 && lines[k - 1].empty()) break;
-    FieldSpec f = CommentLine;
-    f.row = FirstLineRow + static_cast<int>(k);
-    Ask(s, f, lines[k]);
+    Ask(s, OnRow(CommentLine, FirstLineRow + static_cast<int>(k)), lines[k]);
   }
 
   // Every line but the last one used is kept at its full 80 characters, so that the second

@@ -56,6 +56,12 @@ struct FieldSpec {
   int help = 0;
 };
 
+// The same field on another row (the rows of a table share their columns).
+constexpr FieldSpec OnRow(FieldSpec f, int row) {
+  f.row = row;
+  return f;
+}
+
 // Edits value with the field's description; syntax and default can be given for a field whose
 // list or default depends on earlier answers.
 template <std::size_t N>

@@ -61,11 +61,6 @@ bool AskDigits(FieldPrg& s, int row, Telegram& tel) {
   return true;
 }
 
-FieldSpec OnRow(FieldSpec f, int row) {
-  f.row = row;
-  return f;
-}
-
 bool Has(std::string_view columns, std::string_view word) {
   return columns.find(word) != std::string_view::npos;
 }
