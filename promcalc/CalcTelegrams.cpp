@@ -25,18 +25,12 @@ void Put(CalcContext& ctx, int at, std::uint8_t v) {
   if (at >= 0 && at < PagesEnd) ctx.prom.set8(static_cast<std::size_t>(at), v);
 }
 
-// A BYE digit entered as "*" or "#" is sent as the DTM digit "E" or "F", and "E" or "F" read
-// "*" or "#" afterwards.
-void ByeDigitsToPlain(Telegram& bye) {
-  for (auto& d : bye.Dig) {
-    if (d == "*") d = "E";
-    else if (d == "#") d = "F";
-  }
-}
-void ByeDigitsBack(Telegram& bye) {
-  for (auto& d : bye.Dig) {
-    if (d == "E") d = "*";
-    else if (d == "F") d = "#";
+// Every digit a of the telegram becomes toA, every digit b becomes toB.
+void ReplaceDigits(Telegram& t, std::string_view a, std::string_view toA, std::string_view b,
+                   std::string_view toB) {
+  for (auto& d : t.Dig) {
+    if (d == a) d = toA;
+    else if (d == b) d = toB;
   }
 }
 
@@ -44,9 +38,11 @@ void ByeDigitsBack(Telegram& bye) {
 template <class Step>
 void InPlainDigitMode(CalcContext& ctx, SpsSlot& sps, Step step) {
   ctx.tel.plainDigits = true;
-  ByeDigitsToPlain(sps.Tel[Tg::BYE]);
+  // A BYE digit entered as "*" or "#" is sent as the DTM digit "E" or "F", and "E" or "F"
+  // read "*" or "#" afterwards.
+  ReplaceDigits(sps.Tel[Tg::BYE], "*", "E", "#", "F");
   step(Tg::BYE);
-  ByeDigitsBack(sps.Tel[Tg::BYE]);
+  ReplaceDigits(sps.Tel[Tg::BYE], "E", "*", "F", "#");
   step(Tg::DTM);
   ctx.tel.plainDigits = false;
 }
