@@ -83,13 +83,9 @@ struct Lister {
   bool PromListing();
 };
 
-std::string Fmt(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
-
-std::string Fmt(const char* f, int v) {
+// One number, formatted as printf does (an int or a double).
+template <class Number>
+std::string Fmt(const char* f, Number v) {
   char buf[64];
   std::snprintf(buf, sizeof buf, f, v);
   return buf;
