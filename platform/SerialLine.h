@@ -92,6 +92,18 @@ struct OpenResult {
   std::string error;  // when line is null: which port and why (missing, busy, permission ...)
 };
 
+// For the backends: starts a line just made (its start() sets it up and returns false with
+// error() when it cannot) and hands it out, or its error.
+template <class Line>
+OpenResult StartedLine(std::unique_ptr<Line> line) {
+  OpenResult r;
+  if (line->start())
+    r.line = std::move(line);
+  else
+    r.error = line->error();
+  return r;
+}
+
 // Opens COM1 as RZN_SERIAL names it, or `name` when given (same forms: a device path or
 // "unix:PATH"). The output lines DTR and RTS are down after opening, as on a PC whose program
 // has not yet written the modem control register; the program raises what it needs. Traces

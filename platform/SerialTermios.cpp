@@ -367,13 +367,7 @@ OpenResult OpenTermiosLine(const std::string& devicePath) {
     r.error = OpenFailure(devicePath, errno);
     return r;
   }
-  auto line = std::make_unique<TermiosSerialLine>(fd, devicePath);
-  if (!line->start()) {
-    r.error = line->error();
-    return r;
-  }
-  r.line = std::move(line);
-  return r;
+  return StartedLine(std::make_unique<TermiosSerialLine>(fd, devicePath));
 }
 
 }  // namespace plat

@@ -198,13 +198,7 @@ OpenResult OpenVirtualLine(const std::string& socketPath) {
     if (err == EAGAIN) r.error += "; the simulator takes no more connections";
     return r;
   }
-  auto line = std::make_unique<VirtualSerialLine>(fd, name);
-  if (!line->start()) {
-    r.error = line->error();
-    return r;
-  }
-  r.line = std::move(line);
-  return r;
+  return StartedLine(std::make_unique<VirtualSerialLine>(fd, name));
 }
 
 }  // namespace plat
