@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "input/LString.h"
+#include "text/LString.h"
 
 namespace fp {
 

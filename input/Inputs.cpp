@@ -235,4 +235,11 @@ void Inputs::EditField(int row, std::string_view label, int labelCol, LString<80
   ShowStatus("");
 }
 
+double ValuErr(std::string_view text, Inputs& in) {
+  double value = 0;
+  if (ValuErrConvert(text, value)) return value;
+  in.Write(" ValuErr ");
+  return 0;
+}
+
 }  // namespace fp

@@ -13,7 +13,8 @@
 #include <string>
 #include <string_view>
 
-#include "input/LString.h"
+#include "text/Convert.h"
+#include "text/LString.h"
 #include "platform/Machine.h"
 
 namespace fp {
@@ -99,19 +100,8 @@ class Inputs {
   plat::Machine& m_;
 };
 
-// Conversions used by the screens, the order file and the calculation.
-// ValuErr: the text cut to 10 characters, every blank counted as "0", converted as a decimal
-// number. ValuErrConvert gives false (and 0) when the text does not convert; ValuErr then also
-// writes " ValuErr " at the cursor. Code without a screen (the calculation) uses ValuErrConvert
-// and reports the mark through its own channel.
-bool ValuErrConvert(std::string_view text, double& out);
+// ValuErr of the field editor: the text converted as text/Convert.h's ValuErrConvert; a text
+// that does not convert gives 0 and writes " ValuErr " at the cursor.
 double ValuErr(std::string_view text, Inputs& in);
-std::uint8_t HexValue(char c);
-std::string HexByte(std::uint8_t b);
-bool BitSet(std::uint16_t word, int bit);
-
-// The decimal-number test of the field editor and ValuErr: optional sign, digits, optional
-// point with fraction, optional exponent, nothing else. Empty text does not convert.
-bool ParseDecimal(std::string_view text, double& out);
 
 }  // namespace fp

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "order/FieldPrg.h"
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp {
 

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "input/Inputs.h"
-#include "input/LString.h"
-#include "order/OrderRecord.h"
-#include "order/Production.h"
+#include "text/LString.h"
+#include "orderdata/OrderRecord.h"
+#include "orderdata/Production.h"
 #include "platform/Cp437.h"
 #include "platform/Machine.h"
 #include "platform/Printer.h"
-#include "promcalc/PromImage.h"
+#include "image/PromImage.h"
 
 namespace fp {
 

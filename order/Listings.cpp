@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "promcalc/PromImage.h"
+#include "image/PromImage.h"
 
 namespace fp {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "order/OrderDefaults.h"
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 #include "order/PromDriver.h"
 #include "platform/Files.h"
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Files.h"
-#include "promcalc/ImageFile.h"
+#include "image/ImageFile.h"
 
 namespace fp {
 

@@ -4,7 +4,7 @@
 #include "promcalc/Steps.h"
 #include "promcalc/ToneLists.h"
 
-#include "input/Inputs.h"
+#include "text/Convert.h"
 
 namespace fp {
 

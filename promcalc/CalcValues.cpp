@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "input/Inputs.h"
+#include "text/Convert.h"
 #include "promcalc/Steps.h"
 
 namespace fp {

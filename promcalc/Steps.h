@@ -10,9 +10,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "order/OrderRecord.h"
-#include "order/Production.h"
-#include "promcalc/PromImage.h"
+#include "orderdata/OrderRecord.h"
+#include "orderdata/Production.h"
+#include "image/PromImage.h"
 #include "promcalc/Reporter.h"
 
 namespace fp {

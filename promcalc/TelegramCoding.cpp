@@ -1,6 +1,6 @@
 #include "promcalc/TelegramCoding.h"
 
-#include "input/Inputs.h"
+#include "text/Convert.h"
 
 namespace fp {
 

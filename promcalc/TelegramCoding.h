@@ -10,7 +10,7 @@
 #include <optional>
 #include <string_view>
 
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp {
 

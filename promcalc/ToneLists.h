@@ -8,7 +8,7 @@
 #include <functional>
 #include <string_view>
 
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp {
 

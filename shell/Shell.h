@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "input/LString.h"
+#include "text/LString.h"
 #include "order/FieldPrg.h"
 
 namespace fp {

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "OrderMix.h"
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

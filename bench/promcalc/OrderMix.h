@@ -2,7 +2,7 @@
 // channel-guard tones, personalities with telegrams of several tone systems.
 #pragma once
 
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace bench {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string_view>
 
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 #include "promcalc/PromCalculation.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The whole entry sequence with its confirmations.
 #include "EntryFixture.h"
 #include "order/EnterOrder.h"
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 
 namespace fp::test {
 namespace {

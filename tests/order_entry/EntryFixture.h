@@ -14,7 +14,7 @@
 
 #include "order/EntryScreens.h"
 #include "order/FieldPrg.h"
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 #include "platform/Machine.h"
 
 namespace fp::test {

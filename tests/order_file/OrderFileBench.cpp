@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 
 namespace {
 

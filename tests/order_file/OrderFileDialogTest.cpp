@@ -7,7 +7,7 @@
 #include <string>
 
 #include "order/FieldPrg.h"
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 #include "order/OrderFileDialog.h"
 #include "tests/order_file/OrderFileTestUtil.h"
 #include "platform/Machine.h"

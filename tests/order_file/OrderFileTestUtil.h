@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 
 namespace fp {
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp {
 namespace {

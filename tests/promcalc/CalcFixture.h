@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "order/OrderRecord.h"
-#include "order/Production.h"
-#include "promcalc/PromImage.h"
+#include "orderdata/OrderRecord.h"
+#include "orderdata/Production.h"
+#include "image/PromImage.h"
 #include "promcalc/Reporter.h"
 #include "promcalc/Steps.h"
 

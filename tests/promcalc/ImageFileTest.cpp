@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "promcalc/ImageFile.h"
+#include "image/ImageFile.h"
 
 namespace fp {
 namespace {

@@ -13,7 +13,7 @@
 #include "order/FieldPrg.h"
 #include "order/PromDriver.h"
 #include "order/PromFileDialog.h"
-#include "promcalc/ImageFile.h"
+#include "image/ImageFile.h"
 
 namespace fp {
 namespace {

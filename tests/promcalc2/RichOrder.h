@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp::test {
 

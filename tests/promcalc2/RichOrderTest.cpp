@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "RichOrder.h"
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 #include "platform/Files.h"
 #include "promcalc/PromCalculation.h"
 

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "order/OrderRecord.h"
-#include "promcalc/PromImage.h"
+#include "orderdata/OrderRecord.h"
+#include "image/PromImage.h"
 #include "promcalc/Reporter.h"
 #include "promcalc/Steps.h"
 

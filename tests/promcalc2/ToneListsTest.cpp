@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "input/Inputs.h"
+#include "text/Convert.h"
 #include "promcalc/ToneLists.h"
 
 namespace fp {

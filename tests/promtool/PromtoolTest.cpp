@@ -8,8 +8,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "order/OrderFile.h"
-#include "promcalc/PromImage.h"
+#include "orderdata/OrderFile.h"
+#include "image/PromImage.h"
 
 namespace fs = std::filesystem;
 

@@ -7,10 +7,10 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "order/OrderFile.h"
-#include "order/OrderRecord.h"
+#include "orderdata/OrderFile.h"
+#include "orderdata/OrderRecord.h"
 #include "platform/Files.h"
-#include "promcalc/ImageFile.h"
+#include "image/ImageFile.h"
 #include "promcalc/PromCalculation.h"
 
 namespace promtool {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "order/OrderRecord.h"
-#include "promcalc/PromImage.h"
+#include "orderdata/OrderRecord.h"
+#include "image/PromImage.h"
 
 namespace promtool {
 

@@ -3,8 +3,8 @@
 
 #include "Commands.h"
 #include "platform/Files.h"
-#include "order/OrderFile.h"
-#include "promcalc/ImageFile.h"
+#include "orderdata/OrderFile.h"
+#include "image/ImageFile.h"
 
 namespace promtool {
 

@@ -2,7 +2,7 @@
 #include <iostream>
 
 #include "Commands.h"
-#include "input/Inputs.h"
+#include "text/Convert.h"
 
 namespace promtool {
 namespace {

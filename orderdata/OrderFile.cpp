@@ -1,11 +1,11 @@
-#include "order/OrderFile.h"
+#include "orderdata/OrderFile.h"
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <optional>
 
-#include "input/Inputs.h"
+#include "text/Convert.h"
 #include "platform/Files.h"
 
 namespace fp {

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/LString.h"
-#include "order/OrderRecord.h"
+#include "text/LString.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp {
 

@@ -1,7 +1,7 @@
 // Production data of fieldprg, set at start-up and by the SETUP screen.
 #pragma once
 
-#include "input/LString.h"
+#include "text/LString.h"
 #include "platform/Clock.h"
 
 namespace fp {

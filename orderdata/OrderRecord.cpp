@@ -1,4 +1,4 @@
-#include "order/OrderRecord.h"
+#include "orderdata/OrderRecord.h"
 
 namespace fp {
 

@@ -15,8 +15,8 @@
 #include <cstddef>
 #include <string_view>
 
-#include "input/LString.h"
-#include "order/Production.h"
+#include "text/LString.h"
+#include "orderdata/Production.h"
 
 namespace fp {
 

@@ -1,4 +1,4 @@
-#include "promcalc/ImageFile.h"
+#include "image/ImageFile.h"
 
 #include <algorithm>
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "promcalc/PromImage.h"
+#include "image/PromImage.h"
 
 namespace fp {
 

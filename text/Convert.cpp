@@ -1,9 +1,9 @@
-// Text-to-number and hexadecimal helpers of the field-input unit.
+// Text-to-number and hexadecimal helpers.
 #include <cctype>
 #include <charconv>
 #include <cmath>
 
-#include "input/Inputs.h"
+#include "text/Convert.h"
 
 namespace fp {
 
@@ -56,13 +56,6 @@ bool ValuErrConvert(std::string_view text, double& out) {
   for (char& c : work)
     if (c == ' ') c = '0';
   return ParseDecimal(work, out);
-}
-
-double ValuErr(std::string_view text, Inputs& in) {
-  double value = 0;
-  if (ValuErrConvert(text, value)) return value;
-  in.Write(" ValuErr ");
-  return 0;
 }
 
 std::uint8_t HexValue(char c) {
