@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "text/Convert.h"
+#include "text/Revision.h"
 #include "text/LString.h"
 #include "platform/Machine.h"
 
@@ -89,7 +90,7 @@ class Inputs {
   static bool Accepts(std::string_view entry, double min, double max, std::string_view syntax);
 
   // TitleLine until the program composes its title.
-  static constexpr std::string_view HeaderText = "Inputs: field input unit of WJ Field Programmer, rev. R8.0";
+  static constexpr std::string_view HeaderText = "Inputs: field input unit of WJ Field Programmer, rev. " RZN_REVISION;
   static constexpr std::string_view NoHelpText = "- no additional information available -";
 
  private:

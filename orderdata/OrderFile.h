@@ -12,12 +12,13 @@
 #include <vector>
 
 #include "text/LString.h"
+#include "text/Revision.h"
 #include "orderdata/OrderRecord.h"
 
 namespace fp {
 
 // The software revision written into the "Prg=" line.
-inline constexpr std::string_view OrderFileRevision = "R8.0";
+inline constexpr std::string_view OrderFileRevision = Revision;
 
 // The lines of the file for the order, without line ends. orderName is the name the file is
 // written under (the "Ord=" line).

@@ -6,12 +6,13 @@
 #include "orderdata/OrderRecord.h"
 #include "orderdata/Production.h"
 #include "image/PromImage.h"
+#include "text/Revision.h"
 #include "promcalc/Reporter.h"
 
 namespace fp {
 
 // The software revision of the package; its last digit goes into the image (0001H).
-constexpr std::string_view SoftwareRevision = "R8.0";
+constexpr std::string_view SoftwareRevision = Revision;
 
 struct CalcResult {
   double RefCrystal;  // the reference crystal chosen, in MHz (7.4 or 7.375)

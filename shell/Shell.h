@@ -12,12 +12,12 @@
 #include <string_view>
 
 #include "text/LString.h"
+#include "text/Revision.h"
 #include "order/FieldPrg.h"
 
 namespace fp {
 
 // The software revision, part of TitleLine.
-inline constexpr std::string_view Revision = "R8.0";
 // The last line of a run ended with Q.
 inline constexpr std::string_view TerminatedText = "WJ Field Programmer terminated.";
 

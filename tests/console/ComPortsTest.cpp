@@ -7,7 +7,7 @@
 
 #include "console/ComPorts.h"
 #include "platform/VirtualLine.h"
-#include "tests/serial/ScriptedLine.h"
+#include "tests/platform/ScriptedLine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "order/FieldPrg.h"
 #include "orderdata/OrderFile.h"
 #include "order/OrderFileDialog.h"
-#include "tests/order_file/OrderFileTestUtil.h"
+#include "tests/orderdata/OrderFileTestUtil.h"
 #include "platform/Machine.h"
 
 namespace fp {

@@ -6,7 +6,7 @@
 #include <sstream>
 
 #include "platform/SerialTrace.h"
-#include "tests/serial/ScriptedLine.h"
+#include "tests/platform/ScriptedLine.h"
 
 namespace {
 

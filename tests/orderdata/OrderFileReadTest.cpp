@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tests/order_file/OrderFileTestUtil.h"
+#include "tests/orderdata/OrderFileTestUtil.h"
 
 namespace fp {
 namespace {

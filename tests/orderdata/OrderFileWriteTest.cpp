@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tests/order_file/OrderFileTestUtil.h"
+#include "tests/orderdata/OrderFileTestUtil.h"
 
 namespace fp {
 namespace {
