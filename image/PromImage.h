@@ -356,8 +356,8 @@ constexpr std::uint16_t Block(int j) { return static_cast<std::uint16_t>(Blocks 
 // 07DAH        production year, two BCD digits ("89" gives 89H)
 // 07DBH        production week, two BCD digits
 // 07DCH-07DDH  not written
-// 07DEH        TYP characters 4 and 5 as two BCD digits
-// 07DFH        TYP characters 6 and 7 as two BCD digits
+// 07DEH        TYP characters 3 and 4 (counted from 0: series digit, transmit band digit), BCD
+// 07DFH        TYP characters 5 and 6 (receive band digit, spacing digit), BCD
 // 07E0H-07EFH  not written
 // 07F0H-07FFH  16 characters of the PROM text line
 namespace mfg {
