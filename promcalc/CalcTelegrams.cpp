@@ -98,13 +98,14 @@ void ComputeActionCodes(CalcContext& ctx, int j) {
 }
 
 // A BZV personality recognises each telegram once: a decoder telegram equal to an earlier one
-// is taken out of use (the order keeps the change).
+// is taken out of use (the order keeps the change). A reference compares as the telegram it
+// names, so a PDE that names DEC is DEC's duplicate.
 void DropBzvDuplicates(SpsSlot& sps) {
   auto& t = sps.Tel;
   const std::pair<int, int> pairs[] = {{Tg::DEC, Tg::PDE}, {Tg::DEC, Tg::CLD}, {Tg::PDE, Tg::CLD},
                                        {Tg::DEC, Tg::ADE}, {Tg::PDE, Tg::ADE}};
   for (auto [a, b] : pairs)
-    if (TelegramsEqual(t[a], t[b]))
+    if (TelegramsEqual(Resolved(t[a], sps), Resolved(t[b], sps)))
       t[b].Dig[0] = "N";
 }
 
