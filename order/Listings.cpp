@@ -218,30 +218,10 @@ void Lister::DumpSection(std::string_view title, std::size_t start, std::size_t 
   ListLine("");
 }
 
-// The sections of the PROM listing, in listing order. onlyWhenUsed: dumped only when the first
-// byte of the block is not FFH.
-struct PromSection {
-  const char* title;
-  std::size_t start, length;
-  bool pause;
-  bool onlyWhenUsed;
-};
-
-constexpr PromSection kPromSections[] = {
-    {"Gener. Def.: 0000H", 0x000, 0x20, false, false}, {"Environment: 0020H", 0x020, 0x20, false, false},
-    {"Keyboard:    0040H", 0x040, 0x60, true, false},  {"Audio:       00A0H", 0x0A0, 0x20, false, false},
-    {"Chan.Guard   00C0H", 0x0C0, 0x40, true, false},  {"Channels     0100H", 0x100, 0x100, true, false},
-    {"", 0x200, 0xA0, true, true},                     {"Synthesizer  02A0H", 0x2A0, 0x60, true, false},
-    {"", 0x300, 0x100, true, true},                    {"", 0x400, 0x100, true, true},
-    {"Telegrams    0500H", 0x500, 0x100, true, false}, {"Tel.Lists    0600H", 0x600, 0xC0, true, false},
-    {"Action       0700H", 0x700, 0xC0, true, false},  {"BAK-Table    06C0H", 0x6C0, 0x20, false, false},
-    {"Identity     06E0H", 0x6E0, 0x20, false, false}, {"Manufact     07C0H", 0x7C0, 0x40, true, false},
-};
-
 bool Lister::PromListing() {
   ListLine("*** Promdata ***");
   ListLine("");
-  for (const auto& sec : kPromSections) {
+  for (const auto& sec : img::PromListingBlocks()) {
     if (sec.onlyWhenUsed && s.prom.bytes[sec.start] == 0xFF) continue;
     DumpSection(sec.title, sec.start, sec.length);
     if (sec.pause && !ListPause()) return false;

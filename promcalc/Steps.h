@@ -14,6 +14,7 @@
 #include "orderdata/Production.h"
 #include "image/PromImage.h"
 #include "promcalc/Reporter.h"
+#include "radio/RadioTypes.h"
 
 namespace fp {
 
@@ -48,9 +49,12 @@ struct CalcContext {
 
   bool AlternativeCrystal() const { return RefCrystal != StdCrystal; }
 
-  // Character `pos` of the radio type, counted from 1 ("RZN6114..." has '1' at 5, '4' at 7);
-  // a blank past its end.
-  char Typ(int pos) const { return order.TYP[static_cast<std::size_t>(pos - 1)]; }
+  // Character `at` of the radio type, counted from 0 (typ::TxBand ...); a blank past its end.
+  char Typ(std::size_t at) const { return order.TYP[at]; }
+  // The row of the radio table for one side of the type, with its option.
+  const RadioBand& Band(Side side) const {
+    return SideBand(order.TYP.view(), side, order.OptA.view(), order.OptB.view());
+  }
   // The number of channels taken: from channel 1 up to the first slot not in use.
   int ChannelsTaken() const { return ChannelsInUse(order); }
 
@@ -87,8 +91,6 @@ void CalcChannelGuard(CalcContext& ctx);  // 8: channel guard tables and tone co
 void CalcBakIdMfg(CalcContext& ctx);      // 9: BAK table, manufacture data
 
 // ---- Inner operations of the channel step ------------------------------------------------------
-enum class Side { Receive, Transmit };
-
 // Chooses the reference crystal (asking when a receive channel would quiet the radio itself),
 // and writes the "  Reference-Xtal: " line.
 void SelfQuietingTest(CalcContext& ctx);
