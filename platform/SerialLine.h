@@ -85,6 +85,9 @@ class SerialLine {
   virtual bool lost() const = 0;
   // What went wrong last, for a message.
   virtual std::string error() const = 0;
+  // Empty unless the line is traced (RZN_TRACE) and the trace file could not be written: then
+  // what went wrong, for the program to report at the end of its run.
+  virtual std::string traceFailure() const { return {}; }
 };
 
 struct OpenResult {
@@ -107,7 +110,8 @@ OpenResult StartedLine(std::unique_ptr<Line> line) {
 // Opens COM1 as RZN_SERIAL names it, or `name` when given (same forms: a device path or
 // "unix:PATH"). The output lines DTR and RTS are down after opening, as on a PC whose program
 // has not yet written the modem control register; the program raises what it needs. Traces
-// to the file named by RZN_TRACE when that is set.
+// to the file named by RZN_TRACE when that is set; a trace file that cannot be used refuses
+// the port with the reason (TraceSettingProblem in SerialTrace.h tells it before the run).
 OpenResult OpenSerialLine(const std::string& name = {});
 
 // The two backends, for callers and tests that pick one themselves (no trace).

@@ -136,7 +136,7 @@ TEST(TermiosLine, SaysWhyADeviceCannotBeOpened) {
   EXPECT_NE(notTty.error.find("not a serial device"), std::string::npos) << notTty.error;
 }
 
-TEST(TermiosLine, APortTheUserMayNotUseNamesItsGroup) {
+TEST(TermiosLine, APortNobodyMayUseSaysAnAdministratorMustChangeIt) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may open any device";
   Pty pty;
   // A pty belongs to its user; take the permission away to see the message.
@@ -145,7 +145,9 @@ TEST(TermiosLine, APortTheUserMayNotUseNamesItsGroup) {
   EXPECT_FALSE(r.line);
   EXPECT_NE(r.error.find("permission denied"), std::string::npos) << r.error;
   EXPECT_NE(r.error.find("mode c---------"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find("needs to be in the group"), std::string::npos) << r.error;
+  EXPECT_NE(r.error.find("its mode lets no user open it: an administrator must change that"), std::string::npos)
+      << r.error;
+  EXPECT_EQ(r.error.find("usermod"), std::string::npos) << r.error;
 }
 
 }  // namespace
