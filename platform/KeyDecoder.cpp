@@ -1,5 +1,6 @@
 #include "platform/KeyDecoder.h"
 
+#include <algorithm>
 #include <array>
 
 #include "platform/Cp437.h"
@@ -10,6 +11,11 @@ namespace {
 
 constexpr char Esc = 0x1B;
 constexpr std::size_t MaxSequence = 32;  // longer junk after ESC [ is dropped
+
+constexpr int MaxParameter = 9999;  // longer numbers in a sequence are cut to this
+
+// A number of a sequence with one more digit, cut at MaxParameter.
+int WithDigit(int value, char digit) { return std::min(value * 10 + (digit - '0'), MaxParameter); }
 
 // Modifier of an xterm-style sequence: parameter 1 + (1 Shift, 2 Alt, 4 Ctrl).
 enum Mod { None, Shift, Alt, Ctrl };
@@ -174,7 +180,7 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view b, std::size_t& use
   if (kind == 'O') {  // SS3: ESC O [modifier] final
     std::size_t i = 2;
     int mod = 0;
-    while (i < b.size() && b[i] >= '0' && b[i] <= '9') mod = mod * 10 + (b[i++] - '0');
+    while (i < b.size() && b[i] >= '0' && b[i] <= '9') mod = WithDigit(mod, b[i++]);
     if (i >= b.size()) {
       if (i < 6) return Result::NeedMore;
       used = i;
@@ -214,7 +220,7 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view b, std::size_t& use
     auto c = static_cast<std::uint8_t>(b[i]);
     if (c >= '0' && c <= '9') {
       if (count == 0) count = 1;
-      if (count <= params.size()) params[count - 1] = std::min(params[count - 1] * 10 + (c - '0'), 9999);
+      if (count <= params.size()) params[count - 1] = WithDigit(params[count - 1], static_cast<char>(c));
     } else if (c == ';') {
       if (count == 0) count = 1;
       ++count;

@@ -71,6 +71,10 @@ TEST(KeyDecoder, BytesToKeys) {
       {"\x1b[?1;2c" "b", 0, {Key::Char('b')}},
       {"\x1b[99~" "c", 0, {Key::Char('c')}},
       {"\x1b[I\x1b[O" "d", 0, {Key::Char('d')}},
+      // numbers of ten or more digits are cut, after ESC O as after ESC [
+      {"\x1bO12345678901P", 0, {Key::Ext(scan::CtrlF1)}},
+      {"\x1b[1;12345678901P", 0, {Key::Ext(scan::CtrlF1)}},
+      {"\x1bO99999999999", 0, {}},
       // a cut sequence at the end is taken as Esc and the rest as text
       {"\x1b[1", 0, {Key::Char(27), Key::Char('['), Key::Char('1')}},
   };
