@@ -29,15 +29,15 @@ int BurnRun::main(const std::vector<std::string>& args) {
     oldprc_ = con_.kbpreprc([this](int key) { return preprc(key); });
     hooked_ = true;
 
-    const int n = LoadImageFile(u_.filename, u_.promdata.data(), u_.promdata.size());
-    if (n < 0) {
+    const fp::xfer::FileRead file = fp::xfer::ReadImageFile(u_.filename, u_.promdata);
+    if (!file.opened) {
       con_.vdspls(10, 10, Bell + "Could not find " + Escaped(u_.filename) + " - Press any key.");
       con_.vidclreol();
       u_.endText = "Could not find " + u_.filename + ".";
       con_.kbnec();
       quit(RunEnd::Quit);
     }
-    u_.nbytes = n;
+    u_.nbytes = static_cast<int>(file.bytes);
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;

@@ -56,9 +56,4 @@ class BurnRun {
   bool quitting_ = false;
 };
 
-// Reads the image file the way the transfer programs take it in: the name trimmed, an
-// existing file that can be opened for reading and writing, one read of up to the buffer's
-// size. The number of bytes read, or -1 when the file cannot be opened.
-int LoadImageFile(const std::string& name, std::uint8_t* buffer, std::size_t size);
-
 }  // namespace burn

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "image/Transfer.h"
+
 namespace burn {
 
-constexpr std::size_t PromDataSize = 8192;
-constexpr std::uint16_t PromOffset = 0xC000;  // radio address of image byte 0
 constexpr std::uint8_t UvEpromAbove = 0x0F;   // PROM type byte above this: not programmable
 
 // How the run ended: the last message, and the exit code (0 only for a verified image).
@@ -24,9 +24,9 @@ enum class RunEnd : std::uint8_t {
 
 struct BurnUnit {
   std::string filename;
-  std::array<std::uint8_t, PromDataSize> promdata{};
+  std::array<std::uint8_t, fp::xfer::BurnBufferSize> promdata{};
   int nbytes = 0;
-  std::uint16_t prom_offset = PromOffset;
+  std::uint16_t prom_offset = fp::xfer::RadioBase;  // radio address of promdata[0]
   int portnr = 1;
   std::array<std::uint8_t, 32> codeplugdata{};
   std::array<std::uint8_t, 8> svar_buffer{};

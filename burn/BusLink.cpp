@@ -31,16 +31,9 @@ void BusLink::writeTx(std::uint8_t b) {
 
 bool BusLink::h_txcomm() {
   const int n = s.data_antal > wire::MaxData ? wire::MaxData : s.data_antal;
-  writeTx(static_cast<std::uint8_t>(n + 3));
-  writeTx(wire::Lead);
-  const std::uint8_t header = FrameHeader(n, s.data_type);
-  std::uint8_t check = wire::Lead ^ header;
-  writeTx(header);
-  for (int i = 0; i < n; ++i) {
-    check ^= s.command_data[i];
-    writeTx(s.command_data[i]);
-  }
-  writeTx(static_cast<std::uint8_t>(~check));
+  const auto frame = BuildFrame(s.data_type, std::span<const std::uint8_t>(s.command_data.data(), n));
+  writeTx(static_cast<std::uint8_t>(frame.size()));  // the count byte in front of the frame
+  for (std::uint8_t b : frame) writeTx(b);
   return hser_req();
 }
 

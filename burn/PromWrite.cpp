@@ -7,7 +7,6 @@ namespace burn {
 namespace {
 constexpr std::uint8_t WriteCommand = 0x08;
 constexpr int BlockSize = 8;
-constexpr int ChecksumEnableOffset = 5;  // PROM byte C005H keeps the radio's own value
 constexpr int PauseBeforeBlockMs = 30, PauseBeforeReadBackMs = 50;
 constexpr std::uint8_t ProgressMark = 0xFE, RulerArrow = 0x19;
 constexpr int RulerGap = 62;
@@ -15,7 +14,7 @@ constexpr int RulerGap = 62;
 
 // Writes nbr (1 to 8) image bytes at hexaddr and reads them back, up to 12 times.
 std::uint8_t BurnRun::prom_w8(std::uint16_t hexaddr, int nbr) {
-  if (u_.chksumenbl != 0) u_.promdata[ChecksumEnableOffset] = u_.chksumenbl;
+  if (u_.chksumenbl != 0) u_.promdata[fp::xfer::RadioOwnByte] = u_.chksumenbl;
   BusState& s = link_.s;
   auto& a = u_.lastAttempt;
   const std::size_t offset = static_cast<std::uint16_t>(hexaddr - u_.prom_offset);
@@ -46,7 +45,7 @@ std::uint8_t BurnRun::prom_w8(std::uint16_t hexaddr, int nbr) {
 // that lies wholly inside the image, the last one included. Offsets 0000H (the PROM type) and
 // 0002H (the image's check byte) are not written.
 std::uint8_t BurnRun::prom_w2k() {
-  const int markEvery = u_.nbytes == static_cast<int>(PromDataSize) ? 128 : 32;
+  const int markEvery = u_.nbytes == static_cast<int>(fp::xfer::BurnBufferSize) ? 128 : 32;
   con_.vdspc(RulerArrow);
   con_.vdspnc(RulerGap, ' ');
   con_.vdspc(RulerArrow);
@@ -62,7 +61,7 @@ std::uint8_t BurnRun::prom_w2k() {
     if (u_.stop) return result;
     checkLink();
     if (first) {
-      result = prom_w8(u_.prom_offset + 1, 1);
+      result = prom_w8(u_.prom_offset + fp::xfer::RevisionByte, 1);
       if (result != 0xFF) return result;
       ++u_.blocksVerified;
       if (3 + BlockSize > u_.nbytes) break;  // no whole block at 0003H

@@ -14,6 +14,7 @@
 #include "burn/LineEdge.h"
 #include "console/Console.h"
 #include "console/Headless.h"
+#include "platform/Signals.h"
 #include "platform/Terminal.h"
 
 namespace {
@@ -31,6 +32,7 @@ int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& 
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
   burn::BurnUnit u;
   int code = 1;

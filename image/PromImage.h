@@ -13,7 +13,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace fp {
 
@@ -82,11 +84,17 @@ void StoreChecksum(PromImage& image);
 // The image map. Offsets are image offsets (0000H-07FFH).
 namespace img {
 
-// ---- Sections: the names the promdata listing prints, start and last byte --------------------
+// ---- Sections: names, start and last byte, and how the promdata listing shows them ----------
+// Together the sections cover the 2048 bytes once each. The listing prints a section under its
+// heading from its start up to the next section that has a heading of its own (Environment thus
+// takes in the keyboard header), in listing order, which puts Action before BAK-Table.
 struct Section {
-  std::string_view name;
+  std::string_view name;       // the section's name in the listing and in promtool's places
   std::uint16_t start;
   std::uint16_t last;
+  std::string_view listTitle;  // the listing's heading; empty: listed with the section before it
+  int listOrder;               // position in the listing; -1 for a section without a heading
+  bool listPause;              // the screen listing waits for a key after each of its blocks
 };
 
 constexpr std::uint16_t General = 0x0000;      // 0000H-001FH general definitions, pointers, checksum
@@ -104,28 +112,49 @@ constexpr std::uint16_t Identity = 0x06E0;     // 06E0H-06FFH identity (never wr
 constexpr std::uint16_t Action = 0x0700;       // 0700H-07BFH action table
 constexpr std::uint16_t Manufact = 0x07C0;     // 07C0H-07FFH manufacture data, PROM text line
 
-inline constexpr std::array<Section, 13> Sections = {{
-    {"Gener. Def.", General, 0x001F},
-    {"Environment", Environment, 0x0039},
-    {"Keyboard", Keyboard, 0x009F},
-    {"Audio", Audio, 0x00BF},
-    {"Chan.Guard", ChanGuard, 0x00FF},
-    {"Channels", Channels, 0x029F},
-    {"Synthesizer", Synthesizer, 0x04FF},
-    {"Telegrams", Telegrams, 0x05FF},
-    {"Tel.Lists", TelLists, 0x06BF},
-    {"BAK-Table", BakTable, 0x06DF},
-    {"Identity", Identity, 0x06FF},
-    {"Action", Action, 0x07BF},
-    {"Manufact", Manufact, 0x07FF},
+// In address order.
+inline constexpr std::array<Section, 14> Sections = {{
+    {"Gener. Def.", General, 0x001F, "Gener. Def.: 0000H", 0, false},
+    {"Environment", Environment, 0x0039, "Environment: 0020H", 1, false},
+    {"Key Header", KeyHeader, 0x003F, "", -1, false},
+    {"Keyboard", Keyboard, 0x009F, "Keyboard:    0040H", 2, true},
+    {"Audio", Audio, 0x00BF, "Audio:       00A0H", 3, false},
+    {"Chan.Guard", ChanGuard, 0x00FF, "Chan.Guard   00C0H", 4, true},
+    {"Channels", Channels, 0x029F, "Channels     0100H", 5, true},
+    {"Synthesizer", Synthesizer, 0x04FF, "Synthesizer  02A0H", 6, true},
+    {"Telegrams", Telegrams, 0x05FF, "Telegrams    0500H", 7, true},
+    {"Tel.Lists", TelLists, 0x06BF, "Tel.Lists    0600H", 8, true},
+    {"BAK-Table", BakTable, 0x06DF, "BAK-Table    06C0H", 10, false},
+    {"Identity", Identity, 0x06FF, "Identity     06E0H", 11, false},
+    {"Action", Action, 0x07BF, "Action       0700H", 9, true},
+    {"Manufact", Manufact, 0x07FF, "Manufact     07C0H", 12, true},
 }};
+
+// The section that holds an image offset (null past the image).
+const Section* SectionOf(std::size_t offset);
+// "Channels+0012H": the section's name and the offset within it ("?" past the image).
+std::string SectionPlace(std::size_t offset);
+
+// The blocks of the promdata listing, in listing order. A section runs to the start of the next
+// section with a heading; one that is longer than its 256-byte page is listed to the end of
+// that page under its heading, then page by page without one, each of those only when its first
+// byte is not FFH.
+struct ListingBlock {
+  std::string_view title;
+  std::uint16_t start;
+  std::uint16_t length;
+  bool pause;
+  bool onlyWhenUsed;
+};
+std::vector<ListingBlock> PromListingBlocks();
 
 // ---- General definitions 0000H-001FH -----------------------------------------------------------
 // 0000H        00H with option H "B", else 10H
 // 0001H        80H + last digit of the software revision ("R8.0" gives 80H)
 // 0002H        checksum (00H while the calculation runs)
 // 0003H-0004H  codeplug number CNU, 16 bits, high byte first
-// 0005H        00H
+// 0005H        00H; in the radio it holds the radio's own value, which the transfer programs
+//              carry over from the radio's PROM instead of writing the image's byte
 // 0006H        control-box type bit: 1 shifted left by (CbType - 1)
 // 0007H        01H with group tone entry, else 00H
 // 0008H-0009H  pointer to the radio environment 0020H      (C0H 20H)
@@ -141,7 +170,7 @@ constexpr std::uint16_t Option = 0x0000;
 constexpr std::uint16_t Revision = 0x0001;
 constexpr std::uint16_t Checksum = 0x0002;
 constexpr std::uint16_t CodeplugNumber = 0x0003;
-constexpr std::uint16_t Zero = 0x0005;
+constexpr std::uint16_t RadioOwn = 0x0005;
 constexpr std::uint16_t CbTypeBit = 0x0006;
 constexpr std::uint16_t GroupToneEntry = 0x0007;
 constexpr std::uint16_t PtrEnvironment = 0x0008;
@@ -395,8 +424,8 @@ constexpr std::size_t ListEnc = 0x16, ListSnc = 0x17, ListTnc = 0x18, ListDec = 
 // 07DAH        production year, two BCD digits ("89" gives 89H)
 // 07DBH        production week, two BCD digits
 // 07DCH-07DDH  not written
-// 07DEH        TYP characters 4 and 5 as two BCD digits
-// 07DFH        TYP characters 6 and 7 as two BCD digits
+// 07DEH        TYP characters 3 and 4 (counted from 0: series digit, transmit band digit), BCD
+// 07DFH        TYP characters 5 and 6 (receive band digit, spacing digit), BCD
 // 07E0H-07EFH  not written
 // 07F0H-07FFH  16 characters of the PROM text line
 namespace mfg {

@@ -53,7 +53,7 @@ RecordSpan RecordOf(int k);
 // The write record for `bytes`, which start at image offset `offset`.
 std::string WriteRecord(std::size_t offset, std::span<const std::uint8_t> bytes);
 // The write record k of an image.
-std::string WriteRecord(const std::array<std::uint8_t, ImageSize>& image, int k);
+std::string WriteRecord(const std::array<std::uint8_t, fp::xfer::LinkBufferSize>& image, int k);
 
 // Two upper-case hexadecimal digits; and the value of one such digit (-1 for anything else,
 // lower case included).

@@ -26,7 +26,7 @@ RecordSpan RecordOf(int k) {
 }
 
 std::string WriteRecord(std::size_t offset, std::span<const std::uint8_t> bytes) {
-  const auto address = static_cast<std::uint16_t>(RadioBase + offset);
+  const auto address = fp::xfer::RadioAddress(offset);
   const auto count = static_cast<std::uint16_t>(bytes.size());
   std::string fields;
   std::uint8_t sum = 0;
@@ -45,7 +45,7 @@ std::string WriteRecord(std::size_t offset, std::span<const std::uint8_t> bytes)
   return std::string{static_cast<char>(box::ESC), static_cast<char>(box::WriteCmd), ':'} + fields + '\r';
 }
 
-std::string WriteRecord(const std::array<std::uint8_t, ImageSize>& image, int k) {
+std::string WriteRecord(const std::array<std::uint8_t, fp::xfer::LinkBufferSize>& image, int k) {
   const RecordSpan r = RecordOf(k);
   return WriteRecord(r.offset, std::span<const std::uint8_t>(image).subspan(r.offset, r.count));
 }

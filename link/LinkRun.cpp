@@ -50,12 +50,10 @@ int LinkRun::main(const std::vector<std::string>& args) {
 }
 
 bool LinkRun::loadImage() {
-  con::FileHandle f = c_.flopen(ll_.filename, "r+");
-  if (!f) return false;
-  c_.flget(ll_.image.data(), static_cast<int>(ll_.image.size()), f.get());  // bytes past the end stay 00H
-  c_.flclose(std::move(f));
-  ll_.image[ImageFirstByte] = 0x00;
-  ll_.image[RadioOwnByte] = 0x00;
+  // Bytes past the end of a short file stay 00H.
+  if (!fp::xfer::ReadImageFile(ll_.filename, ll_.image).opened) return false;
+  ll_.image[fp::xfer::PromTypeByte] = 0x00;
+  ll_.image[fp::xfer::RadioOwnByte] = 0x00;
   return true;
 }
 

@@ -6,15 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "image/Transfer.h"
+
 namespace loadlink {
 
-constexpr std::size_t ImageSize = 2048;
 constexpr std::size_t HeaderSize = 16;
-constexpr std::uint16_t RadioBase = 0xC000;  // radio address of image byte 0
-
-// Image bytes the run sets itself.
-constexpr std::size_t ImageFirstByte = 0x0000;  // 00H in the buffer, never sent
-constexpr std::size_t RadioOwnByte = 0x0005;    // carried from the radio's own PROM
 // Header byte 0 (PROM byte C000H) with this bit set: the radio holds an UV-EPROM.
 constexpr std::uint8_t UvEpromBit = 0x10;
 
@@ -28,7 +24,7 @@ enum class Outcome : std::uint8_t {
 
 struct LoadLink {
   std::string filename;
-  std::array<std::uint8_t, ImageSize> image{};
+  std::array<std::uint8_t, fp::xfer::LinkBufferSize> image{};
   std::array<std::uint8_t, HeaderSize> header{};
   bool pontoII = false;     // yes: PONTO II; no: PONTO III
   bool controlBox = false;  // "Is CB installed ?"

@@ -29,7 +29,7 @@ bool LinkRun::readHeader() {
   for (std::uint8_t b : ll_.header) c_.vdsps("%02x ", b);
   while (com_.comgetc(Port) >= 0) {
   }
-  ll_.image[RadioOwnByte] = ll_.header[RadioOwnByte];
+  ll_.image[fp::xfer::RadioOwnByte] = ll_.header[fp::xfer::RadioOwnByte];
   com_.comflush(Port);
   c_.sywait(AfterHeader);
   // What the box sent after the 16 pairs (a line end and its ">") may have come during the

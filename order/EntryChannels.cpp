@@ -83,28 +83,14 @@ void DrawChannelPage(FieldPrg& s) {
 
 }  // namespace
 
-Band BandLimits(const OrderRecord& order, Path path) {
-  const bool transmit = path == Path::Transmit;
-  const char digit = order.TYP[transmit ? 4 : 5];
-  const LString<1>& option = transmit ? order.OptA : order.OptB;
-  switch (digit) {
-    case '1': return {136, 174};
-    case '3': return {66, 88};
-    case '5': return {350, 410};
-    case '6': return {403, 470};
-    case '7': return option == "L" ? Band{174, 210} : Band{190, 225};
-    case '8': return {806, 870};
-    case '9': return {860, 960};
-    // Any other digit (only an order file brings one): the span of all bands, so that the
-    // frequencies can be entered and the type corrected afterwards.
-    default: return {66, 960};
-  }
+FrequencyLimits BandLimits(const OrderRecord& order, Side side) {
+  return SideBand(order.TYP.view(), side, order.OptA.view(), order.OptB.view()).limits;
 }
 
 char ChannelScreen(FieldPrg& s, int& lastEdited) {
   OrderRecord& o = s.order;
-  const Band tx = BandLimits(o, Path::Transmit);
-  const Band rx = BandLimits(o, Path::Receive);
+  const FrequencyLimits tx = BandLimits(o, Side::Transmit);
+  const FrequencyLimits rx = BandLimits(o, Side::Receive);
   const GuardCodes guard = GuardCodesFor(o.CGG);
 
   FieldSpec txf = FieldTXF, rxf = FieldRXF, cge = FieldCGE, cgd = FieldCGD;

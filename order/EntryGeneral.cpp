@@ -8,14 +8,15 @@
 namespace fp {
 namespace {
 
-// The editable characters of the type code: position in TYP (from 1), field on row 3.
+// The editable characters of the type code: their position in TYP (counted from 0, see
+// radio/RadioTypes.h), field on row 3. The models offered come from the radio table.
 struct TypePart {
-  std::size_t pos;
+  std::size_t at;
   FieldSpec field;
 };
-constexpr TypePart TypeModel{5, {3, "", 1, 15, 3, "112", "112^113^114^332^333^334^662^663^664^772^773^774^", 0, 0, 0, 2}};
-constexpr TypePart TypeCode{9, {3, "", 1, 19, 2, "25", "01^06^10^15^25^", 0, 0, 0, 7}};
-constexpr TypePart TypeLetter{13, {3, "", 1, 23, 1, "L", "L^R^P^", 0, 0, 0, 3}};
+constexpr TypePart TypeModel{typ::TxBand, {3, "", 1, 15, typ::ModelLength, "112", "", 0, 0, 0, 2}};
+constexpr TypePart TypeCode{typ::Code, {3, "", 1, 19, 2, "25", "01^06^10^15^25^", 0, 0, 0, 7}};
+constexpr TypePart TypeLetter{typ::Letter, {3, "", 1, 23, 1, "L", "L^R^P^", 0, 0, 0, 3}};
 
 // The options on row 4. A and B depend on the band digits of the model (see BandOption).
 constexpr FieldSpec OptionC{4, "C", 17, 18, 1, "0", "0^D^", 0, 0, 0, 6};
@@ -47,20 +48,27 @@ constexpr FieldSpec FieldACA{12, "Alert Volume:      ACA=", RightLabelCol, Right
 constexpr FieldSpec FieldALT{13, " Alarm Time:      ,ALT=", RightLabelCol, RightValueCol, 4, "1.0", "N^", 0, 25, 0, 37};
 constexpr FieldSpec FieldAFB{15, "Acoustic Feedb.:   AFB=", RightLabelCol, RightValueCol, 1, "Y", "Y^N^", 0, 0, 0, 14};
 
-// Options A and B take "L" or "H" when their band digit is 7, otherwise only "0".
+// Help texts of the options A and B: for a band digit with options, and for one without.
+constexpr int HelpBandOptions = 4;
+constexpr int HelpNoBandOption = 5;
+
+// Options A and B take what the radio table gives their band digit: "L" or "H" for '7',
+// otherwise only "0".
 void AskBandOption(FieldPrg& s, LString<1>& option, std::string_view label, int labelCol,
                    char bandDigit) {
-  const bool band7 = bandDigit == '7';
-  FieldSpec f{4, label, labelCol, labelCol + 1, 1, band7 ? "L" : "0", band7 ? "L^H^" : "0^",
-              0, 0, 0, band7 ? 4 : 5};
+  const OptionChoice choice = OptionsOf(bandDigit);
+  FieldSpec f{4, label, labelCol, labelCol + 1, 1, choice.deflt, choice.syntax,
+              0, 0, 0, choice.withOptions ? HelpBandOptions : HelpNoBandOption};
   Ask(s, f, option);
 }
 
-void AskTypePart(FieldPrg& s, const TypePart& part) {
-  LString<80> work(Copy(s.order.TYP.view(), part.pos, static_cast<std::size_t>(part.field.width)));
-  Ask(s, part.field, work);
-  Overwrite(s.order.TYP, work.view(), part.pos);
+// Copy and Overwrite count from 1, as the field editor's text helpers do.
+void AskTypePart(FieldPrg& s, const TypePart& part, std::string_view syntax) {
+  LString<80> work(Copy(s.order.TYP.view(), part.at + 1, static_cast<std::size_t>(part.field.width)));
+  Ask(s, part.field, work, syntax, part.field.deflt);
+  Overwrite(s.order.TYP, work.view(), part.at + 1);
 }
+void AskTypePart(FieldPrg& s, const TypePart& part) { AskTypePart(s, part, part.field.syntax); }
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsVolume(std::string_view v) { return v.size() == 1 && v[0] >= '0' && v[0] <= '8'; }
@@ -117,13 +125,13 @@ char GeneralScreen(FieldPrg& s) {
   DrawEntryFrame(s, TitleKeepGeneral, " << Input: General >>");
 
   in.WriteAt(1, 3, "Radio:    RZN6...S..Cx.");
-  AskTypePart(s, TypeModel);
+  AskTypePart(s, TypeModel, ModelList());
   AskTypePart(s, TypeCode);
   AskTypePart(s, TypeLetter);
 
   in.WriteAt(1, 4, "Options:");
-  AskBandOption(s, o.OptA, "A", 11, o.TYP[4]);
-  AskBandOption(s, o.OptB, "B", 14, o.TYP[5]);
+  AskBandOption(s, o.OptA, "A", 11, o.TYP[typ::TxBand]);
+  AskBandOption(s, o.OptB, "B", 14, o.TYP[typ::RxBand]);
   Ask(s, OptionC, o.OptC);
   Ask(s, OptionE, o.OptE);
   Ask(s, OptionG, o.OptG);

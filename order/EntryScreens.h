@@ -8,6 +8,7 @@
 
 #include "order/FieldPrg.h"
 #include "orderdata/OrderRecord.h"
+#include "radio/RadioTypes.h"
 
 namespace fp {
 
@@ -55,13 +56,8 @@ inline void EditTelegram(FieldPrg& s, SpsSlot& sp, const TelegramRow& r) {
   EditTelegram(s, r.row, r.label, sp.Tel[r.tel], r.columns);
 }
 
-// Frequency limits in MHz of the radio's transmitter or receiver.
-struct Band {
-  double lower;
-  double upper;
-};
-enum class Path { Transmit, Receive };
-Band BandLimits(const OrderRecord& order, Path path);
+// Frequency limits in MHz of the radio's transmitter or receiver, from the radio table.
+FrequencyLimits BandLimits(const OrderRecord& order, Side side);
 
 // The volume lists of the general screen, cut from "0^1^2^3^4^5^6^7^8^".
 std::string VolumesFrom(std::string_view miv);                        // from MIV on

@@ -129,9 +129,9 @@ struct OrderRecord {
   // General part, in the order of the order file.
   LString<240> Txt;             // comment: three lines of 80 characters joined, trailing blanks removed
   LString<12> Fnr;              // serial number, default "F" + ProdYear[2] + ProdWeek + "6M000001"
-  LString<13> TYP{"RZN6112S25CxL"};  // radio type; characters 5-7 model, 9-10 code, 13 letter
-  LString<1> OptA{"0"};         // option A: "L"/"H" when TYP[5] is '7', else "0"
-  LString<1> OptB{"0"};         // option B: "L"/"H" when TYP[6] is '7', else "0"
+  LString<13> TYP{"RZN6112S25CxL"};  // radio type; counted from 0: 4-6 model, 8-9 code, 12 letter
+  LString<1> OptA{"0"};         // option A: "L"/"H" when TYP[4] (transmit band) is '7', else "0"
+  LString<1> OptB{"0"};         // option B: "L"/"H" when TYP[5] (receive band) is '7', else "0"
   LString<1> OptC{"0"};         // option C: "0", "D"
   LString<1> OptE{"F"};         // option E: "F"
   LString<1> OptG{"0"};         // option G: "0", "B", "C"

@@ -62,8 +62,8 @@ class SerialLine {
   virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
   bool write(std::uint8_t b) { return write(&b, 1); }
 
-  // Reads one byte, waiting at most timeoutMs (0: only what is there). -1 when none came
-  // in time, -2 when the line is gone.
+  // Reads one byte, waiting at most timeoutMs (0: only what is there); the wait blocks on the
+  // device or socket, it does not spin. -1 when none came in time, -2 when the line is gone.
   virtual int read(int timeoutMs) = 0;
   // True when a received byte is waiting.
   virtual bool dataReady() = 0;
@@ -81,10 +81,15 @@ class SerialLine {
   // unread should read them first, or it is woken at once every time.
   virtual bool waitEvent(int timeoutMs) = 0;
 
-  // True once the line is gone: the simulator ended the connection, the device vanished.
+  // True once the line is gone: the simulator ended the connection, the device vanished (a USB
+  // adapter pulled out); error() then says "the serial line is gone" or that the simulator
+  // ended the connection, and every later call fails at once.
   virtual bool lost() const = 0;
   // What went wrong last, for a message.
   virtual std::string error() const = 0;
+  // Empty unless the line is traced (RZN_TRACE) and the trace file could not be written: then
+  // what went wrong, for the program to report at the end of its run.
+  virtual std::string traceFailure() const { return {}; }
 };
 
 struct OpenResult {
@@ -107,7 +112,8 @@ OpenResult StartedLine(std::unique_ptr<Line> line) {
 // Opens COM1 as RZN_SERIAL names it, or `name` when given (same forms: a device path or
 // "unix:PATH"). The output lines DTR and RTS are down after opening, as on a PC whose program
 // has not yet written the modem control register; the program raises what it needs. Traces
-// to the file named by RZN_TRACE when that is set.
+// to the file named by RZN_TRACE when that is set; a trace file that cannot be used refuses
+// the port with the reason (TraceSettingProblem in SerialTrace.h tells it before the run).
 OpenResult OpenSerialLine(const std::string& name = {});
 
 // The two backends, for callers and tests that pick one themselves (no trace).

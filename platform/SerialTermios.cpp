@@ -5,113 +5,46 @@
 // (Linux raises both on open), raw 8-bit input and output, no flow control, no hang-up on
 // close. Every set-up is read back and compared.
 //
-// Waiting for a change of the input lines uses TIOCMIWAIT in a helper thread where the driver
-// offers it (the thread wakes the waiter through an eventfd); where it does not, the waiter
-// looks at the lines every 2 ms.
+// Every wait blocks in poll() with the time the wait has left. Waiting for a change of the
+// input lines uses TIOCMIWAIT in a helper thread where the driver offers it (the thread wakes
+// the waiter through an eventfd); where it does not, the waiter looks at the lines every few
+// milliseconds. A device that vanishes (EIO, a USB adapter pulled out) ends every wait at once
+// with "the serial line is gone".
 #include <fcntl.h>
-#include <grp.h>
-#include <poll.h>
-#include <pthread.h>
-#include <pwd.h>
-#include <signal.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <thread>
 
+#include "platform/SerialAccess.h"
+#include "platform/SerialCalls.h"
 #include "platform/SerialLine.h"
+#include "platform/TermiosFormat.h"
 
 namespace plat {
 namespace {
 
-using SteadyClock = std::chrono::steady_clock;
-
 constexpr int PollSliceMs = 2;       // looking at the lines without TIOCMIWAIT
 constexpr int RecheckSliceMs = 20;   // with TIOCMIWAIT: a change between two waits is caught
 constexpr int WriteSlackMs = 2000;   // a write may take its bytes' wire time plus this
-
-int MsLeft(SteadyClock::time_point deadline) {
-  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-  return left > 0 ? static_cast<int>(left) : 0;
-}
+constexpr int ReadChunk = 256;
+constexpr int MicrosPerMs = 1000;
+constexpr std::uint8_t StartFormat = 0xE3;  // 9600 bit/s 8N1 until the program sets its own
+constexpr int InputLineBits = TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CAR;
+constexpr int OpenFlags = O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
 
 std::string Errno(int err) { return std::strerror(err); }
-
-speed_t SpeedOf(int bitRate) {
-  switch (bitRate) {
-    case 110: return B110;
-    case 150: return B150;
-    case 300: return B300;
-    case 600: return B600;
-    case 1200: return B1200;
-    case 2400: return B2400;
-    case 4800: return B4800;
-    default: return B9600;
-  }
-}
-
-// What a termios set-up amounts to, as "2400 8N2".
-std::string FormatOf(const termios& t) {
-  static constexpr struct { speed_t speed; int rate; } Rates[] = {
-      {B110, 110}, {B150, 150}, {B300, 300}, {B600, 600}, {B1200, 1200}, {B2400, 2400}, {B4800, 4800}, {B9600, 9600}};
-  std::string rate = "?";
-  for (auto r : Rates)
-    if (::cfgetospeed(&t) == r.speed) rate = std::to_string(r.rate);
-  static constexpr tcflag_t Sizes[4] = {CS5, CS6, CS7, CS8};
-  int bits = 8;
-  for (int i = 0; i < 4; ++i)
-    if ((t.c_cflag & CSIZE) == Sizes[i]) bits = 5 + i;
-  const char* parity = !(t.c_cflag & PARENB) ? "N" : (t.c_cflag & PARODD) ? "O" : "E";
-  return rate + " " + std::to_string(bits) + parity + ((t.c_cflag & CSTOPB) ? "2" : "1") +
-         ((t.c_cflag & CRTSCTS) ? " with RTS/CTS flow control" : "") + ((t.c_cflag & HUPCL) ? " with hang-up" : "");
-}
-
-// The signal that interrupts the helper thread's TIOCMIWAIT when the line closes.
-int WakeSignal() {
-  static int sig = [] {
-    int s = SIGRTMIN + 4;
-    struct sigaction old{};
-    if (::sigaction(s, nullptr, &old) == 0 && old.sa_handler == SIG_DFL) {
-      struct sigaction sa{};
-      sa.sa_handler = [](int) {};
-      sigemptyset(&sa.sa_mask);
-      sa.sa_flags = 0;  // no SA_RESTART: the ioctl returns EINTR
-      ::sigaction(s, &sa, nullptr);
-    }
-    return s;
-  }();
-  return sig;
-}
 
 const char* const ModemManagerHint =
     "if no program of yours uses it, a modem manager (ModemManager) may be holding the port: "
     "stop it (systemctl stop ModemManager) or tell it to leave the port alone";
-
-std::string OwnerText(const std::string& path) {
-  struct stat st{};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  std::string owner = std::to_string(st.st_uid), groupName = std::to_string(st.st_gid);
-  if (struct passwd* pw = ::getpwuid(st.st_uid)) owner = pw->pw_name;
-  if (struct group* gr = ::getgrgid(st.st_gid)) groupName = gr->gr_name;
-  char mode[11] = "----------";
-  mode[0] = S_ISCHR(st.st_mode) ? 'c' : S_ISDIR(st.st_mode) ? 'd' : '-';
-  const char* rwx = "rwxrwxrwx";
-  for (int i = 0; i < 9; ++i)
-    if (st.st_mode & (0400 >> i)) mode[i + 1] = rwx[i];
-  return "it belongs to user " + owner + " and group " + groupName + ", mode " + mode +
-         "; your user needs to be in the group " + groupName + " (sudo usermod -aG " + groupName +
-         " $USER, then log in again)";
-}
 
 std::string OpenFailure(const std::string& path, int err) {
   switch (err) {
@@ -123,106 +56,83 @@ std::string OpenFailure(const std::string& path, int err) {
       return path + ": busy, another program has it open for exclusive use; " + ModemManagerHint;
     case EACCES:
     case EPERM: {
-      std::string owner = OwnerText(path);
-      return path + ": permission denied" + (owner.empty() ? "" : "; " + owner);
+      std::string advice = DeviceAccessAdvice(path);
+      return path + ": permission denied" + (advice.empty() ? "" : "; " + advice);
     }
     default:
       return path + ": cannot be opened (" + Errno(err) + ")";
   }
 }
 
+// A failure that means the device itself is no longer there.
+bool Vanished(int err) { return err == EIO || err == ENXIO || err == ENODEV; }
+
 class TermiosSerialLine : public SerialLine {
  public:
-  TermiosSerialLine(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+  TermiosSerialLine(SerialCalls& io, int fd, std::string path) : io_(io), fd_(fd), path_(std::move(path)) {}
 
   ~TermiosSerialLine() override {
     stopWaiter();
-    ::ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
-    if (evfd_ >= 0) ::close(evfd_);
+    io_.ioctl(fd_, TIOCNXCL, nullptr);
+    io_.close(fd_);
+    if (evfd_ >= 0) io_.close(evfd_);
   }
 
   // Everything after a successful open(); false with error_ set.
   bool start() {
-    if (!::isatty(fd_)) return fail(path_ + ": not a serial device");
-    if (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (io_.isatty(fd_) != 1) return fail(path_ + ": not a serial device");
+    if (io_.flock(fd_, LOCK_EX | LOCK_NB) != 0) {
       if (errno == EWOULDBLOCK) return fail(path_ + ": in use by another program; " + ModemManagerHint);
-      return fail(path_ + ": cannot be locked (" + Errno(errno) + ")");
+      return failed("cannot be locked");
     }
-    if (::ioctl(fd_, TIOCEXCL) != 0) return fail(path_ + ": cannot be had for exclusive use (" + Errno(errno) + ")");
+    if (io_.ioctl(fd_, TIOCEXCL, nullptr) != 0) return failed("cannot be had for exclusive use");
     int bits = 0;
-    hasModemLines_ = ::ioctl(fd_, TIOCMGET, &bits) == 0;
-    if (hasModemLines_) {
+    if (io_.ioctl(fd_, TIOCMGET, &bits) == 0) {
+      hasModemLines_ = true;
       bits &= ~(TIOCM_DTR | TIOCM_RTS);
-      if (::ioctl(fd_, TIOCMSET, &bits) != 0) return fail(path_ + ": the modem lines cannot be set (" + Errno(errno) + ")");
+      if (io_.ioctl(fd_, TIOCMSET, &bits) != 0) return failed("the modem lines cannot be set");
+    } else if (Vanished(errno)) {
+      return gone(errno);
     }
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return fail(path_ + ": the line settings cannot be read (" + Errno(errno) + ")");
-    ::cfmakeraw(&t);
-    t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | INPCK);
-    t.c_cflag |= CLOCAL | CREAD;
-    t.c_cflag &= ~static_cast<tcflag_t>(HUPCL | CRTSCTS);
-    t.c_cc[VMIN] = 0;
-    t.c_cc[VTIME] = 0;
-    if (::tcsetattr(fd_, TCSANOW, &t) != 0) return fail(path_ + ": the line cannot be set up (" + Errno(errno) + ")");
-    if (!setLine(0xE3)) return false;  // 9600 bit/s 8N1 until the program sets its own
-    ::tcflush(fd_, TCIOFLUSH);
+    if (io_.tcgetattr(fd_, &t) != 0) return failed("the line settings cannot be read");
+    MakeRawLine(t);
+    if (io_.tcsetattr(fd_, TCSANOW, &t) != 0) return failed("the line cannot be set up");
+    if (!setLine(StartFormat)) return false;
+    io_.tcflush(fd_, TCIOFLUSH);
     if (hasModemLines_) startWaiter();
     return true;
   }
 
   bool setLine(std::uint8_t params) override {
     const LineFormat f = DecodeLineParams(params);
+    if (lost_) return goneAgain();
     termios t{};
-    if (::tcgetattr(fd_, &t) != 0) return fail(path_ + ": the line settings cannot be read (" + Errno(errno) + ")");
-    ::cfsetispeed(&t, SpeedOf(f.bitRate));
-    ::cfsetospeed(&t, SpeedOf(f.bitRate));
-    t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS);
-    static constexpr tcflag_t Sizes[4] = {CS5, CS6, CS7, CS8};
-    t.c_cflag |= Sizes[f.dataBits - 5] | CLOCAL | CREAD;
-    if (f.parity) t.c_cflag |= PARENB | (f.evenParity ? 0 : PARODD);
-    if (f.stopBits == 2) t.c_cflag |= CSTOPB;
-    if (::tcsetattr(fd_, TCSADRAIN, &t) != 0) return fail(path_ + ": " + f.text() + " cannot be set (" + Errno(errno) + ")");
+    if (io_.tcgetattr(fd_, &t) != 0) return failed("the line settings cannot be read");
+    SetLineFormat(t, f);
+    if (io_.tcsetattr(fd_, TCSADRAIN, &t) != 0) return failed(f.text() + " cannot be set");
     termios back{};
-    if (::tcgetattr(fd_, &back) != 0) return fail(path_ + ": the line settings cannot be read back (" + Errno(errno) + ")");
-    const tcflag_t mask = CSIZE | PARENB | PARODD | CSTOPB | HUPCL | CRTSCTS;
-    if ((back.c_cflag & mask) != (t.c_cflag & mask) || ::cfgetospeed(&back) != SpeedOf(f.bitRate) ||
-        ::cfgetispeed(&back) != SpeedOf(f.bitRate))
+    if (io_.tcgetattr(fd_, &back) != 0) return failed("the line settings cannot be read back");
+    if (!RunsLineFormat(back, f))
       return fail(path_ + ": the line was set up as " + f.text() + ", the device runs " + FormatOf(back));
     format_ = f;
     return true;
   }
 
   bool write(const std::uint8_t* data, std::size_t n) override {
-    if (lost_) return fail(path_ + ": the device is gone");
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(
-                                                   static_cast<long>(n) * format_.charMicros() / 1000 + WriteSlackMs);
-    while (n > 0) {
-      ssize_t k = ::write(fd_, data, n);
-      if (k > 0) {
-        data += k;
-        n -= static_cast<std::size_t>(k);
-        continue;
-      }
-      if (k < 0 && errno == EINTR) continue;
-      if (k < 0 && errno != EAGAIN) return gone(errno);
-      int left = MsLeft(deadline);
-      if (left == 0) return fail(path_ + ": the device takes no more data");
-      pollfd p{fd_, POLLOUT, 0};
-      ::poll(&p, 1, left);
-    }
-    return true;
+    if (lost_) return goneAgain();
+    const long wireMs = static_cast<long>(n) * format_.charMicros() / MicrosPerMs;
+    const int err = WriteAllWithin(io_, fd_, data, n, static_cast<int>(wireMs) + WriteSlackMs);
+    if (err == 0) return true;
+    if (err == EAGAIN) return fail(path_ + ": the device takes no more data (is a flow control line holding it?)");
+    return Vanished(err) ? gone(err) : failed("writing failed", err);
   }
 
   int read(int timeoutMs) override {
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
-    for (;;) {
-      if (take(0)) break;
+    const std::uint64_t deadline = deadlineIn(timeoutMs);
+    while (!take(msLeft(deadline))) {
       if (lost_) return -2;
-      int left = MsLeft(deadline);
-      if (left == 0) return -1;
-      take(left);
-      if (!rx_.empty()) break;
+      if (msLeft(deadline) == 0) return -1;
     }
     std::uint8_t b = rx_.front();
     rx_.pop_front();
@@ -232,18 +142,21 @@ class TermiosSerialLine : public SerialLine {
   bool dataReady() override { return take(0); }
 
   bool txEmpty() override {
-    unsigned int lsr = 0;
-    if (::ioctl(fd_, TIOCSERGETLSR, &lsr) == 0) return (lsr & TIOCSER_TEMT) != 0;
+    int lsr = 0;
+    if (io_.ioctl(fd_, TIOCSERGETLSR, &lsr) == 0) return (lsr & TIOCSER_TEMT) != 0;
     int queued = 0;
-    return ::ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
+    return io_.ioctl(fd_, TIOCOUTQ, &queued) != 0 || queued == 0;
   }
 
   bool setModemControl(std::uint8_t mcr) override {
-    if (!hasModemLines_) return fail(path_ + ": the device has no modem lines");
+    if (lost_) return goneAgain();
+    if (!hasModemLines_)
+      return fail(path_ + " has no modem lines (DTR, RTS, CTS, DSR): it is no serial port with modem control "
+                          "(a pseudo-terminal, or an adapter with only data lines)");
     int set = ((mcr & modem::DTR) ? TIOCM_DTR : 0) | ((mcr & modem::RTS) ? TIOCM_RTS : 0);
     int clear = (TIOCM_DTR | TIOCM_RTS) & ~set;
-    if ((set && ::ioctl(fd_, TIOCMBIS, &set) != 0) || (clear && ::ioctl(fd_, TIOCMBIC, &clear) != 0))
-      return fail(path_ + ": the modem lines cannot be set (" + Errno(errno) + ")");
+    if ((set && io_.ioctl(fd_, TIOCMBIS, &set) != 0) || (clear && io_.ioctl(fd_, TIOCMBIC, &clear) != 0))
+      return Vanished(errno) ? gone(errno) : failed("the modem lines cannot be set");
     return true;
   }
 
@@ -254,21 +167,22 @@ class TermiosSerialLine : public SerialLine {
 
   bool waitEvent(int timeoutMs) override {
     if (take(0) || linesNow() != reported_) return true;
-    if (lost_) return false;
-    const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+    const std::uint64_t deadline = deadlineIn(timeoutMs);
     for (;;) {
-      int left = MsLeft(deadline);
-      if (left == 0) return false;
-      int slice = !hasModemLines_ ? left : waiterWorks_ ? std::min(left, RecheckSliceMs) : std::min(left, PollSliceMs);
-      pollfd p[2] = {{fd_, POLLIN, 0}, {evfd_, POLLIN, 0}};
-      int r = ::poll(p, evfd_ >= 0 ? 2 : 1, slice);
-      if (r > 0 && (p[1].revents & POLLIN)) {
-        std::uint64_t count;
-        (void)!::read(evfd_, &count, sizeof count);
-      }
-      if (take(0)) return true;
       if (lost_) return false;
-      if (linesNow() != reported_) return true;
+      const int left = msLeft(deadline);
+      if (left == 0) return false;
+      const int slice = !hasModemLines_ ? left : std::min(left, waiterWorks_ ? RecheckSliceMs : PollSliceMs);
+      pollfd p[2] = {{fd_, POLLIN, 0}, {evfd_, POLLIN, 0}};
+      const nfds_t count = evfd_ >= 0 ? 2 : 1;
+      if (io_.poll(p, count, slice) > 0) {
+        if (count == 2 && (p[1].revents & POLLIN)) {
+          std::uint64_t wakes;
+          (void)!io_.read(evfd_, &wakes, sizeof wakes);
+        }
+        if (p[0].revents && take(0)) return true;
+      }
+      if (!lost_ && linesNow() != reported_) return true;
     }
   }
 
@@ -276,9 +190,19 @@ class TermiosSerialLine : public SerialLine {
   std::string error() const override { return error_; }
 
  private:
+  std::uint64_t deadlineIn(int timeoutMs) { return io_.nowMs() + static_cast<std::uint64_t>(std::max(timeoutMs, 0)); }
+  int msLeft(std::uint64_t deadline) {
+    const std::uint64_t now = io_.nowMs();
+    return now < deadline ? static_cast<int>(deadline - now) : 0;
+  }
+
   std::uint8_t linesNow() {
     int bits = 0;
-    if (!hasModemLines_ || lost_ || ::ioctl(fd_, TIOCMGET, &bits) != 0) return 0;
+    if (!hasModemLines_ || lost_) return 0;
+    if (io_.ioctl(fd_, TIOCMGET, &bits) != 0) {
+      if (Vanished(errno)) gone(errno);
+      return 0;
+    }
     return static_cast<std::uint8_t>(((bits & TIOCM_CTS) ? modem::CTS : 0) | ((bits & TIOCM_DSR) ? modem::DSR : 0) |
                                      ((bits & TIOCM_RNG) ? modem::RI : 0) | ((bits & TIOCM_CAR) ? modem::DCD : 0));
   }
@@ -287,10 +211,17 @@ class TermiosSerialLine : public SerialLine {
     error_ = std::move(why);
     return false;
   }
+  bool failed(const std::string& what, int err = errno) {
+    if (Vanished(err)) return gone(err);
+    return fail(path_ + ": " + what + " (" + Errno(err) + ")");
+  }
   bool gone(int err) {
     lost_ = true;
-    return fail(path_ + ": the device is gone (" + Errno(err) + ")");
+    goneError_ = path_ + ": the serial line is gone (" + Errno(err) +
+                 "; was the USB adapter pulled out or the cable disconnected?)";
+    return fail(goneError_);
   }
+  bool goneAgain() { return fail(goneError_); }
 
   // Moves what the device has received into rx_, waiting at most timeoutMs for it; true when
   // rx_ holds a byte.
@@ -298,32 +229,30 @@ class TermiosSerialLine : public SerialLine {
     if (!rx_.empty()) return true;
     if (lost_) return false;
     pollfd p{fd_, POLLIN, 0};
-    int r = ::poll(&p, 1, timeoutMs);
+    const int r = io_.poll(&p, 1, timeoutMs);
     if (r <= 0) return false;
-    if (p.revents & (POLLHUP | POLLERR | POLLNVAL)) {
-      if (!(p.revents & POLLIN)) {
-        gone(EIO);
-        return false;
-      }
+    if ((p.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(p.revents & POLLIN)) {
+      gone(EIO);
+      return false;
     }
-    std::uint8_t buf[256];
-    ssize_t k = ::read(fd_, buf, sizeof buf);
-    if (k > 0) rx_.insert(rx_.end(), buf, buf + k);
-    else if (k < 0 && errno != EAGAIN && errno != EINTR) gone(errno);
+    std::uint8_t buf[ReadChunk];
+    const ssize_t k = io_.read(fd_, buf, sizeof buf);
+    if (k > 0)
+      rx_.insert(rx_.end(), buf, buf + k);
+    else if (k == 0 || (errno != EAGAIN && errno != EINTR))
+      gone(k == 0 ? EIO : errno);
     return !rx_.empty();
   }
 
   void startWaiter() {
-    evfd_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    evfd_ = io_.wakeDescriptor();
     if (evfd_ < 0) return;
-    WakeSignal();
     waiterWorks_ = true;
     waiter_ = std::thread([this] {
       while (!stop_) {
-        int r = ::ioctl(fd_, TIOCMIWAIT, TIOCM_CTS | TIOCM_DSR | TIOCM_RNG | TIOCM_CAR);
-        if (r == 0) {
-          std::uint64_t one = 1;
-          (void)!::write(evfd_, &one, sizeof one);
+        if (io_.waitModemChange(fd_, InputLineBits) == 0) {
+          const std::uint64_t one = 1;
+          (void)!io_.write(evfd_, &one, sizeof one);
         } else if (errno != EINTR) {
           waiterWorks_ = false;  // the driver does not offer it: the waiter polls instead
           break;
@@ -337,12 +266,13 @@ class TermiosSerialLine : public SerialLine {
     if (!waiter_.joinable()) return;
     stop_ = true;
     while (!waiterDone_) {
-      ::pthread_kill(waiter_.native_handle(), WakeSignal());
+      io_.wakeModemWait(waiter_);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     waiter_.join();
   }
 
+  SerialCalls& io_;
   int fd_;
   std::string path_;
   LineFormat format_;
@@ -351,6 +281,7 @@ class TermiosSerialLine : public SerialLine {
   bool lost_ = false;
   std::deque<std::uint8_t> rx_;
   std::string error_;
+  std::string goneError_;
   int evfd_ = -1;
   std::thread waiter_;
   std::atomic<bool> stop_{false};
@@ -360,14 +291,16 @@ class TermiosSerialLine : public SerialLine {
 
 }  // namespace
 
-OpenResult OpenTermiosLine(const std::string& devicePath) {
+OpenResult OpenTermiosLine(const std::string& devicePath, SerialCalls& io) {
   OpenResult r;
-  int fd = ::open(devicePath.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  int fd = io.open(devicePath, OpenFlags);
   if (fd < 0) {
     r.error = OpenFailure(devicePath, errno);
     return r;
   }
-  return StartedLine(std::make_unique<TermiosSerialLine>(fd, devicePath));
+  return StartedLine(std::make_unique<TermiosSerialLine>(io, fd, devicePath));
 }
+
+OpenResult OpenTermiosLine(const std::string& devicePath) { return OpenTermiosLine(devicePath, SystemSerialCalls()); }
 
 }  // namespace plat

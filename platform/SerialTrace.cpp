@@ -2,7 +2,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+
+#include "platform/TraceFile.h"
 
 namespace plat {
 namespace {
@@ -34,63 +37,68 @@ std::string LineNames(std::uint8_t lines, bool inputs) {
   return s.empty() ? "all down" : s;
 }
 
+std::string Hex(std::uint8_t b) {
+  char hex[4];
+  std::snprintf(hex, sizeof hex, "%02X", b);
+  return hex;
+}
+
 class TracingSerialLine : public SerialLine {
  public:
-  TracingSerialLine(std::unique_ptr<SerialLine> inner, std::FILE* f, TraceStamp stamp)
-      : inner_(std::move(inner)), f_(f), stamp_(std::move(stamp)) {}
-  ~TracingSerialLine() override {
-    note("close", "");
-    std::fclose(f_);
-  }
+  TracingSerialLine(std::unique_ptr<SerialLine> inner, std::unique_ptr<TraceFile> file, TraceStamp stamp)
+      : inner_(std::move(inner)), file_(std::move(file)), stamp_(std::move(stamp)) {}
+  ~TracingSerialLine() override { note("close", ""); }
 
   void note(const char* what, const std::string& text) {
-    std::fprintf(f_, "%s %-5s %s\n", stamp_(false).c_str(), what, text.c_str());
-    std::fflush(f_);
+    char head[8];
+    std::snprintf(head, sizeof head, "%-5s", what);
+    std::string row = stamp_(false) + " " + head;
+    if (!text.empty()) row += " " + text;
+    file_->line(row);
   }
-  void header(const std::string& text) {
-    std::fprintf(f_, "--- %s %s\n", stamp_(true).c_str(), text.c_str());
-    std::fflush(f_);
-  }
+  void header(const std::string& text) { file_->line("--- " + stamp_(true) + " " + text); }
 
   bool setLine(std::uint8_t params) override {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X", params);
     bool ok = inner_->setLine(params);
-    note("set", std::string(hex) + " " + DecodeLineParams(params).text() + (ok ? "" : " refused: " + inner_->error()));
+    note("set", Hex(params) + " " + DecodeLineParams(params).text() + (ok ? "" : " refused: " + inner_->error()));
+    watchLoss();
     return ok;
   }
 
   bool write(const std::uint8_t* data, std::size_t n) override {
     bool ok = inner_->write(data, n);
-    for (std::size_t i = 0; i < n; ++i) byte("tx", data[i]);
+    for (std::size_t i = 0; i < n; ++i) note("tx", Hex(data[i]));
     if (!ok) note("error", inner_->error());
+    watchLoss();
     return ok;
   }
 
   int read(int timeoutMs) override {
     int b = inner_->read(timeoutMs);
-    if (b >= 0) byte("rx", static_cast<std::uint8_t>(b));
-    if (b == -2 && !lostNoted_) {
-      lostNoted_ = true;
-      note("error", inner_->error());
-    }
+    if (b >= 0) note("rx", Hex(static_cast<std::uint8_t>(b)));
     watchInputs();
+    watchLoss();
     return b;
   }
 
   bool dataReady() override {
     bool r = inner_->dataReady();
     watchInputs();
+    watchLoss();
     return r;
   }
   bool txEmpty() override { return inner_->txEmpty(); }
 
   bool setModemControl(std::uint8_t mcr) override {
+    const std::uint8_t wanted = mcr & modem::OutputLines;
     bool ok = inner_->setModemControl(mcr);
-    if ((mcr & modem::OutputLines) != outLines_) {
-      outLines_ = mcr & modem::OutputLines;
+    if (!ok) {
+      note("out", LineNames(wanted, false) + " refused: " + inner_->error());
+    } else if (wanted != outLines_) {
+      outLines_ = wanted;
       note("out", LineNames(outLines_, false));
     }
+    watchLoss();
     return ok;
   }
 
@@ -105,18 +113,15 @@ class TracingSerialLine : public SerialLine {
     if (inLines_ != reported_) return true;  // a change the program has not seen yet
     bool r = inner_->waitEvent(timeoutMs);
     watchInputs();
+    watchLoss();
     return r;
   }
 
   bool lost() const override { return inner_->lost(); }
   std::string error() const override { return inner_->error(); }
+  std::string traceFailure() const override { return file_->failure(); }
 
  private:
-  void byte(const char* dir, std::uint8_t b) {
-    char hex[4];
-    std::snprintf(hex, sizeof hex, "%02X", b);
-    note(dir, hex);
-  }
   void watchInputs() {
     std::uint8_t now = inner_->modemStatus();
     if (now != inLines_ || !inSeen_) {
@@ -125,9 +130,14 @@ class TracingSerialLine : public SerialLine {
       note("in", LineNames(now, true));
     }
   }
+  void watchLoss() {
+    if (lostNoted_ || !inner_->lost()) return;
+    lostNoted_ = true;
+    note("lost", inner_->error());
+  }
 
   std::unique_ptr<SerialLine> inner_;
-  std::FILE* f_;
+  std::unique_ptr<TraceFile> file_;
   TraceStamp stamp_;
   std::uint8_t inLines_ = 0;
   std::uint8_t reported_ = 0;
@@ -140,15 +150,34 @@ class TracingSerialLine : public SerialLine {
 
 std::unique_ptr<SerialLine> TraceSerialLine(std::unique_ptr<SerialLine> line, const std::string& tracePath,
                                             const std::string& portName, std::string& error, TraceStamp stamp) {
-  std::FILE* f = std::fopen(tracePath.c_str(), "a");
-  if (!f) {
-    error = "the trace file " + tracePath + " (RZN_TRACE) cannot be written";
+  if (IsSameFile(tracePath, portName)) {
+    error = "the trace file " + tracePath + " (RZN_TRACE) is the serial port " + portName + " itself: name a file";
     return nullptr;
   }
-  auto traced = std::make_unique<TracingSerialLine>(std::move(line), f, stamp ? std::move(stamp) : LocalStamp);
+  auto file = TraceFile::open(tracePath, error);
+  if (!file) return nullptr;
+  auto traced = std::make_unique<TracingSerialLine>(std::move(line), std::move(file), stamp ? std::move(stamp) : LocalStamp);
   traced->header(portName + " opened");
   traced->modemStatus();  // the input lines as found at opening
   return traced;
+}
+
+std::string TraceSettingProblem() {
+  const char* trace = std::getenv("RZN_TRACE");
+  if (!trace || !*trace) return {};
+  static const struct {
+    const char* variable;
+    const char* port;
+    const char* byDefault;
+  } Ports[] = {{"RZN_SERIAL", "COM1", "/dev/ttyS0"}, {"RZN_SERIAL2", "COM2", "/dev/ttyS1"}};
+  for (const auto& p : Ports) {
+    const char* set = std::getenv(p.variable);
+    const std::string device = set && *set ? set : p.byDefault;
+    if (IsSameFile(trace, device))
+      return "the trace file " + std::string(trace) + " (RZN_TRACE) is the serial port " + p.port + " (" + p.variable +
+             ") itself: name a file";
+  }
+  return TraceTargetProblem(trace);
 }
 
 }  // namespace plat

@@ -40,9 +40,10 @@ void CalcBakIdMfg(CalcContext& ctx) {
   PutText(image, img::mfg::SerialNo, img::mfg::SerialNoSize, ctx.order.Fnr);
   image.set8(img::mfg::Year, Bcd(ctx.prod.ProdYear[0], ctx.prod.ProdYear[1]));
   image.set8(img::mfg::Week, Bcd(ctx.prod.ProdWeek[0], ctx.prod.ProdWeek[1]));
-  // TYP characters 4 and 5, and 6 and 7 (counted from 1): "RZN6664..." gives 66H 64H.
-  image.set8(img::mfg::Type1, Bcd(ctx.order.TYP[3], ctx.order.TYP[4]));
-  image.set8(img::mfg::Type2, Bcd(ctx.order.TYP[5], ctx.order.TYP[6]));
+  // The series digit with the transmit band digit, then the receive band digit with the
+  // spacing digit: "RZN6664..." gives 66H 64H.
+  image.set8(img::mfg::Type1, Bcd(ctx.Typ(typ::SeriesDigit), ctx.Typ(typ::TxBand)));
+  image.set8(img::mfg::Type2, Bcd(ctx.Typ(typ::RxBand), ctx.Typ(typ::Spacing)));
   PutText(image, img::mfg::TextLine, img::mfg::TextLineSize, ctx.prod.PromTextLine);
 
 }

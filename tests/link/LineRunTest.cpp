@@ -45,7 +45,7 @@ TEST(PontoLineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
   EXPECT_EQ(r.row(20), "     OK");
   EXPECT_EQ(box.wait(), 0);
   const std::string prom = box.file("prom.bin");
-  ASSERT_EQ(prom.size(), loadlink::ImageSize);
+  ASSERT_EQ(prom.size(), fp::PromSize);
   EXPECT_EQ(prom.substr(0, 3), std::string("\x00\x01\x02", 3));  // never sent
   EXPECT_EQ(static_cast<std::uint8_t>(prom[5]), 0xA5);           // the radio's own byte
   for (std::size_t i = 3; i < img.size(); ++i) {

@@ -11,7 +11,7 @@ using namespace loadlink;
 std::string Esc(std::string rest) { return "\x1B" + rest; }
 
 TEST(WriteRecord, RecordZeroCarriesThirteenBytesFromC003) {
-  std::array<std::uint8_t, ImageSize> img{};
+  std::array<std::uint8_t, fp::PromSize> img{};
   for (std::size_t i = 0; i < 16; ++i) img[i] = static_cast<std::uint8_t>(0x10 + i);
   const std::string r = WriteRecord(img, 0);
   // 11H A0H 00H 00H 03H C0H 0DH 00H, then the data 13H .. 1FH
@@ -23,7 +23,7 @@ TEST(WriteRecord, RecordZeroCarriesThirteenBytesFromC003) {
 }
 
 TEST(WriteRecord, RecordsByNumber) {
-  std::array<std::uint8_t, ImageSize> img{};
+  std::array<std::uint8_t, fp::PromSize> img{};
   struct Case {
     int k;
     std::string start;
@@ -38,7 +38,7 @@ TEST(WriteRecord, RecordsByNumber) {
 }
 
 TEST(WriteRecord, CheckMakesTheRecordSumToZero) {
-  std::array<std::uint8_t, ImageSize> img{};
+  std::array<std::uint8_t, fp::PromSize> img{};
   for (std::size_t i = 0; i < img.size(); ++i) img[i] = static_cast<std::uint8_t>(i * 37 + 11);
   for (int k : {0, 1, 64, 127}) {
     const std::string r = WriteRecord(img, k);
@@ -60,7 +60,7 @@ TEST(WriteRecord, EveryByteFrom0003OnIsSentOnce) {
     EXPECT_EQ(s.offset, next);
     next = s.offset + s.count;
   }
-  EXPECT_EQ(next, ImageSize);
+  EXPECT_EQ(next, fp::PromSize);
 }
 
 TEST(ReadCommand, SixteenBytesFromC000) { EXPECT_EQ(ReadCommand(), Esc("3C000\r0010\r")); }

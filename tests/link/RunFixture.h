@@ -84,7 +84,7 @@ struct TempDir {
 };
 
 // An image whose bytes all differ from their neighbours.
-inline std::vector<std::uint8_t> PatternImage(std::size_t size = loadlink::ImageSize) {
+inline std::vector<std::uint8_t> PatternImage(std::size_t size = fp::PromSize) {
   std::vector<std::uint8_t> img(size);
   for (std::size_t i = 0; i < size; ++i) img[i] = static_cast<std::uint8_t>(i * 31 + 7 + i / 256);
   return img;

@@ -11,7 +11,7 @@ namespace {
 
 using linktest::PatternImage;
 using linktest::Rows;
-using loadlink::ImageSize;
+using fp::PromSize;
 using Bytes = std::vector<std::uint8_t>;
 
 const std::array<std::uint8_t, 16> RadioHeader = {0x00, 0x11, 0x22, 0x33, 0x44, 0x5A, 0x66, 0x77,
@@ -70,7 +70,7 @@ TEST(LinkRun, A2048ByteImageEndsInTheRadioWithItsOwnByte0005) {
   const auto& prom = r.box->prom();
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(prom[i], RadioHeader[i]) << i;  // never sent
   EXPECT_EQ(prom[5], 0x5A);  // the radio's own value
-  for (std::size_t i = 3; i < ImageSize; ++i)
+  for (std::size_t i = 3; i < fp::PromSize; ++i)
     if (i != 5) {
       ASSERT_EQ(prom[i], img[i]) << "offset " << i;
     }
@@ -134,7 +134,7 @@ TEST(LinkRun, AShortFileSendsZerosForTheMissingBytes) {
     if (i != 5) {
       EXPECT_EQ(prom[i], img[i]) << i;
     }
-  for (std::size_t i = 100; i < ImageSize; ++i) ASSERT_EQ(prom[i], 0x00) << i;
+  for (std::size_t i = 100; i < fp::PromSize; ++i) ASSERT_EQ(prom[i], 0x00) << i;
 }
 
 TEST(LinkRun, AMissingFileIsReportedAndThePortNeverOpened) {

@@ -88,7 +88,7 @@ TEST_F(EntryTest, BandSevenLimitsFollowOptionsLowAndHigh) {
 TEST(BandLimits, ByModelDigitAndOption) {
   struct Case {
     std::string typ, optA, optB;
-    Band tx, rx;
+    FrequencyLimits tx, rx;
   };
   const Case cases[] = {
       {"RZN6112S25CxL", "0", "0", {136, 174}, {136, 174}},
@@ -107,7 +107,7 @@ TEST(BandLimits, ByModelDigitAndOption) {
     o.TYP = c.typ;
     o.OptA = c.optA;
     o.OptB = c.optB;
-    const Band tx = BandLimits(o, Path::Transmit), rx = BandLimits(o, Path::Receive);
+    const FrequencyLimits tx = BandLimits(o, Side::Transmit), rx = BandLimits(o, Side::Receive);
     EXPECT_EQ(tx.lower, c.tx.lower) << c.typ;
     EXPECT_EQ(tx.upper, c.tx.upper) << c.typ;
     EXPECT_EQ(rx.lower, c.rx.lower) << c.typ;

@@ -18,6 +18,7 @@ class ScriptedLine : public plat::SerialLine {
   std::uint8_t inputLines = 0;
   bool transmitterEmpty = true;
   bool gone = false;
+  bool noModemLines = false;  // setModemControl is refused, as by a device without modem lines
 
   bool setLine(std::uint8_t params) override {
     setups.push_back(params);
@@ -37,13 +38,16 @@ class ScriptedLine : public plat::SerialLine {
   bool dataReady() override { return !received.empty(); }
   bool txEmpty() override { return transmitterEmpty; }
   bool setModemControl(std::uint8_t mcr) override {
+    if (gone || noModemLines) return false;
     outputLines = mcr & plat::modem::OutputLines;
-    return !gone;
+    return true;
   }
   std::uint8_t modemStatus() override { return gone ? 0 : inputLines; }
   bool waitEvent(int) override { return !received.empty(); }
   bool lost() const override { return gone; }
-  std::string error() const override { return gone ? "scripted line gone" : ""; }
+  std::string error() const override {
+    return gone ? "scripted line gone" : noModemLines ? "scripted line has no modem lines" : "";
+  }
 };
 
 }  // namespace test

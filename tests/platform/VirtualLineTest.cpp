@@ -256,9 +256,9 @@ TEST(VirtualLine, RznTraceRecordsTheRun) {
   text.resize(std::fread(text.data(), 1, text.size(), f));
   std::fclose(f);
   EXPECT_NE(text.find("unix:/tmp/rzn-vline-"), std::string::npos) << text;
-  EXPECT_NE(text.find(" in    DSR\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" tx    18\n"), std::string::npos) << text;
-  EXPECT_NE(text.find(" rx    3F\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" in    DSR\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" tx    18\r\n"), std::string::npos) << text;
+  EXPECT_NE(text.find(" rx    3F\r\n"), std::string::npos) << text;
   ::unlink(trace.c_str());
 }
 

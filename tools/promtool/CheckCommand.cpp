@@ -50,7 +50,7 @@ bool CheckOne(const std::string& path) {
     std::uint16_t word = image->get16be(p.at);
     std::uint16_t want = fp::PromImage::PointerWord(p.target);
     if (word != want) {
-      std::cout << path << ": " << Hex4(p.at) << " (" << SectionOffset(p.at) << ") holds " << Hex4(word)
+      std::cout << path << ": " << Hex4(p.at) << " (" << fp::img::SectionPlace(p.at) << ") holds " << Hex4(word)
                 << ", the pointer to the " << p.what << " is " << Hex4(want) << "\n";
       sound = false;
     }

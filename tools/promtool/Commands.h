@@ -28,9 +28,6 @@ std::optional<fp::PromImage> LoadImage(const std::string& path, bool* exact = nu
 // defaults; on failure says why on standard error and gives false.
 bool ReadOrder(const std::string& path, fp::OrderRecord& order);
 
-// The section of the image an offset lies in, and the offset within it: "Channels+000CH".
-std::string SectionOffset(std::size_t offset);
-
 // A 16-bit value as the image map writes it: four upper-case hex digits and "H".
 std::string Hex4(unsigned v);
 

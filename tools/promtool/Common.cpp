@@ -41,13 +41,6 @@ std::string Hex4(unsigned v) {
   return buf;
 }
 
-std::string SectionOffset(std::size_t offset) {
-  for (const auto& sec : fp::img::Sections)
-    if (offset >= sec.start && offset <= sec.last)
-      return std::string(sec.name) + "+" + Hex4(static_cast<unsigned>(offset - sec.start));
-  return "?";
-}
-
 bool WantsHelp(const Args& args) {
   for (const auto& a : args)
     if (a == "--help" || a == "-h") return true;

@@ -32,7 +32,7 @@ int Diff(const Args& args) {
   for (std::size_t i = 0; i < fp::PromSize; ++i) {
     if (a->bytes[i] == b->bytes[i]) continue;
     ++differ;
-    std::string where = SectionOffset(i);
+    std::string where = fp::img::SectionPlace(i);
     where.resize(std::max<std::size_t>(where.size(), 18), ' ');
     std::cout << Hex4(static_cast<unsigned>(i)) << "  " << where << "  " << fp::HexByte(a->bytes[i]) << "  "
               << fp::HexByte(b->bytes[i]) << "\n";

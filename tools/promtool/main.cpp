@@ -4,6 +4,7 @@
 #include <string>
 
 #include "Commands.h"
+#include "platform/Signals.h"
 #include "promcalc/PromCalculation.h"
 
 namespace {
@@ -26,6 +27,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreBrokenPipe();
   std::string cmd = argc > 1 ? argv[1] : "";
   promtool::Args args(argv + (argc > 1 ? 2 : 1), argv + argc);
   if (cmd == "--version") {
