@@ -29,14 +29,10 @@ class Recorder : public Reporter {
   std::vector<std::string>& messages_;
 };
 
-// The last offset of the section `offset` lies in; bytes between two sections (the keyboard
-// header 003AH-003FH) run up to the start of the next one.
+// The last offset of the section `offset` lies in.
 std::size_t SectionEnd(std::size_t offset) {
-  for (const img::Section& s : img::Sections) {
-    if (offset >= s.start && offset <= s.last) return s.last;
-    if (offset < s.start) return s.start - 1u;
-  }
-  return PromSize - 1;
+  const img::Section* s = img::SectionOf(offset);
+  return s ? s->last : PromSize - 1;
 }
 
 }  // namespace

@@ -40,8 +40,8 @@ std::string OrderName(const std::string& path) {
 }
 
 std::string Range(const fp::DecodeFinding& f) {
-  if (f.first == f.last) return SectionOffset(f.first);
-  return SectionOffset(f.first) + ".." + SectionOffset(f.last);
+  if (f.first == f.last) return fp::img::SectionPlace(f.first);
+  return fp::img::SectionPlace(f.first) + ".." + fp::img::SectionPlace(f.last);
 }
 
 void Report(const std::string& image, const fp::DecodedImage& d) {
