@@ -17,6 +17,7 @@
 #include "console/Console.h"
 #include "console/Headless.h"
 #include "platform/SerialPorts.h"
+#include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "text/Revision.h"
 
@@ -57,6 +58,7 @@ int Answered(const burn::Command& cmd) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
   if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   burn::BurnUnit u;

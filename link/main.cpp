@@ -15,6 +15,7 @@
 #include "console/Console.h"
 #include "console/Headless.h"
 #include "link/LinkRun.h"
+#include "platform/Signals.h"
 #include "platform/Terminal.h"
 
 namespace {
@@ -30,6 +31,7 @@ int Run(plat::Machine& m, const std::vector<std::string>& args, loadlink::LoadLi
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
   loadlink::LoadLink ll;
   int code = 1;

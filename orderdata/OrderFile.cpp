@@ -73,6 +73,9 @@ constexpr std::string_view KeyTable =
     "FTF=DEC=PDE=CLD=ADE=SDE=TDE=FDE=Txt=CBT=";
 static_assert(KeyTable.size() == 216);
 
+constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
+constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
+
 constexpr int K(std::string_view key) { return static_cast<int>(KeyTable.find(key) / 4); }
 constexpr int FirstPersonalityKey = K("ADI");  // ADI .. FDE go to the current personality
 constexpr int LastPersonalityKey = K("FDE");
@@ -281,15 +284,18 @@ double OrderFileReader::Frequency(std::string_view text) {
 }
 
 void OrderFileReader::ApplyLine(std::string_view line) {
-  if (line.size() < 4) return;
-  std::size_t pos = KeyTable.find(line.substr(0, 3));
+  // A line is known by its first three characters; a bare key ("ENC", "Cb ") has an empty
+  // value, which takes a telegram out of use or empties a field.
+  if (line.size() < KeyLength) return;
+  std::size_t pos = KeyTable.find(line.substr(0, KeyLength));
   if (pos == std::string_view::npos || pos % 4 != 0) return;
   const int key = static_cast<int>(pos / 4);
 
+  const std::string_view rest = line.size() > ValueStart ? line.substr(ValueStart) : std::string_view();
   std::size_t comma = line.find(',');
-  std::string_view v = comma == std::string_view::npos ? line.substr(4)
-                       : comma < 4                     ? std::string_view()
-                                                       : line.substr(4, comma - 4);
+  std::string_view v = comma == std::string_view::npos ? rest
+                       : comma < ValueStart            ? std::string_view()
+                                                       : line.substr(ValueStart, comma - ValueStart);
   if (key >= FirstPersonalityKey && key <= LastPersonalityKey) {
     if (sps_ < 0) return;
     ApplyPersonalityLine(key, line, v);
@@ -327,7 +333,7 @@ void OrderFileReader::ApplyLine(std::string_view line) {
       break;
     case K("AFB"): o_.AFB = v; break;
     case K("GTE"): o_.GTE = v; break;
-    case K("Txt"): o_.Txt = line.substr(4); break;
+    case K("Txt"): o_.Txt = rest; break;
     case K("CHF"): ApplyChannel(line, v); break;
     case K("SPS"): {
       double p = std::round(Number(v));

@@ -35,7 +35,7 @@ std::string FrequencyText(double mhz);
 //
 // The reader changes the order it is given line by line: the caller loads the defaults first,
 // so that what the file does not mention keeps its default. Lines with an unknown key, "Prg"
-// and "END" lines, lines shorter than four characters and personality lines with no
+// and "END" lines, lines shorter than three characters and personality lines with no
 // personality to go to (before the first "SPS=" line, or after one whose number is not 0 to 3)
 // are skipped. At the end CbType follows CBT when CBT is a digit 1 to 5.
 class OrderFileReader {

@@ -1,18 +1,27 @@
 #include "platform/Files.h"
 
+#include "platform/BoundedWrite.h"
+#include "platform/Signals.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 namespace plat {
 namespace {
+
+constexpr int MaxLinks = 40;              // as the kernel follows them
+constexpr int DeviceStallLimitMs = 30000;  // a device or pipe that takes nothing this long has failed
 
 std::pair<std::string, std::string> SplitDirName(const std::string& path) {
   auto slash = path.rfind('/');
@@ -23,6 +32,87 @@ std::pair<std::string, std::string> SplitDirName(const std::string& path) {
 bool IsRegularFile(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+
+// Where a link points, as a path usable from here (a relative target counts from the link's
+// folder).
+std::string LinkTarget(const std::string& link) {
+  char buf[PATH_MAX];
+  ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+  if (n < 0) return link + "/";  // unreadable: a name that does not exist
+  std::string target(buf, static_cast<std::size_t>(n));
+  return target.starts_with('/') ? target : SplitDirName(link).first + target;
+}
+
+// A link of the process file system (/proc/self/fd/1, /dev/fd/1): it names an open file,
+// which may have no name of its own.
+bool IsProcessLink(const std::string& link) {
+  const std::string dir = SplitDirName(link).first;
+  struct statfs fs{};
+  return ::statfs(dir.empty() ? "." : dir.c_str(), &fs) == 0 && fs.f_type == PROC_SUPER_MAGIC;
+}
+
+FileResult Failed(const std::string& what) { return {false, what}; }
+
+// Writes everything to fd and syncs it.
+FileResult WriteAndSync(int fd, std::string_view data) {
+  std::size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return Failed(n < 0 ? std::strerror(errno) : "nothing written");
+    done += static_cast<std::size_t>(n);
+  }
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Failed(std::strerror(errno));
+  return {true, ""};
+}
+
+// Syncs a folder, so that a rename in it is on the disk.
+FileResult SyncFolder(const std::string& dir) {
+  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return Failed("written, but its folder cannot be synced: " + std::string(std::strerror(errno)));
+  const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+  const int err = errno;
+  ::close(fd);
+  if (!synced) return Failed("written, but its folder cannot be synced: " + std::string(std::strerror(err)));
+  return {true, ""};
+}
+
+// Replaces (or creates) the regular file `target`: the bytes go to a temporary file beside it,
+// which is synced and renamed into place. The end signals wait meanwhile, so that no way out
+// leaves the temporary file behind.
+FileResult ReplaceFile(const std::string& target, std::string_view data) {
+  auto [dir, name] = SplitDirName(target);
+  EndSignalsHeld held;
+  std::random_device rd;
+  std::string tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  if (fd < 0) return Failed(std::strerror(errno));
+  // Keep the mode of the file being replaced.
+  struct stat st{};
+  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  FileResult r = WriteAndSync(fd, data);
+  if (::close(fd) != 0 && r.ok) r = Failed(std::strerror(errno));
+  if (r.ok && ::rename(tmp.c_str(), target.c_str()) != 0) r = Failed(std::strerror(errno));
+  if (!r.ok) {
+    ::unlink(tmp.c_str());
+    return r;
+  }
+  return SyncFolder(dir);
+}
+
+// Writes to a device or a pipe as it stands; one that takes nothing for a while fails.
+FileResult WriteThrough(const std::string& path, std::string_view data) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return Failed(OpenErrorText(errno));
+  const Written w = WriteAll(fd, data, DeviceStallLimitMs);
+  const int err = errno;
+  const bool closed = ::close(fd) == 0;
+  if (w == Written::Stalled) return Failed("it took nothing for " + Duration(DeviceStallLimitMs));
+  if (w == Written::Failed) return Failed(WriteErrorText(err));
+  if (!closed) return Failed(std::strerror(errno));
+  return {true, ""};
 }
 
 }  // namespace
@@ -48,9 +138,33 @@ std::optional<std::string> FindFile(const std::string& path) {
   return found;
 }
 
+WriteTarget TargetForWrite(const std::string& path) {
+  using Way = WriteTarget::Way;
+  struct stat st{};
+  std::string name = path;
+  if (::lstat(name.c_str(), &st) != 0) {
+    auto found = errno == ENOENT ? FindFile(path) : std::nullopt;
+    if (!found) return {Way::Replace, path, ""};  // a new name, or the open says what is wrong
+    name = *found;
+  }
+  for (int hop = 0;; ++hop) {
+    if (::lstat(name.c_str(), &st) != 0) return {Way::Refuse, path, "it is a link to " + name + ", which does not exist"};
+    if (!S_ISLNK(st.st_mode)) break;
+    // /proc/self/fd/N (behind /dev/stdout) stands for a file the program holds open, maybe a
+    // terminal or a pipe: written through as the name it was given.
+    if (IsProcessLink(name)) return {Way::WriteThrough, path, ""};
+    if (hop == MaxLinks) return {Way::Refuse, path, "it is a chain of links that does not end"};
+    name = LinkTarget(name);
+  }
+  if (S_ISREG(st.st_mode)) return {Way::Replace, name, ""};
+  if (S_ISDIR(st.st_mode)) return {Way::Refuse, path, "it is a folder"};
+  if (S_ISSOCK(st.st_mode)) return {Way::Refuse, path, "it is a socket, not a file"};
+  return {Way::WriteThrough, name, ""};  // a device or a named pipe
+}
+
 std::string PathForWrite(const std::string& path) {
-  if (auto existing = FindFile(path)) return *existing;
-  return path;
+  WriteTarget t = TargetForWrite(path);
+  return t.way == WriteTarget::Way::Refuse ? path : t.path;
 }
 
 ReadResult ReadFile(const std::string& path, std::size_t maxBytes) {
@@ -92,49 +206,13 @@ ReadResult ReadFile(const std::string& path, std::size_t maxBytes) {
 }
 
 FileResult WriteFileAtomic(const std::string& path, std::string_view data) {
-  FileResult r;
-  std::string target = PathForWrite(path);
-  auto [dir, name] = SplitDirName(target);
-  std::random_device rd;
-  std::string tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    r.error = std::strerror(errno);
-    return r;
+  const WriteTarget t = TargetForWrite(path);
+  switch (t.way) {
+    case WriteTarget::Way::Refuse: return {false, t.error};
+    case WriteTarget::Way::WriteThrough: return WriteThrough(t.path, data);
+    case WriteTarget::Way::Replace: break;
   }
-  // Keep the mode of the file being replaced.
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      r.error = n < 0 ? std::strerror(errno) : "nothing written";
-      ::close(fd);
-      ::unlink(tmp.c_str());
-      return r;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
-    r.error = std::strerror(errno);
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return r;
-  }
-  if (::close(fd) != 0) {
-    r.error = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return r;
-  }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
-    r.error = std::strerror(errno);
-    ::unlink(tmp.c_str());
-    return r;
-  }
-  r.ok = true;
-  return r;
+  return ReplaceFile(t.path, data);
 }
 
 FileResult WriteFileAtomic(const std::string& path, const Bytes& data) {

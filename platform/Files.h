@@ -4,7 +4,13 @@
 //   Temp.OBJ and temp.obj are one file. An exact match wins; otherwise the first entry of the
 //   directory that matches without regard to case.
 // - A file is written under a temporary name in the same directory and renamed into place only
-//   when every byte was written and the file closed, so a failed write leaves the old file.
+//   when every byte was written, synced and the file closed, so a failed write leaves the old
+//   file; the folder is synced after the rename, so the saved file outlives a power cut. The
+//   end signals are held back meanwhile: a program ended during a save leaves the old file or
+//   the new one, never a temporary file.
+// - Only regular files and new names are replaced. A link to a regular file is followed and
+//   its target replaced; a device or a pipe (also /dev/stdout) is written through and stays
+//   what it is; a folder, a socket or a link to nothing is refused with a message.
 // - Text files are written with CR LF line ends and read with CR LF or LF.
 #pragma once
 
@@ -22,8 +28,21 @@ using Bytes = std::vector<unsigned char>;
 // (the directory part is taken as given); nullopt when there is none.
 std::optional<std::string> FindFile(const std::string& path);
 
-// The path to use for writing `path`: an existing file of that name in any case is replaced
-// under its own name, so that one file never turns into two that differ in case.
+// How a write of a name goes.
+struct WriteTarget {
+  enum class Way { Replace, WriteThrough, Refuse };
+  Way way = Way::Replace;
+  std::string path;   // Replace: the file to replace or create; WriteThrough: the name to open
+  std::string error;  // Refuse: why, for a message ("it is a folder")
+};
+
+// Where a write of `path` goes: an existing file of that name in any case is replaced under
+// its own name, so that one file never turns into two that differ in case; links are followed
+// to what they name.
+WriteTarget TargetForWrite(const std::string& path);
+
+// The path to open for writing `path` (TargetForWrite's path; the name as given when the
+// write would be refused, so that opening it reports why).
 std::string PathForWrite(const std::string& path);
 
 struct FileResult {
@@ -41,7 +60,9 @@ struct ReadResult {
 };
 ReadResult ReadFile(const std::string& path, std::size_t maxBytes);
 
-// Writes the bytes under a temporary name beside the target and renames it into place.
+// Writes the bytes as TargetForWrite says: a regular file under a temporary name beside it,
+// renamed into place; a device or pipe through, within a bound for a device that takes
+// nothing.
 FileResult WriteFileAtomic(const std::string& path, const Bytes& data);
 FileResult WriteFileAtomic(const std::string& path, std::string_view data);
 

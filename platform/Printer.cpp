@@ -1,6 +1,8 @@
 #include "platform/Printer.h"
 
+#include "platform/BoundedWrite.h"
 #include "platform/Cp437.h"
+#include "platform/Signals.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -20,42 +22,13 @@ namespace {
 // How long a printer device or the print spooler may take nothing before it counts as gone.
 constexpr int AnswerLimitMs = 30000;
 
-enum class Written { All, Failed, Stalled };
-
-// Writes all of data to a non-blocking descriptor (a blocking one works too); a device that
-// takes nothing for stallMs ends the write.
-Written WriteAll(int fd, std::string_view data, int stallMs) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      int r = ::poll(&p, 1, stallMs);
-      if (r < 0 && errno == EINTR) continue;
-      if (r == 0) return Written::Stalled;
-      if (r < 0) return Written::Failed;
-      continue;
-    }
-    return Written::Failed;
-  }
-  return Written::All;
-}
-
-std::string Duration(int ms) {
-  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
-}
-
 class FilePrinter : public Printer {
  public:
   FilePrinter(std::string path, int stallLimitMs) : path_(std::move(path)), stallLimitMs_(stallLimitMs) {
     // Non-blocking, so that a device that stalls is waited for within a bound; a file never
     // stalls.
     fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0644);
-    if (fd_ < 0) error_ = "cannot open " + path_ + ": " + std::strerror(errno);
+    if (fd_ < 0) error_ = "cannot open " + path_ + ": " + OpenErrorText(errno);
   }
   ~FilePrinter() override {
     if (fd_ >= 0) ::close(fd_);
@@ -67,7 +40,7 @@ class FilePrinter : public Printer {
     const Written w = WriteAll(fd_, l, stallLimitMs_);
     if (w != Written::All) {
       error_ = "cannot write to " + path_ + ": " +
-               (w == Written::Stalled ? "it took nothing for " + Duration(stallLimitMs_) : std::strerror(errno));
+               (w == Written::Stalled ? "it took nothing for " + Duration(stallLimitMs_) : WriteErrorText(errno));
       ::close(fd_);
       fd_ = -1;
       return false;
@@ -138,7 +111,7 @@ bool SpoolerPrinter::finish() {
   }
   ::close(in[0]);
   ::close(err[1]);
-  ::signal(SIGPIPE, SIG_IGN);
+  IgnoreBrokenPipe();  // a spooler that ends early fails the write, it does not end us
   ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
   bool written = WriteAll(in[1], job_, AnswerLimitMs) == Written::All;
   ::close(in[1]);

@@ -6,10 +6,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <termios.h>
+
 #include <cerrno>
+#include <chrono>
 #include <cstring>
+#include <iterator>
+#include <optional>
+#include <thread>
 
 #include "platform/Files.h"
+#include "platform/Signals.h"
 
 namespace plat {
 namespace {
@@ -44,6 +51,101 @@ class InterruptsIgnored {
   struct sigaction oldQuit_{};
 };
 
+// The signals that are passed on to a running child.
+constexpr int ForwardedSignals[] = {SIGTERM, SIGHUP};
+constexpr int ChildPollMs = 20;  // how often a child asked to end is looked at
+
+// What the forwarding handler needs (async-signal-safe state).
+volatile sig_atomic_t g_child = 0;     // the running child; 0 before it is known
+volatile sig_atomic_t g_endAsked = 0;  // the end signal that came while it ran
+
+void ForwardToChild(int sig) {
+  const int saved = errno;
+  g_endAsked = sig;
+  if (g_child > 0) ::kill(static_cast<pid_t>(g_child), sig);
+  errno = saved;
+}
+
+// Passes SIGTERM and SIGHUP on to the child for its lifetime (a signal ignored by whoever
+// started us stays ignored) and gives the previous handling back.
+class EndSignalsForwarded {
+ public:
+  EndSignalsForwarded() {
+    g_child = 0;
+    g_endAsked = 0;
+    struct sigaction forward{};
+    forward.sa_handler = ForwardToChild;
+    sigemptyset(&forward.sa_mask);
+    for (std::size_t i = 0; i < std::size(ForwardedSignals); ++i) {
+      ::sigaction(ForwardedSignals[i], nullptr, &old_[i]);
+      if (old_[i].sa_handler != SIG_IGN) ::sigaction(ForwardedSignals[i], &forward, nullptr);
+    }
+  }
+  ~EndSignalsForwarded() { restore(); }
+  EndSignalsForwarded(const EndSignalsForwarded&) = delete;
+  EndSignalsForwarded& operator=(const EndSignalsForwarded&) = delete;
+
+  // Async-signal-safe: also used in the child between fork and exec.
+  void restore() const {
+    for (std::size_t i = 0; i < std::size(ForwardedSignals); ++i) ::sigaction(ForwardedSignals[i], &old_[i], nullptr);
+  }
+
+ private:
+  struct sigaction old_[std::size(ForwardedSignals)]{};
+};
+
+// The terminal's settings as they are handed to the child, given back when the child could
+// not do it itself.
+class HandedOverTerminal {
+ public:
+  HandedOverTerminal() : saved_(::isatty(0) && ::tcgetattr(0, &mode_) == 0) {}
+  void giveBack() const {
+    if (saved_) ::tcsetattr(0, TCSANOW, &mode_);
+  }
+
+ private:
+  termios mode_{};
+  bool saved_;
+};
+
+struct ChildEnd {
+  bool reaped = false;  // status holds how it ended
+  bool killed = false;  // it did not end within the bound after an end signal
+  int status = 0;
+};
+
+// Waits for the child's end. Once an end signal was passed on, it has stopLimitMs; then it is
+// killed.
+ChildEnd AwaitChild(pid_t pid, int stopLimitMs) {
+  using Clock = std::chrono::steady_clock;
+  std::optional<Clock::time_point> deadline;
+  ChildEnd end;
+  for (;;) {
+    const pid_t w = ::waitpid(pid, &end.status, g_endAsked ? WNOHANG : 0);
+    end.reaped = w == pid;
+    if (end.reaped || (w < 0 && errno != EINTR)) return end;
+    if (!g_endAsked) continue;
+    if (!deadline) deadline = Clock::now() + std::chrono::milliseconds(stopLimitMs);
+    if (Clock::now() >= *deadline) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(ChildPollMs));
+  }
+  ::kill(pid, SIGKILL);
+  pid_t w;
+  do {
+    w = ::waitpid(pid, &end.status, 0);
+  } while (w < 0 && errno == EINTR);
+  end.reaped = w == pid;
+  end.killed = true;
+  return end;
+}
+
+void RestoreDefault(int sig) {
+  struct sigaction dfl{};
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+}
+
 }  // namespace
 
 std::optional<std::string> FindProgram(const std::string& dir, const std::vector<std::string>& names) {
@@ -57,7 +159,7 @@ std::optional<std::string> FindProgram(const std::string& dir, const std::vector
   return std::nullopt;
 }
 
-ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv) {
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv, int stopLimitMs) {
   ChildResult result;
   // Everything the child needs is prepared before the fork: after it, the child only calls
   // async-signal-safe functions.
@@ -74,7 +176,11 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
     return result;
   }
 
+  const HandedOverTerminal terminal;
   InterruptsIgnored ignored;
+  EndSignalsForwarded forwarded;
+  // Held until the child's number is known, so that no end signal misses the child.
+  EndSignalsHeld held;
   pid_t pid = ::fork();
   if (pid < 0) {
     int err = errno;
@@ -86,12 +192,17 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
   if (pid == 0) {
     ::close(report[0]);
     ignored.restore();
+    forwarded.restore();
+    RestoreDefault(SIGPIPE);
+    held.end();
     ::execv(path.c_str(), cargs.data());
     int err = errno;
     ssize_t unused = ::write(report[1], &err, sizeof err);
     (void)unused;
     ::_exit(127);
   }
+  g_child = pid;
+  held.end();
 
   ::close(report[1]);
   int execErr = 0;
@@ -101,18 +212,19 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
   } while (n < 0 && errno == EINTR);
   ::close(report[0]);
 
-  int status = 0;
-  pid_t w;
-  do {
-    w = ::waitpid(pid, &status, 0);
-  } while (w < 0 && errno == EINTR);
+  const ChildEnd end = AwaitChild(pid, stopLimitMs);
+  if (end.killed) terminal.giveBack();
+  g_child = 0;
+  forwarded.restore();
+  // The end signal that came meanwhile ends this program now, as it would have without a child.
+  if (g_endAsked) ::raise(g_endAsked);
 
   if (n == static_cast<ssize_t>(sizeof execErr)) {
     result.error = std::strerror(execErr);
     return result;
   }
   result.started = true;
-  if (w == pid && WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
+  if (end.reaped && WIFEXITED(end.status)) result.exitCode = WEXITSTATUS(end.status);
   return result;
 }
 

@@ -4,7 +4,14 @@
 // The child inherits the environment, the current directory and the terminal unchanged. While
 // it runs, the parent ignores the terminal's interrupt and quit signals (Ctrl-C, Ctrl-\), so
 // that breaking off the child does not also end the parent and lose what it holds in memory;
-// the child gets the signal handling the parent had before.
+// the child gets the signal handling the parent had before (and a broken pipe ends it, as
+// programs expect).
+//
+// SIGTERM or SIGHUP to the parent while the child runs is passed on to the child, which is
+// waited for (ChildStopLimitMs at most, then it is killed); then the signal takes effect in the
+// parent as it would have without a child. The terminal is restored by the child as it ends;
+// only a child that had to be killed leaves that to the parent, which sets the terminal's
+// settings back to those it handed over.
 #pragma once
 
 #include <optional>
@@ -27,6 +34,10 @@ struct ChildResult {
 // Starts the program at `path` with the argument vector `argv` (argv[0] included) and waits
 // for its end. `started` is false only when the program could not be executed at all (no such
 // file, not executable, not a program, no memory); the child's own failures are its exit code.
-ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv);
+// How long a child asked to end by SIGTERM or SIGHUP has before it is killed.
+inline constexpr int ChildStopLimitMs = 5000;
+
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv,
+                       int stopLimitMs = ChildStopLimitMs);
 
 }  // namespace plat

@@ -111,11 +111,16 @@ void SetInterruptHandlers(void (*fn)(int)) {
   }
 }
 
+// Whether the terminal has the terminfo string capability `name`.
+bool HasCap(const char* name) {
+  const char* s = ::tigetstr(name);
+  return s != nullptr && s != reinterpret_cast<const char*>(-1);
+}
+
 // A terminfo string without its padding marks ("$<5>").
 void AppendCap(const char* name) {
-  const char* s = ::tigetstr(name);
-  if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return;
-  for (const char* p = s; *p; ++p) {
+  if (!HasCap(name)) return;
+  for (const char* p = ::tigetstr(name); *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
       const char* end = std::strchr(p, '>');
       if (end) { p = end; continue; }
@@ -327,16 +332,26 @@ Terminal::Terminal() {
   sa.sa_flags = SA_RESTART;
   ::sigaction(SIGWINCH, &sa, &g_oldWinch);
 
-  impl->screen = ::newterm(nullptr, stdout, stdin);
-  if (impl->screen == nullptr) {
+  // Undoes the start so far, for a terminal that cannot be used.
+  auto giveUp = [&](const std::string& why) {
+    if (impl->screen) {
+      ::endwin();
+      ::delscreen(impl->screen);
+      ::tcsetattr(g_ttyIn, TCSANOW, &g_savedMode);
+    }
     ::sigaction(SIGWINCH, &g_oldWinch, nullptr);
     ::close(wake[0]);
     ::close(wake[1]);
     g_wakeWrite = -1;
     const char* term = std::getenv("TERM");
-    throw TerminalError(std::string("The terminal type \"") + (term ? term : "") +
-                        "\" is not known here; set TERM to the type of this terminal.");
-  }
+    return TerminalError(std::string("The terminal type \"") + (term ? term : "") + "\" " + why +
+                         "; set TERM to the type of this terminal.");
+  };
+  impl->screen = ::newterm(nullptr, stdout, stdin);
+  if (impl->screen == nullptr) throw giveUp("is not known here");
+  // The screens are drawn by placing the cursor: a terminal that cannot (dumb, a printing
+  // terminal) would show nothing while it takes keys.
+  if (!HasCap("cup")) throw giveUp("cannot place the cursor (it has no cursor addressing)");
   ::raw();
   ::noecho();
   ::nonl();

@@ -4,10 +4,12 @@
 
 #include "order/FieldPrg.h"
 #include "order/PortSettings.h"
+#include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "shell/Shell.h"
 
 int main() {
+  plat::IgnoreBrokenPipe();
   try {
     plat::TerminalSession session;
     fp::FieldPrg state{session.machine()};

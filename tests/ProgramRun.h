@@ -33,9 +33,10 @@ struct Result {
 };
 
 // Starts the program of BinDir() in `cwd` with the arguments and the environment added
-// (stdout and stderr go to files in `cwd`), and waits for it.
+// (stdout and stderr go to files in `cwd`, or both to `outFd` when one is given), and waits
+// for it. `code` is -1 when it ended by a signal.
 inline Result RunProgram(const std::string& program, const std::string& cwd, const std::vector<std::string>& args,
-                         const std::vector<std::string>& env) {
+                         const std::vector<std::string>& env, int outFd = -1) {
   std::vector<std::string> argStore{BinDir() + "/" + program};
   argStore.insert(argStore.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -52,8 +53,13 @@ inline Result RunProgram(const std::string& program, const std::string& cwd, con
   posix_spawn_file_actions_init(&fa);
   posix_spawn_file_actions_addchdir_np(&fa, cwd.c_str());
   posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (outFd >= 0) {
+    posix_spawn_file_actions_adddup2(&fa, outFd, 1);
+    posix_spawn_file_actions_adddup2(&fa, outFd, 2);
+  } else {
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  }
   Result r;
   pid_t pid = -1;
   if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) == 0) {

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Signals.h"
 #include "platform/VirtualLine.h"
 #include "sim/pontosim/PontoCore.h"
 
@@ -63,6 +64,7 @@ int Usage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreBrokenPipe();
   pontosim::BoxConfig cfg;
   std::string socket, report, dump;
   for (int i = 1; i < argc; ++i) {

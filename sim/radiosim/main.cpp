@@ -29,6 +29,7 @@
 #include <thread>
 
 #include "platform/Files.h"
+#include "platform/Signals.h"
 #include "platform/VirtualLine.h"
 #include "sim/radiosim/RadioCore.h"
 #include "text/Revision.h"
@@ -74,6 +75,7 @@ int Usage(const std::string& why) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  plat::IgnoreBrokenPipe();
   radiosim::RadioConfig cfg;
   std::string socket, report, dump;
   for (int i = 1; i < argc; ++i) {

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/Printer.h"
+#include "platform/Signals.h"
 
 namespace fs = std::filesystem;
 
@@ -65,6 +66,30 @@ TEST_F(PrinterDir, DeviceThatTakesNothingFailsTheLineWithinTheBound) {
   EXPECT_EQ(p->error(), "cannot write to " + dev.string() + ": it took nothing for 100 ms");
   EXPECT_FALSE(p->line("x")) << "a failed printer stays failed";
   ::close(reader);
+}
+
+TEST_F(PrinterDir, DeviceWhoseReaderLeavesFailsTheLineAndSaysWhy) {
+  plat::IgnoreBrokenPipe();  // as every program does first thing
+  fs::path dev = dir / "lpt1";
+  ASSERT_EQ(::mkfifo(dev.c_str(), 0600), 0);
+  int reader = ::open(dev.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  auto p = plat::OpenPrinterFile(dev.string(), 100);
+  ASSERT_TRUE(p->line("ORDER LISTING")) << p->error();
+  char got[10];
+  ASSERT_EQ(::read(reader, got, sizeof got), 10);
+  ::close(reader);  // the reader leaves after 10 bytes
+  EXPECT_FALSE(p->line("second line"));
+  EXPECT_EQ(p->error(), "cannot write to " + dev.string() + ": its reader has gone");
+  EXPECT_FALSE(p->finish());
+}
+
+TEST_F(PrinterDir, DeviceWithoutAReaderIsNamedAsSuch) {
+  fs::path dev = dir / "lpt1";
+  ASSERT_EQ(::mkfifo(dev.c_str(), 0600), 0);
+  auto p = plat::OpenPrinterFile(dev.string(), 100);
+  EXPECT_FALSE(p->line("x"));
+  EXPECT_NE(p->error().find("nothing reads it"), std::string::npos) << p->error();
 }
 
 TEST_F(PrinterDir, SpoolerGetsTheWholeListingAsOneJob) {

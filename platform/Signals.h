@@ -1,0 +1,38 @@
+// Signals the programs hold or ignore.
+//
+// - A broken pipe is a write error, not an end: every program ignores SIGPIPE from the top of
+//   its main, so that a printer, trace or output whose reader went away fails the write with
+//   EPIPE and the program says so and goes on (or ends in order, the terminal given back).
+// - The end signals (SIGTERM, SIGHUP, SIGINT, SIGQUIT) can be held back for a short piece of
+//   work that must not stop halfway, such as writing a file and renaming it into place; a
+//   signal that came meanwhile takes effect when the hold ends.
+#pragma once
+
+#include <signal.h>
+
+namespace plat {
+
+// The signals that ask a program to end.
+inline constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
+
+// Makes a write to a pipe or socket without a reader fail with EPIPE instead of ending the
+// program. Called first thing in every main.
+void IgnoreBrokenPipe();
+
+// Holds the end signals of the calling thread back for its lifetime, or until end().
+class EndSignalsHeld {
+ public:
+  EndSignalsHeld();
+  ~EndSignalsHeld() { end(); }
+  // Lets the signals through again now; a signal held back takes effect here. Async-signal-
+  // safe (also used in a child between fork and exec).
+  void end();
+  EndSignalsHeld(const EndSignalsHeld&) = delete;
+  EndSignalsHeld& operator=(const EndSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+  bool holding_ = true;
+};
+
+}  // namespace plat
