@@ -25,10 +25,12 @@ class WatchingKeyboard : public plat::ScriptedKeyboard {
  public:
   plat::Key read() override {
     if (screen) statusRows.push_back(screen->rowTrimmed(plat::Screen::Rows - 1));
+    if (screen) rowsAbove.push_back(screen->rowTrimmed(plat::Screen::Rows - 2));
     return ScriptedKeyboard::read();
   }
   const plat::Screen* screen = nullptr;
   std::vector<std::string> statusRows;
+  std::vector<std::string> rowsAbove;  // the row above the status row, at the same keys
 };
 
 struct Dialog : ::testing::Test {
@@ -56,6 +58,12 @@ struct Dialog : ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     return names;
+  }
+  // The row above the status row when the status row showed `status`.
+  std::string AboveAt(std::string_view status) const {
+    for (std::size_t i = 0; i < keys.statusRows.size(); ++i)
+      if (keys.statusRows[i] == status) return keys.rowsAbove[i];
+    return "(not shown: " + std::string(status) + ")";
   }
   bool Saw(std::string_view text) const {
     for (const auto& row : keys.statusRows)
@@ -136,6 +144,7 @@ TEST_F(Dialog, PutThatCannotWriteSaysSo) {
   Type("YTEMP\r ");
   PutPromData(s);
   EXPECT_TRUE(Saw("< unable to write promdata to disk >"));
+  EXPECT_EQ(AboveAt("< unable to write promdata to disk >"), (dir / "missing/TEMP.OBJ: No such file or directory").string());
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(machine.screen.rowTrimmed(24), "");
 }
@@ -156,6 +165,8 @@ TEST_F(Dialog, GetOfAMissingFile) {
   Type("ABC\r ");
   GetPromData(s);
   EXPECT_TRUE(Saw("--- wrong filename ---"));
+  EXPECT_EQ(AboveAt("--- wrong filename ---"), (dir / "ABC.OBJ: No such file or directory").string());
+  EXPECT_EQ(machine.screen.rowTrimmed(23), "");
   EXPECT_EQ(s.prom, PromImage{});
   EXPECT_EQ(s.FileName, "ABC");
 }
@@ -166,6 +177,7 @@ TEST_F(Dialog, GetOfAShortFileSaysSoAndKeepsWhatWasRead) {
   Type("SHORT\r ");
   GetPromData(s);
   EXPECT_TRUE(Saw("- file too short -"));
+  EXPECT_EQ(AboveAt("- file too short -"), (dir / "SHORT.OBJ: 300 of 2048 bytes").string());
   EXPECT_EQ(s.prom.get8(0x012B), 0x5A);
   EXPECT_EQ(s.prom.get8(0x012C), 0xFF);
 }
