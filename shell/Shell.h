@@ -74,6 +74,11 @@ bool WeekAccepted(std::string_view week);
 // the data path can hold becomes ".", the same directory, rather than a cut, wrong path.
 LString<40> DataPathFrom(std::string_view entry, const std::string& currentDir);
 
+// Why no file can be saved in the folder (its name as the file system takes it; "" is the
+// root): "No such file or directory", "it is not a folder", "Permission denied" ...; nullopt
+// when the folder exists and can be written.
+std::optional<std::string> DataPathProblem(const std::string& folder);
+
 // All 2048 bytes of the image to FFH.
 void ClearPromImage(FieldPrg& s);
 
