@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
@@ -14,14 +15,16 @@ namespace {
 constexpr int DetailRow = 24;  // the row above the status row
 constexpr std::size_t RowWidth = 80;
 constexpr std::size_t ProbeBytes = 1;
+constexpr std::size_t MinFileShown = 24;  // "..." and the end of the file's name
 
-// "<file>: <reason>" within one row: the file loses its beginning first.
+// "<file>: <reason>" within one row: the file loses its beginning first, down to a part that
+// still names it; then the reason loses its end.
 std::string DetailLine(std::string_view file, std::string_view reason) {
   const std::string tail = ": " + std::string(reason);
   std::string shown(file);
   if (shown.size() + tail.size() > RowWidth) {
-    const std::size_t room = RowWidth > tail.size() + 3 ? RowWidth - tail.size() - 3 : 0;
-    shown = "..." + shown.substr(shown.size() - std::min(room, shown.size()));
+    const std::size_t room = std::max(RowWidth > tail.size() ? RowWidth - tail.size() : 0, MinFileShown);
+    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
   }
   return (shown + tail).substr(0, RowWidth);
 }

@@ -14,13 +14,14 @@ namespace {
 struct CapturePrinter : plat::Printer {
   std::vector<std::string>* lines;
   bool failOnFinish = false;
+  std::string message = "lp: No default destination.";
   explicit CapturePrinter(std::vector<std::string>* l) : lines(l) {}
   bool line(std::string_view t) override {
     lines->emplace_back(t);
     return true;
   }
   bool finish() override { return !failOnFinish; }
-  std::string error() const override { return "lp: No default destination."; }
+  std::string error() const override { return message; }
 };
 
 struct ListingFixture : ::testing::Test {
@@ -29,6 +30,7 @@ struct ListingFixture : ::testing::Test {
   std::vector<std::string> printed;
   int printerOpens = 0;
   bool failPrinter = false;
+  std::string printerMessage = "lp: No default destination.";
 
   void SetUp() override {
     s.prod.TodayYear = 1989;
@@ -38,6 +40,7 @@ struct ListingFixture : ::testing::Test {
       ++printerOpens;
       auto p = std::make_unique<CapturePrinter>(&printed);
       p->failOnFinish = failPrinter;
+      p->message = printerMessage;
       return p;
     };
   }
@@ -188,6 +191,24 @@ TEST_F(ListingFixture, APrinterThatFailsSaysSoAndWaitsForAKey) {
   failPrinter = true;
   run("PO" "x" "M");
   EXPECT_EQ(s.in.AnswerKey, '@');
+}
+
+TEST_F(ListingFixture, APrinterFailureAsksForAKeyAndALongMessageTakesTheRowAbove) {
+  failPrinter = true;
+  const std::string longMessage = "cannot write to /dev/usb/lp0: " + std::string(60, 'x');
+  const struct {
+    std::string message, status, above;
+  } cases[] = {
+      {"lp: No default destination.", "- printer: lp: No default destination. - press a key", ""},
+      {longMessage, "- printer failed - press a key", ("printer: " + longMessage).substr(0, 80)},
+  };
+  for (const auto& c : cases) {
+    printerMessage = c.message;
+    hm.keys.type("PO");
+    EXPECT_THROW(fp::Listings(s), plat::KeyScriptExhausted);
+    EXPECT_EQ(s.in.screen().rowTrimmed(24), c.status);
+    EXPECT_EQ(s.in.screen().rowTrimmed(23), c.above);
+  }
 }
 
 }  // namespace
