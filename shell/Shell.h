@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/LString.h"
 #include "text/Revision.h"
@@ -41,6 +42,9 @@ struct ShellOptions {
   // folder that holds fieldprg itself.
   std::string programDir;
   ShellActions actions;
+  // Messages of the start (settings that name nothing the package knows), each shown with a
+  // wait for a key after the title screen.
+  std::vector<std::string> startNotes;
 
   ShellOptions();  // programDir from the running program
 };

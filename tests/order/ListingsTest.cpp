@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -223,6 +224,21 @@ TEST(PortSettings, AddressesAndNames) {
   EXPECT_EQ(fp::ParsePort(""), std::nullopt);
   EXPECT_EQ(fp::ParsePort("printer"), std::nullopt);
   EXPECT_EQ(fp::ParsePort("12345"), std::nullopt);
+  EXPECT_EQ(fp::ParsePort("LPT9"), std::nullopt);
+  EXPECT_EQ(fp::ParsePort("12"), std::nullopt) << "a port the package does not know";
+}
+
+TEST(PortSettings, ASettingThatNamesNoPortIsReportedAndTheDefaultKept) {
+  plat::HeadlessMachine hm;
+  fp::FieldPrg s{hm.machine};
+  ::setenv("RZN_PRINTER_PORT", "LPT9", 1);
+  ::setenv("RZN_PLUG_PORT", "lpt3", 1);
+  const auto notes = fp::ReadPortSettings(s);
+  ::unsetenv("RZN_PRINTER_PORT");
+  ::unsetenv("RZN_PLUG_PORT");
+  EXPECT_EQ(notes, std::vector<std::string>{"RZN_PRINTER_PORT=LPT9 names no port; 378 (LPT1) is used - press a key"});
+  EXPECT_EQ(s.PrinterPort, 0x378);
+  EXPECT_EQ(s.CodeplugPort, 0x3BC);
 }
 
 }  // namespace
