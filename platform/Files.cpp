@@ -15,7 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <ctime>
 
 namespace plat {
 namespace {
@@ -55,8 +55,8 @@ bool IsProcessLink(const std::string& link) {
 
 FileResult Failed(const std::string& what) { return {false, what}; }
 
-// Writes everything to fd and syncs it.
-FileResult WriteAndSync(int fd, std::string_view data) {
+// Writes everything to fd and syncs it (Durability::Now).
+FileResult WriteAndSync(int fd, std::string_view data, Durability when) {
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -64,7 +64,8 @@ FileResult WriteAndSync(int fd, std::string_view data) {
     if (n <= 0) return Failed(n < 0 ? std::strerror(errno) : "nothing written");
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Failed(std::strerror(errno));
+  if (when == Durability::Now && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    return Failed(std::strerror(errno));
   return {true, ""};
 }
 
@@ -79,27 +80,43 @@ FileResult SyncFolder(const std::string& dir) {
   return {true, ""};
 }
 
+// Creates a new file `stem` + six digits: the digits from the thread and the clock, so that
+// threads and programs writing beside each other take different names, and the next number
+// when one is taken. Gives the descriptor (-1 with errno) and the name.
+int CreateTemporary(const std::string& stem, std::string& name) {
+  constexpr unsigned Names = 1000000;  // six digits
+  constexpr int Tries = 100;
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  unsigned n = static_cast<unsigned>(::gettid()) * 7919u + static_cast<unsigned>(now.tv_nsec);
+  for (int i = 0; i < Tries; ++i, ++n) {
+    name = stem + std::to_string(n % Names);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
 // Replaces (or creates) the regular file `target`: the bytes go to a temporary file beside it,
 // which is synced and renamed into place. The end signals wait meanwhile, so that no way out
 // leaves the temporary file behind.
-FileResult ReplaceFile(const std::string& target, std::string_view data) {
+FileResult ReplaceFile(const std::string& target, std::string_view data, Durability when) {
   auto [dir, name] = SplitDirName(target);
   EndSignalsHeld held;
-  std::random_device rd;
-  std::string tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  std::string tmp;
+  const int fd = CreateTemporary(dir + "." + name + ".tmp", tmp);
   if (fd < 0) return Failed(std::strerror(errno));
   // Keep the mode of the file being replaced.
   struct stat st{};
   if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  FileResult r = WriteAndSync(fd, data);
+  FileResult r = WriteAndSync(fd, data, when);
   if (::close(fd) != 0 && r.ok) r = Failed(std::strerror(errno));
   if (r.ok && ::rename(tmp.c_str(), target.c_str()) != 0) r = Failed(std::strerror(errno));
   if (!r.ok) {
     ::unlink(tmp.c_str());
     return r;
   }
-  return SyncFolder(dir);
+  return when == Durability::Now ? SyncFolder(dir) : r;
 }
 
 // Writes to a device or a pipe as it stands; one that takes nothing for a while fails.
@@ -205,18 +222,35 @@ ReadResult ReadFile(const std::string& path, std::size_t maxBytes) {
   return r;
 }
 
-FileResult WriteFileAtomic(const std::string& path, std::string_view data) {
-  const WriteTarget t = TargetForWrite(path);
+FileResult WriteFileAtomic(const WriteTarget& t, std::string_view data, Durability when) {
   switch (t.way) {
     case WriteTarget::Way::Refuse: return {false, t.error};
     case WriteTarget::Way::WriteThrough: return WriteThrough(t.path, data);
     case WriteTarget::Way::Replace: break;
   }
-  return ReplaceFile(t.path, data);
+  return ReplaceFile(t.path, data, when);
 }
 
-FileResult WriteFileAtomic(const std::string& path, const Bytes& data) {
-  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+FileResult WriteFileAtomic(const std::string& path, std::string_view data, Durability when) {
+  return WriteFileAtomic(TargetForWrite(path), data, when);
+}
+
+FileResult WriteFileAtomic(const std::string& path, const Bytes& data, Durability when) {
+  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), when);
+}
+
+FileResult SyncFolders(const std::vector<std::string>& folders) {
+  for (const std::string& dir : folders) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failed(dir + ": cannot be synced: " + std::strerror(errno));
+    const bool synced = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) return Failed(dir + ": cannot be synced: " + std::strerror(err));
+  }
+  for (const std::string& dir : folders)
+    if (FileResult r = SyncFolder(dir); !r.ok) return Failed(dir + ": " + r.error);
+  return {true, ""};
 }
 
 std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLine, std::size_t maxLines) {

@@ -13,11 +13,11 @@ const char* const kUsage =
     "usage: promtool COMMAND [ARGS]\n"
     "\n"
     "  calc ORDER.DTA... [-o IMAGE.OBJ|DIR] [--year YY] [--week WW] [--text TEXT]\n"
-    "                    [--crystal std|alt] [--verbose]\n"
+    "                    [--crystal std|alt] [--verbose|--quiet|--json] [--jobs N]\n"
     "                          compute the image of each order file\n"
     "  list order ORDER.DTA    the order listing, as printed\n"
     "  list image IMAGE.OBJ    the PROM listing, as printed\n"
-    "  check IMAGE.OBJ...      size, checksum and the fixed section pointers\n"
+    "  check [--json] IMAGE.OBJ...  size, checksum and the fixed section pointers\n"
     "  diff A.OBJ B.OBJ        the bytes that differ, by section and offset\n"
     "\n"
     "  promtool COMMAND --help shows the help of one command; --version the revision.\n";
