@@ -62,8 +62,8 @@ class SerialLine {
   virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
   bool write(std::uint8_t b) { return write(&b, 1); }
 
-  // Reads one byte, waiting at most timeoutMs (0: only what is there). -1 when none came
-  // in time, -2 when the line is gone.
+  // Reads one byte, waiting at most timeoutMs (0: only what is there); the wait blocks on the
+  // device or socket, it does not spin. -1 when none came in time, -2 when the line is gone.
   virtual int read(int timeoutMs) = 0;
   // True when a received byte is waiting.
   virtual bool dataReady() = 0;
@@ -81,7 +81,9 @@ class SerialLine {
   // unread should read them first, or it is woken at once every time.
   virtual bool waitEvent(int timeoutMs) = 0;
 
-  // True once the line is gone: the simulator ended the connection, the device vanished.
+  // True once the line is gone: the simulator ended the connection, the device vanished (a USB
+  // adapter pulled out); error() then says "the serial line is gone" or that the simulator
+  // ended the connection, and every later call fails at once.
   virtual bool lost() const = 0;
   // What went wrong last, for a message.
   virtual std::string error() const = 0;
