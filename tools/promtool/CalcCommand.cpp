@@ -13,6 +13,7 @@
 #include "CalcBatch.h"
 #include "CalcOutput.h"
 #include "Commands.h"
+#include "decode/Decoder.h"
 #include "image/ImageFile.h"
 
 namespace promtool {
@@ -20,8 +21,8 @@ namespace {
 
 const char* const kHelp =
     "usage: promtool calc ORDER.DTA... [-o IMAGE.OBJ|DIR] [--year YY] [--week WW]\n"
-    "                     [--text TEXT] [--crystal std|alt] [--verbose|--quiet|--json]\n"
-    "                     [--jobs N]\n"
+    "                     [--text TEXT] [--crystal std|alt] [--setup-from IMAGE.OBJ]\n"
+    "                     [--verbose|--quiet|--json] [--jobs N]\n"
     "\n"
     "Computes the PROM image of each order file as fieldprg does and writes it beside the\n"
     "order file with the extension .OBJ (or to -o: a file for one order, a folder for several).\n"
@@ -29,6 +30,8 @@ const char* const kHelp =
     "  --text TEXT            the PROM text line (16 characters); default \"made in service \"\n"
     "  --crystal std|alt      the answer to \"Always Selfquieting!\": standard or alternative\n"
     "                         reference crystal; default std\n"
+    "  --setup-from IMAGE.OBJ year, week, text line and crystal answer as that image holds them\n"
+    "                         (options after it change single values again)\n"
     "  --verbose              also the progress lines of the calculation\n"
     "  --quiet                one line per order: its errors and warnings, and the image\n"
     "  --json                 one JSON object per order on standard output: file, image,\n"
@@ -104,6 +107,15 @@ bool ParseOptions(const Args& args, CalcOptions& o) {
         return false;
       }
       o.settings.crystal = v == "alt" ? 'A' : 'S';
+    } else if (a == "--setup-from") {
+      if (!value(v)) return false;
+      auto image = LoadImage(v);
+      if (!image) return false;
+      const fp::ImageSetup setup = fp::SetupFromImage(*image);
+      o.settings.prod.ProdYear = setup.prod.ProdYear;
+      o.settings.prod.ProdWeek = setup.prod.ProdWeek;
+      o.settings.prod.PromTextLine = setup.prod.PromTextLine;
+      o.settings.crystal = setup.crystal;
     } else if (a == "--jobs") {
       if (!value(v)) return false;
       if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) == 0) {
