@@ -5,8 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <linux/magic.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -22,6 +22,7 @@ namespace {
 
 constexpr int MaxLinks = 40;              // as the kernel follows them
 constexpr int DeviceStallLimitMs = 30000;  // a device or pipe that takes nothing this long has failed
+constexpr int TemporaryNameAttempts = 5;   // temporary names tried when one is taken
 
 std::pair<std::string, std::string> SplitDirName(const std::string& path) {
   auto slash = path.rfind('/');
@@ -33,7 +34,6 @@ bool IsRegularFile(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
 
 // Where a link points, as a path usable from here (a relative target counts from the link's
 // folder).
@@ -68,10 +68,11 @@ FileResult WriteAndSync(int fd, std::string_view data) {
   return {true, ""};
 }
 
-// Syncs a folder, so that a rename in it is on the disk.
+// Syncs a folder, so that a rename in it is on the disk. A folder that may not be read
+// cannot be synced by us; the file is written all the same.
 FileResult SyncFolder(const std::string& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Failed("written, but its folder cannot be synced: " + std::string(std::strerror(errno)));
+  if (fd < 0) return {true, ""};
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
   const int err = errno;
   ::close(fd);
@@ -86,8 +87,13 @@ FileResult ReplaceFile(const std::string& target, std::string_view data) {
   auto [dir, name] = SplitDirName(target);
   EndSignalsHeld held;
   std::random_device rd;
-  std::string tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  std::string tmp;
+  int fd = -1;
+  for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
+    tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) return Failed(std::strerror(errno));
   // Keep the mode of the file being replaced.
   struct stat st{};
@@ -148,7 +154,9 @@ WriteTarget TargetForWrite(const std::string& path) {
     name = *found;
   }
   for (int hop = 0;; ++hop) {
-    if (::lstat(name.c_str(), &st) != 0) return {Way::Refuse, path, "it is a link to " + name + ", which does not exist"};
+    if (::lstat(name.c_str(), &st) != 0)
+      return {Way::Refuse, path,
+              "it is a link to " + name + (errno == ENOENT ? ", which does not exist" : ": " + std::string(std::strerror(errno)))};
     if (!S_ISLNK(st.st_mode)) break;
     // /proc/self/fd/N (behind /dev/stdout) stands for a file the program holds open, maybe a
     // terminal or a pipe: written through as the name it was given.

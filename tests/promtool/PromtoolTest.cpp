@@ -28,6 +28,7 @@ struct Promtool : ::testing::Test {
     fs::create_directories(dir);
   }
   void TearDown() override { fs::remove_all(dir); }
+  std::vector<std::string> env;  // NAME=value settings for the next runs
 
   static std::string Binary() {
     const char* bin = std::getenv("RZN_BIN_DIR");
@@ -51,6 +52,7 @@ struct Promtool : ::testing::Test {
     if (pid == 0) {
       std::freopen(out.c_str(), "w", stdout);
       std::freopen(err.c_str(), "w", stderr);
+      for (auto& e : env) ::putenv(e.data());
       std::string bin = Binary();
       std::vector<char*> argv{bin.data()};
       for (auto& a : args) argv.push_back(a.data());
@@ -133,6 +135,26 @@ TEST_F(Promtool, ListsAsPrinted) {
   Result i = run({"list", "image", (dir / "A.OBJ").string()});
   EXPECT_EQ(i.code, 0);
   EXPECT_NE(i.out.find("\nKeyboard:    0040H\n"), std::string::npos);
+}
+
+TEST_F(Promtool, ListOfAnOrderIsUtf8InAUtf8LocaleAndThePrintersBytesWithCp437) {
+  fp::OrderRecord o;
+  o.Txt = "M\x81ller \xC9";  // code page 437: u umlaut, box corner
+  std::string dta = order("U.DTA", o);
+  const struct {
+    std::vector<std::string> env, args;
+    std::string shown;
+  } cases[] = {
+      {{"LC_ALL=C.UTF-8"}, {"list", "order", dta}, "M\xC3\xBCller \xE2\x95\x94"},
+      {{"LC_ALL=C.UTF-8"}, {"list", "--cp437", "order", dta}, "M\x81ller \xC9"},
+      {{"LC_ALL=C"}, {"list", "order", dta}, "M\x81ller \xC9"},
+  };
+  for (const auto& c : cases) {
+    env = c.env;
+    Result r = run(c.args);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\n" + c.shown + "\n"), std::string::npos) << c.env[0] << " " << c.args[1];
+  }
 }
 
 TEST_F(Promtool, ListOfAMissingFileSaysWhichFileAndFails) {

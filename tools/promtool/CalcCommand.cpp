@@ -7,6 +7,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "decode/Decoder.h"
 #include "orderdata/OrderFile.h"
 #include "orderdata/OrderRecord.h"
 #include "platform/Files.h"
@@ -18,7 +19,7 @@ namespace {
 
 const char* const kHelp =
     "usage: promtool calc ORDER.DTA... [-o IMAGE.OBJ|DIR] [--year YY] [--week WW]\n"
-    "                     [--text TEXT] [--crystal std|alt] [--verbose]\n"
+    "                     [--text TEXT] [--crystal std|alt] [--setup-from IMAGE.OBJ] [--verbose]\n"
     "\n"
     "Computes the PROM image of each order file as fieldprg does and writes it beside the\n"
     "order file with the extension .OBJ (or to -o: a file for one order, a folder for several).\n"
@@ -26,6 +27,8 @@ const char* const kHelp =
     "  --text TEXT            the PROM text line (16 characters); default \"made in service \"\n"
     "  --crystal std|alt      the answer to \"Always Selfquieting!\": standard or alternative\n"
     "                         reference crystal; default std\n"
+    "  --setup-from IMAGE.OBJ year, week, text line and crystal answer as that image holds them\n"
+    "                         (options after it change single values again)\n"
     "  --verbose              also the progress lines of the calculation\n"
     "Every message of the calculation goes to standard error, after the file's name.\n"
     "Exit code: 0 no message, 2 a calculation showed an error or warning, 1 a file could not be\n"
@@ -124,6 +127,15 @@ bool ParseOptions(const Args& args, CalcOptions& o) {
         return false;
       }
       o.crystal = v == "alt" ? 'A' : 'S';
+    } else if (a == "--setup-from") {
+      if (!value(v)) return false;
+      auto image = LoadImage(v);
+      if (!image) return false;
+      const fp::ImageSetup setup = fp::SetupFromImage(*image);
+      o.prod.ProdYear = setup.prod.ProdYear;
+      o.prod.ProdWeek = setup.prod.ProdWeek;
+      o.prod.PromTextLine = setup.prod.PromTextLine;
+      o.crystal = setup.crystal;
     } else if (a == "--verbose") {
       o.verbose = true;
     } else if (a.starts_with("-") && a != "-") {
