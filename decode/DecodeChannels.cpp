@@ -1,0 +1,171 @@
+// The channel definition (0100H-029FH) and the synthesizer section (02A0H-04FFH) back to the
+// channel slots: numbers, flags, personalities, and the transmit and receive frequencies that
+// the dividers of each technical number stand for.
+//
+// A frequency is found by computing the dividers forward: first the frequency the dividers
+// give exactly (on the raster, the plainest order), then frequencies 1 Hz apart on both sides
+// of it, up to half a raster step, for images whose frequencies lie off the raster.
+#include <cmath>
+#include <optional>
+#include <vector>
+
+#include "decode/DecodeWork.h"
+#include "decode/SynthHalf.h"
+#include "orderdata/OrderFile.h"
+#include "text/Convert.h"
+
+namespace fp::dec {
+
+namespace {
+
+constexpr double OneHz = 0.000001;  // MHz; the order file keeps six decimals
+constexpr int TechnicalNumbers = ChannelCount;
+
+// A frequency as the order file gives it back: six decimals, read, plus the tenth of a hertz.
+double Stored(double mhz) {
+  double v = 0;
+  ValuErrConvert(FrequencyText(mhz).substr(0, 10), v);
+  return v + FrequencyOffset;
+}
+
+HalfBytes HalfAt(const DecodeWork& w, std::size_t at) { return {w.at(at), w.at(at + 1), w.at(at + 2)}; }
+
+// The nominal frequency of the half, if it computes back to the same bytes.
+bool NominalFits(SynthModel& m, const HalfBytes& half, Side side) {
+  return m.Bytes(Stored(m.Nominal(half, side)), side) == half;
+}
+
+// The stored frequency whose half is `half`: the nominal one, else the nearest 1 Hz step that
+// gives the same bytes; one without a message of the calculation is preferred.
+std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz) {
+  const double nominal = std::round(m.Nominal(half, side) / OneHz) * OneHz;
+  std::optional<double> first;
+  for (int k = 0; k <= searchHz; ++k) {
+    for (int sign : {1, -1}) {
+      if (k == 0 && sign < 0) continue;
+      const double f = Stored(nominal + sign * k * OneHz);
+      bool clean = false;
+      if (m.Bytes(f, side, &clean) != half) continue;
+      if (clean) return f;
+      if (!first) first = f;
+    }
+  }
+  return first;
+}
+
+// Half a raster step of the channel frequency, in hertz (band 66 halves its frequencies).
+int SearchRange(SynthModel& m, const HalfBytes& half, Side side) {
+  const HalfBytes next = {half[0], half[1], static_cast<std::uint8_t>(half[2] + 2)};
+  const double step = std::fabs(m.Nominal(next, side) - m.Nominal(half, side));
+  return static_cast<int>(step / OneHz / 2) + 1;
+}
+
+std::string ChannelNumberText(DecodeWork& w, std::size_t at, std::uint8_t v) {
+  if (v <= 99) return Whole(v);
+  if (v >= 247) return "-" + Whole(256 - v);  // two characters: "-1" gives FFH
+  w.Finding(at, at, "channel number " + Whole(v) + " has no two-character text");
+  return Whole(v % 100);
+}
+
+void DecodeTable(DecodeWork& w, int n) {
+  namespace ch = img::chan;
+  for (int c = 1; c <= n; ++c) {
+    ChannelSlot& slot = w.order.Channel(c);
+    const std::size_t at = ch::Entry(c);
+    slot.CHF = ChannelNumberText(w, at + ch::EntryNumber, w.at(at + ch::EntryNumber));
+    slot.TNo = w.at(at + ch::EntryTNo);
+    const std::uint8_t flags = w.at(at + ch::EntryFlags);
+    slot.SPS = flags & ch::FlagSpsMask;
+    slot.PLG = (flags & ch::FlagPlg) != 0;
+    slot.POW = (flags & ch::FlagPow) != 0;
+    if (flags & ~(ch::FlagSpsMask | ch::FlagPlg | ch::FlagPow | ch::FlagClockHarmonic))
+      w.Finding(at + ch::EntryFlags, at + ch::EntryFlags, "channel " + Whole(c) + ": flag bits 2 to 4 are set");
+  }
+  // Two channel digits with one-digit numbers: the first number is written with a leading 0.
+  if (w.at(ch::Digits) == 2 && n >= 2) {
+    bool twoChars = false;
+    for (int c = 1; c <= n; ++c) twoChars = twoChars || w.order.Channel(c).CHF.size() == 2;
+    if (!twoChars) w.order.Channel(1).CHF = "0" + w.order.Channel(1).CHF.str();
+  }
+}
+
+// Band 77 reads its band rows by options A and B: the pair under which most halves of the
+// synthesizer section compute back to their bytes.
+void ChooseBandOptions(DecodeWork& w, const std::vector<int>& numbers) {
+  OrderRecord& o = w.order;
+  const bool a77 = o.TYP[4] == '7', b77 = o.TYP[5] == '7';
+  if (!a77 && !b77) return;
+  int best = -1;
+  std::string bestA = o.OptA.str(), bestB = o.OptB.str();
+  for (const char* a : {"L", "H"}) {
+    for (const char* b : {"L", "H"}) {
+      OrderRecord trial = o;
+      if (a77) trial.OptA = a;
+      if (b77) trial.OptB = b;
+      SynthModel m(trial);
+      int fits = 0;
+      for (int t : numbers) {
+        const std::size_t at = img::synth::Entry(t);
+        fits += NominalFits(m, HalfAt(w, at + img::synth::ReceiveHalf), Side::Receive);
+        fits += NominalFits(m, HalfAt(w, at + img::synth::TransmitHalf), Side::Transmit);
+      }
+      if (fits > best) best = fits, bestA = a77 ? a : bestA, bestB = b77 ? b : bestB;
+    }
+  }
+  o.OptA = bestA;
+  o.OptB = bestB;
+}
+
+double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t) {
+  const HalfBytes half = HalfAt(w, at);
+  if (half[2] % 2 == 0 || (half[0] & 0x04)) {
+    w.Finding(at, at + 2, "synthesizer entry " + Whole(t) + ": the dividers are not a divider triple");
+    return 0;
+  }
+  auto f = FindFrequency(m, half, side, SearchRange(m, half, side));
+  if (!f) {
+    w.Finding(at, at + 2, std::string("synthesizer entry ") + Whole(t) + ": no " +
+                              (side == Side::Receive ? "receive" : "transmit") + " frequency gives these dividers");
+    return Stored(m.Nominal(half, side));
+  }
+  return *f;
+}
+
+}  // namespace
+
+void DecodeChannels(DecodeWork& w) {
+  namespace ch = img::chan;
+  int n = w.at(ch::Count);
+  if (n > ChannelCount) {
+    w.Finding(ch::Count, ch::Count, "channel count " + Whole(n) + " is above 99");
+    n = ChannelCount;
+  }
+  DecodeTable(w, n);
+
+  std::vector<int> numbers;  // the technical numbers in use, each once
+  for (int c = 1; c <= n; ++c) {
+    const int t = w.order.Channel(c).TNo;
+    if (t >= TechnicalNumbers) {
+      w.Finding(ch::Entry(c) + ch::EntryTNo, ch::Entry(c) + ch::EntryTNo, "channel " + Whole(c) + ": technical number " + Whole(t) + " is above 98");
+      continue;
+    }
+    if (std::find(numbers.begin(), numbers.end(), t) == numbers.end()) numbers.push_back(t);
+  }
+  ChooseBandOptions(w, numbers);
+
+  SynthModel m(w.order);
+  std::array<std::array<double, 2>, TechnicalNumbers> pair{};
+  for (int t : numbers) {
+    const std::size_t at = img::synth::Entry(t);
+    pair[t][0] = DecodeHalf(w, m, at + img::synth::ReceiveHalf, Side::Receive, t);
+    pair[t][1] = DecodeHalf(w, m, at + img::synth::TransmitHalf, Side::Transmit, t);
+  }
+  for (int c = 1; c <= n; ++c) {
+    ChannelSlot& slot = w.order.Channel(c);
+    if (slot.TNo >= TechnicalNumbers) continue;
+    slot.RXF = pair[slot.TNo][0];
+    slot.TXF = pair[slot.TNo][1];
+  }
+}
+
+}  // namespace fp::dec
