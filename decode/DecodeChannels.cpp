@@ -22,11 +22,9 @@ constexpr double OneHz = 0.000001;  // MHz; the order file keeps six decimals
 constexpr int TechnicalNumbers = ChannelCount;
 
 // A frequency as the order file gives it back: six decimals, read, plus the tenth of a hertz.
-double Stored(double mhz) {
-  double v = 0;
-  ValuErrConvert(FrequencyText(mhz).substr(0, 10), v);
-  return v + FrequencyOffset;
-}
+// Reading "150.012500" gives the double nearest 150012500 / 10^6, as the division does.
+double StoredHz(long long hz) { return static_cast<double>(hz) / 1e6 + FrequencyOffset; }
+double Stored(double mhz) { return StoredHz(std::llround(mhz * 1e6)); }
 
 HalfBytes HalfAt(const DecodeWork& w, std::size_t at) { return {w.at(at), w.at(at + 1), w.at(at + 2)}; }
 
@@ -38,12 +36,20 @@ bool NominalFits(SynthModel& m, const HalfBytes& half, Side side) {
 // The stored frequency whose half is `half`: the nominal one, else the nearest 1 Hz step that
 // gives the same bytes; one without a message of the calculation is preferred.
 std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz) {
-  const double nominal = std::round(m.Nominal(half, side) / OneHz) * OneHz;
+  const long long nominal = std::llround(m.Nominal(half, side) * 1e6);
+  // The band row is far wider than the search: a half whose band the search cannot reach,
+  // or whose A lies above any A of the prescaler, has no frequency.
+  const std::uint8_t band = half[0] & 0xF0;
+  if ((m.Bytes(StoredHz(nominal - searchHz), side)[0] & 0xF0) != band &&
+      (m.Bytes(StoredHz(nominal), side)[0] & 0xF0) != band &&
+      (m.Bytes(StoredHz(nominal + searchHz), side)[0] & 0xF0) != band)
+    return std::nullopt;
+  if ((half[2] - 1) / 2 > m.Prescaler()) return std::nullopt;
   std::optional<double> first;
   for (int k = 0; k <= searchHz; ++k) {
     for (int sign : {1, -1}) {
       if (k == 0 && sign < 0) continue;
-      const double f = Stored(nominal + sign * k * OneHz);
+      const double f = StoredHz(nominal + sign * k);
       bool clean = false;
       if (m.Bytes(f, side, &clean) != half) continue;
       if (clean) return f;

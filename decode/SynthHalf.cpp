@@ -35,3 +35,9 @@ double SynthModel::Nominal(const HalfBytes& half, Side side) {
 }
 
 }  // namespace fp::dec
+
+namespace fp::dec {
+
+int SynthModel::Prescaler() { return PlanFor(ctx_).prescaler; }
+
+}  // namespace fp::dec

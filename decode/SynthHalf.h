@@ -37,6 +37,7 @@ class SynthModel {
   // The channel frequency (MHz, not yet stored) whose synthesizer frequency the dividers
   // of the half give exactly: (N x P + A) x raster, taken back through the oscillator offset.
   double Nominal(const HalfBytes& half, Side side);
+  int Prescaler();
 
  private:
   OrderRecord order_;
