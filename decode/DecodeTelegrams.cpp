@@ -65,8 +65,35 @@ void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
   if (group >= 0) sps.GRP = std::string(1, HexDigit(static_cast<unsigned>(group)));
 }
 
-// TON: the system most of its telegrams use (BYE and DTM aside); the action codes of DEC and
-// PDE say whether it is BZV.
+// True when a digit of the encoding is the decoder's "Z" (80H).
+bool HasZ(const DecodeWork& w, const TelegramMap& m, int e) {
+  if (e < 0) return false;
+  const std::size_t start = EncodingStart(m, e), end = start + m.encodings[e].length;
+  for (std::size_t at = start + HeaderBytes; at < end; ++at)
+    if (w.at(at) == 0x80) return true;
+  return false;
+}
+
+// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one.
+bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) {
+  const std::size_t block = img::action::Block(j);
+  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
+  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
+  auto inUse = [&](int k) { return m.encodingOf[j][k] >= 0; };
+  std::uint8_t want1 = 0x00;
+  if (inUse(Tg::DEC)) want1 = bzv ? (HasZ(w, m, m.encodingOf[j][Tg::DEC]) ? 0x40 : 0x9F) : (inUse(Tg::AC1) ? 0x9F : 0x1F);
+  bool fit2 = code2 == 0x00;
+  if (inUse(Tg::PDE)) {
+    const bool z = bzv && HasZ(w, m, m.encodingOf[j][Tg::PDE]);
+    if (z) fit2 = code2 == 0x41;
+    else if (!bzv && !inUse(Tg::AC2)) fit2 = code2 == 0x2F;
+    else fit2 = code2 == 0xB9 || code2 == 0xAF;
+  }
+  return code1 == want1 && fit2;
+}
+
+// TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
+// action codes of DEC and PDE, which tell BZV from the others.
 void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
   SpsSlot& sps = w.order.Sps[j];
   std::map<std::string_view, int> votes;
@@ -75,16 +102,13 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
     if (e < 0 || IsPlainDigitKey(k)) continue;
     if (const SystemName* s = SystemOf(w.at(EncodingStart(m, e) + 1))) ++votes[s->name];
   }
-  const std::size_t block = img::action::Block(j);
-  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
-  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
-  const bool mustBzv = code1 == 0x40 || code2 == 0x41;
-  const bool notBzv = code1 == 0x1F || code2 == 0x2F;
+  const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
   std::string_view best = "N";
   int most = 0;
   for (const auto& [name, n] : votes)
-    if (n > most && !(notBzv && name == "BZV")) best = name, most = n;
-  if (mustBzv) best = "BZV";
+    if (n > most && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits)) best = name, most = n;
+  if (bzvFits && !otherFits) best = "BZV";
+  if (otherFits && !bzvFits && best == "BZV") best = "N";
   sps.TON = best;
 }
 

@@ -10,6 +10,7 @@
 #include "OrderMix.h"
 #include "RichOrder.h"
 #include "RoundTrip.h"
+#include "VariedOrders.h"
 
 namespace fp::test {
 namespace {
@@ -64,6 +65,16 @@ TEST(DecodeRoundTrip, EveryOrderOfTheBenchmarkMix) {
   }
   EXPECT_EQ(t.clean, t.cleanExact);
   std::printf("order mix: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
+              t.cleanExact, t.withMessages, t.withMessagesExact);
+}
+
+TEST(DecodeRoundTrip, OrdersOverEverythingTheScreensAllow) {
+  Tally t;
+  ProductionData prod;
+  for (unsigned seed = 0; seed < 400; ++seed)
+    Check(VariedOrder(seed), prod, seed % 3 ? 'S' : 'A', "varied order " + std::to_string(seed), t);
+  EXPECT_GT(t.clean, 100);
+  std::printf("varied orders: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
               t.cleanExact, t.withMessages, t.withMessagesExact);
 }
 
