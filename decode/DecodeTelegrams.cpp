@@ -19,11 +19,10 @@ constexpr int HeaderBytes = 2;
 struct SystemName {
   std::uint8_t code;
   std::string_view name;
-  std::uint8_t high;  // the high half without a group digit
 };
 constexpr std::array<SystemName, 10> Systems = {{
-    {0x1, "ZV1", 0xA}, {0x2, "ZV2", 0xA}, {0x3, "ZV3", 0xA}, {0x4, "CCI", 0xA}, {0x5, "EEA", 0xA},
-    {0x6, "VDE", 0xA}, {0x7, "DTM", 0xF}, {0x9, "BZV", 0xF}, {0xB, "BEE", 0xF}, {0x0, "N", 0xA},
+    {0x1, "ZV1"}, {0x2, "ZV2"}, {0x3, "ZV3"}, {0x4, "CCI"}, {0x5, "EEA"},
+    {0x6, "VDE"}, {0x7, "DTM"}, {0x9, "BZV"}, {0xB, "BEE"}, {0x0, "N"},
 }};
 
 const SystemName* SystemOf(std::uint8_t systemByte) {
@@ -34,35 +33,36 @@ const SystemName* SystemOf(std::uint8_t systemByte) {
 
 std::size_t EncodingStart(const TelegramMap& m, int e) { return img::tel::Page + m.encodings[e].offset; }
 
-// GRP: the high half of the system bytes where it is not the system's own; else, when a
-// decoder list marks a group digit (B1 1FH), the high half all bytes share.
+// GRP: a group digit that every system byte of the personality allows; "N" when they all
+// have their system's own high half, unless a decoder list marks a group digit (B1 1FH;
+// FFH marks none).
 void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
-  SpsSlot& sps = w.order.Sps[j];
-  int group = -1, shared = -1;
-  bool sharedSame = true, listsSayGroup = false;
-  // The listed telegrams are surely this personality's; the others only by their place.
-  bool anyListed = false;
-  for (int k = 0; k < TelegramCount; ++k) anyListed = anyListed || m.listOf[j][k] >= 0;
+  std::uint32_t choices = AnyGroup;
+  std::size_t first = 0;
   for (int k = 0; k < TelegramCount; ++k) {
     const int e = m.encodingOf[j][k];
-    if (e < 0 || (anyListed && m.listOf[j][k] < 0)) continue;
+    if (e < 0) continue;
     const std::size_t at = EncodingStart(m, e) + 1;
-    const std::uint8_t sys = w.at(at);
-    const SystemName* s = SystemOf(sys);
-    const int high = sys >> 4;
-    if (shared < 0) shared = high;
-    sharedSame = sharedSame && shared == high;
-    if (s && high != s->high) {
-      if (group >= 0 && group != high)
-        w.Finding(at, at, "personality " + Whole(j) + ": the group digits of its telegrams differ");
-      group = high;
-    }
+    if (first == 0) first = at;
+    choices &= GroupChoices(w.at(at));
     const int l = m.listOf[j][k];
-    if (l >= 0 && IsDecoderKey(k))
-      for (int p = 0; p < m.lists[l].count; ++p) listsSayGroup = listsSayGroup || m.lists[l].seq[p].timing[1] == 0x1F;
+    if (l < 0 || !IsDecoderKey(k)) continue;
+    for (int p = 0; p < m.lists[l].count; ++p) {
+      const std::uint8_t b1 = m.lists[l].seq[p].timing[1];
+      if (b1 == 0x1F) choices &= ~NoGroupBit;
+      if (b1 == 0xFF) choices &= NoGroupBit;
+    }
   }
-  if (group < 0 && listsSayGroup && sharedSame) group = shared;
-  if (group >= 0) sps.GRP = std::string(1, HexDigit(static_cast<unsigned>(group)));
+  if (choices == 0) {
+    w.Finding(first, first, "personality " + Whole(j) + ": the group digits of its telegrams differ");
+    return;
+  }
+  if (choices & NoGroupBit) return;  // "N", the default
+  for (int g = 15; g >= 0; --g)
+    if (choices & (1u << g)) {
+      w.order.Sps[j].GRP = std::string(1, HexDigit(static_cast<unsigned>(g)));
+      return;
+    }
 }
 
 // True when a digit of the encoding is the decoder's "Z" (80H).

@@ -183,7 +183,13 @@ struct GapFit {
     double c = Late * q;
     if (!Decodes(w, m.encodings[enc[i]], p.key)) c += Undecodable;
     if (n.sps >= 0 && n.fromDecoder != IsDecoderKey(p.key)) c += OtherSide;
+    if (!GroupFits(p.sps, enc[i])) c += Undecodable;
     return c;
+  }
+  // The encoding's system byte allows a group digit its personality's listed telegrams allow.
+  bool GroupFits(int j, int e) const {
+    const std::uint8_t sys = w.at(img::tel::Page + m.encodings[e].offset + 1);
+    return (m.listedGroups[j] & GroupChoices(sys)) != 0;
   }
   void Search(std::size_t i, int from, double cost) {
     if (cost >= bestCost) return;
@@ -248,6 +254,16 @@ std::vector<Naming> FollowOnNaming(const TelegramMap& m) {
   return naming;
 }
 
+void FindListedGroups(const DecodeWork& w, TelegramMap& m) {
+  for (int j = 0; j < SpsCount; ++j) {
+    m.listedGroups[j] = AnyGroup;
+    for (int k = 0; k < TelegramCount; ++k)
+      if (m.listOf[j][k] >= 0 && m.encodingOf[j][k] >= 0)
+        m.listedGroups[j] &= GroupChoices(w.at(img::tel::Page + m.encodings[m.encodingOf[j][k]].offset + 1));
+    if (m.listedGroups[j] == 0) m.listedGroups[j] = AnyGroup;  // a finding of the group step
+  }
+}
+
 void AssignUnlisted(DecodeWork& w, TelegramMap& m) {
   const std::vector<Naming> owner = FollowOnNaming(m);
   std::vector<Place> free;
@@ -277,6 +293,18 @@ void AssignUnlisted(DecodeWork& w, TelegramMap& m) {
 }  // namespace
 
 bool IsDecoderKey(int key) { return key >= Tg::DEC; }
+
+std::uint32_t GroupChoices(std::uint8_t systemByte) {
+  const int high = systemByte >> 4;
+  return (1u << high) | (high == DefaultHighHalf(systemByte) ? NoGroupBit : 0);
+}
+
+int DefaultHighHalf(std::uint8_t systemByte) {
+  switch (systemByte & 0x0F) {
+    case 0x7: case 0x9: case 0xB: return 0xF;  // DTM, BZV, BEE
+    default: return 0xA;
+  }
+}
 bool IsPlainDigitKey(int key) { return key == Tg::BYE || key == Tg::DTM; }
 
 int TelegramMap::EncodingAt(int offset) const {
@@ -304,6 +332,7 @@ TelegramMap MapTelegrams(DecodeWork& w) {
   m.lists = ReadLists(w);
   AssignLists(w, m);
   AnchorEncodings(w, m);
+  FindListedGroups(w, m);
   AssignUnlisted(w, m);
   return m;
 }

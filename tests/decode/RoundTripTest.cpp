@@ -31,6 +31,12 @@ std::string Findings(const DecodedImage& d) {
   return s.str();
 }
 
+// RZN_DECODE_SEED moves the varied orders to other seeds (for a longer search by hand).
+unsigned SeedFrom() {
+  const char* s = std::getenv("RZN_DECODE_SEED");
+  return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 0;
+}
+
 struct Tally {
   int clean = 0, cleanExact = 0, withMessages = 0, withMessagesExact = 0;
 };
@@ -71,7 +77,7 @@ TEST(DecodeRoundTrip, EveryOrderOfTheBenchmarkMix) {
 TEST(DecodeRoundTrip, OrdersOverEverythingTheScreensAllow) {
   Tally t;
   ProductionData prod;
-  for (unsigned seed = 0; seed < 400; ++seed)
+  for (unsigned seed = SeedFrom(); seed < SeedFrom() + 400; ++seed)
     Check(VariedOrder(seed), prod, seed % 3 ? 'S' : 'A', "varied order " + std::to_string(seed), t);
   EXPECT_GT(t.clean, 100);
   std::printf("varied orders: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
