@@ -1,16 +1,17 @@
 // Fuzz target of HELP.DAT and its display: any file shows any help number without a fault
 // and without a write outside the screen; afterwards the two help rows hold the title and
 // the rule again, the rest of the screen is as it was and the cursor is back in its field.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string>
 
 #include "input/Inputs.h"
+#include "platform/Files.h"
 #include "platform/Machine.h"
 
 namespace {
@@ -20,9 +21,12 @@ namespace {
   std::abort();
 }
 
-// HELP.DAT is looked for in the current directory: the fuzzer works in a scratch folder.
+// The scratch folder that holds the HELP.DAT of each run, in memory where there is one.
+std::string g_folder;
+
 void WriteHelpFile(const std::uint8_t* data, std::size_t size) {
-  int fd = ::open("HELP.DAT", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  const std::string path = g_folder + "/HELP.DAT";
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0 || ::write(fd, data, size) != static_cast<ssize_t>(size)) Fail("cannot write HELP.DAT");
   ::close(fd);
 }
@@ -35,16 +39,19 @@ std::string Row(const plat::Screen& s, int row) {
 
 }  // namespace
 
-// A folder in memory where there is one: the file is written at every run.
+// HELP.DAT is looked for in the current directory first: the fuzzer must run where there is
+// none (it stays there, so that what it finds is saved there), and finds the scratch one as
+// the package's.
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  if (plat::FindFile("HELP.DAT")) Fail("run it where there is no HELP.DAT");
   char shm[] = "/dev/shm/rzn-fuzz-help.XXXXXX", tmp[] = "/tmp/rzn-fuzz-help.XXXXXX";
-  char* dir = ::mkdtemp(shm);
+  const char* dir = ::mkdtemp(shm);
   if (!dir) dir = ::mkdtemp(tmp);
-  if (!dir || ::chdir(dir) != 0) Fail("no scratch folder");
-  static std::string folder = dir;
+  if (!dir) Fail("no scratch folder");
+  g_folder = dir;
   std::atexit([] {
-    ::unlink("HELP.DAT");
-    ::rmdir(folder.c_str());
+    ::unlink((g_folder + "/HELP.DAT").c_str());
+    ::rmdir(g_folder.c_str());
   });
   return 0;
 }
@@ -53,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   WriteHelpFile(data, size);
   plat::HeadlessMachine hm;
   fp::Inputs in(hm.machine);
-  in.helpDataDir.clear();
+  in.helpDataDir = g_folder;
   in.helpPackageDir.clear();
   in.TitleLine = "TITLE";
   in.WriteAt(1, 12, "a field");
