@@ -81,7 +81,10 @@ bool LineEdge::writeModem(std::uint8_t value) {
 }
 
 void LineEdge::setModem(BusState& s, std::uint8_t value) {
-  if (line_->setModemControl(value & plat::modem::OutputLines)) return;
+  if (!line_->setModemControl(value & plat::modem::OutputLines)) lineFailed(s);
+}
+
+void LineEdge::lineFailed(BusState& s) {
   setError(line_->error());
   s.fault.store(line_->lost() ? LinkFault::LineGone : LinkFault::PortFailed);
 }
@@ -127,7 +130,7 @@ void LineEdge::run(std::stop_token st, BusState& s) {
   };
   auto apply = [&] {
     auto flush = [&] {
-      if (!bytes.empty()) line.write(bytes.data(), bytes.size());
+      if (!bytes.empty() && !line.write(bytes.data(), bytes.size())) lineFailed(s);
       bytes.clear();
     };
     for (const DriverAction& a : out) {
