@@ -61,6 +61,12 @@ struct Dialog : ::testing::Test {
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     return names;
   }
+  // The row above the status row when the status row showed `status`.
+  std::string AboveAt(std::string_view status) const {
+    for (std::size_t i = 0; i < keys.statusRows.size(); ++i)
+      if (keys.statusRows[i] == status) return keys.rowsAbove[i];
+    return "(not shown: " + std::string(status) + ")";
+  }
   bool Saw(std::string_view text) const {
     for (const auto& row : keys.statusRows)
       if (row.find(text) != std::string::npos) return true;
@@ -140,6 +146,7 @@ TEST_F(Dialog, PutThatCannotWriteSaysSo) {
   Type("YTEMP\r ");
   PutPromData(s);
   EXPECT_TRUE(Saw("< unable to write promdata to disk >"));
+  EXPECT_EQ(AboveAt("< unable to write promdata to disk >"), (dir / "missing/TEMP.OBJ: No such file or directory").string());
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(machine.screen.rowTrimmed(24), "");
 }
@@ -160,6 +167,8 @@ TEST_F(Dialog, GetOfAMissingFile) {
   Type("ABC\r ");
   GetPromData(s);
   EXPECT_TRUE(Saw("--- wrong filename ---"));
+  EXPECT_EQ(AboveAt("--- wrong filename ---"), (dir / "ABC.OBJ: No such file or directory").string());
+  EXPECT_EQ(machine.screen.rowTrimmed(23), "");
   EXPECT_EQ(s.prom, PromImage{});
   EXPECT_EQ(s.FileName, "ABC");
 }
@@ -170,6 +179,7 @@ TEST_F(Dialog, GetOfAShortFileSaysSoAndKeepsWhatWasRead) {
   Type("SHORT\r ");
   GetPromData(s);
   EXPECT_TRUE(Saw("- file too short -"));
+  EXPECT_EQ(AboveAt("- file too short -"), (dir / "SHORT.OBJ: 300 of 2048 bytes").string());
   EXPECT_EQ(s.prom.get8(0x012B), 0x5A);
   EXPECT_EQ(s.prom.get8(0x012C), 0xFF);
 }
