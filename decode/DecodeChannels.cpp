@@ -6,6 +6,7 @@
 // give exactly (on the raster, the plainest order), then frequencies 1 Hz apart on both sides
 // of it, up to half a raster step, for images whose frequencies lie off the raster.
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -22,11 +23,9 @@ constexpr double OneHz = 0.000001;  // MHz; the order file keeps six decimals
 constexpr int TechnicalNumbers = ChannelCount;
 
 // A frequency as the order file gives it back: six decimals, read, plus the tenth of a hertz.
-double Stored(double mhz) {
-  double v = 0;
-  ValuErrConvert(FrequencyText(mhz).substr(0, 10), v);
-  return v + FrequencyOffset;
-}
+// Reading "150.012500" gives the double nearest 150012500 / 10^6, as the division does.
+double StoredHz(long long hz) { return static_cast<double>(hz) / 1e6 + FrequencyOffset; }
+double Stored(double mhz) { return StoredHz(std::llround(mhz * 1e6)); }
 
 HalfBytes HalfAt(const DecodeWork& w, std::size_t at) { return {w.at(at), w.at(at + 1), w.at(at + 2)}; }
 
@@ -37,15 +36,26 @@ bool NominalFits(SynthModel& m, const HalfBytes& half, Side side) {
 
 // The stored frequency whose half is `half`: the nominal one, else the nearest 1 Hz step that
 // gives the same bytes; one without a message of the calculation is preferred.
-std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz) {
-  const double nominal = std::round(m.Nominal(half, side) / OneHz) * OneHz;
+// `accept` tells the frequencies that also give what the channel table and the crystal say.
+using Accept = std::function<bool(double)>;
+std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz,
+                                    const Accept& accept) {
+  const long long nominal = std::llround(m.Nominal(half, side) * 1e6);
+  // The band row is far wider than the search: a half whose band the search cannot reach,
+  // or whose A lies above any A of the prescaler, has no frequency.
+  const std::uint8_t band = half[0] & 0xF0;
+  if ((m.Bytes(StoredHz(nominal - searchHz), side)[0] & 0xF0) != band &&
+      (m.Bytes(StoredHz(nominal), side)[0] & 0xF0) != band &&
+      (m.Bytes(StoredHz(nominal + searchHz), side)[0] & 0xF0) != band)
+    return std::nullopt;
+  if ((half[2] - 1) / 2 > m.Prescaler()) return std::nullopt;
   std::optional<double> first;
   for (int k = 0; k <= searchHz; ++k) {
     for (int sign : {1, -1}) {
       if (k == 0 && sign < 0) continue;
-      const double f = Stored(nominal + sign * k * OneHz);
+      const double f = StoredHz(nominal + sign * k);
       bool clean = false;
-      if (m.Bytes(f, side, &clean) != half) continue;
+      if (m.Bytes(f, side, &clean) != half || (accept && !accept(f))) continue;
       if (clean) return f;
       if (!first) first = f;
     }
@@ -116,19 +126,49 @@ void ChooseBandOptions(DecodeWork& w, const std::vector<int>& numbers) {
   o.OptB = bestB;
 }
 
-double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t) {
+double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t, const Accept& accept) {
   const HalfBytes half = HalfAt(w, at);
   if (half[2] % 2 == 0 || (half[0] & 0x04)) {
     w.Finding(at, at + 2, "synthesizer entry " + Whole(t) + ": the dividers are not a divider triple");
     return 0;
   }
-  auto f = FindFrequency(m, half, side, SearchRange(m, half, side));
+  auto f = FindFrequency(m, half, side, SearchRange(m, half, side), accept);
+  if (!f) f = FindFrequency(m, half, side, SearchRange(m, half, side), nullptr);
   if (!f) {
     w.Finding(at, at + 2, std::string("synthesizer entry ") + Whole(t) + ": no " +
                               (side == Side::Receive ? "receive" : "transmit") + " frequency gives these dividers");
     return Stored(m.Nominal(half, side));
   }
   return *f;
+}
+
+// The clock harmonic flag of the channels on technical number t (they share one receive
+// frequency).
+bool HarmonicFlag(const DecodeWork& w, int n, int t) {
+  for (int c = 1; c <= n; ++c)
+    if (w.order.Channel(c).TNo == t)
+      return w.at(img::chan::Entry(c) + img::chan::EntryFlags) & img::chan::FlagClockHarmonic;
+  return false;
+}
+
+// The alternative crystal is only taken when a receive channel quiets the radio: when none of
+// the frequencies found does, a frequency with the same dividers that does is looked for.
+void KeepTheCrystal(DecodeWork& w, SynthModel& m, const std::vector<int>& numbers, int n,
+                    std::array<std::array<double, 2>, TechnicalNumbers>& pair) {
+  if (w.out.setup.crystal != 'A') return;
+  for (int t : numbers)
+    if (m.Quiets(pair[t][0])) return;
+  for (int t : numbers) {
+    const std::size_t at = img::synth::Entry(t) + img::synth::ReceiveHalf;
+    const HalfBytes half = HalfAt(w, at);
+    const bool harmonic = HarmonicFlag(w, n, t);
+    auto f = FindFrequency(m, half, Side::Receive, SearchRange(m, half, Side::Receive),
+                           [&](double x) { return m.ClockHarmonic(x) == harmonic && m.Quiets(x); });
+    if (f) {
+      pair[t][0] = *f;
+      return;
+    }
+  }
 }
 
 }  // namespace
@@ -157,9 +197,12 @@ void DecodeChannels(DecodeWork& w) {
   std::array<std::array<double, 2>, TechnicalNumbers> pair{};
   for (int t : numbers) {
     const std::size_t at = img::synth::Entry(t);
-    pair[t][0] = DecodeHalf(w, m, at + img::synth::ReceiveHalf, Side::Receive, t);
-    pair[t][1] = DecodeHalf(w, m, at + img::synth::TransmitHalf, Side::Transmit, t);
+    const bool harmonic = HarmonicFlag(w, n, t);
+    pair[t][0] = DecodeHalf(w, m, at + img::synth::ReceiveHalf, Side::Receive, t,
+                            [&](double f) { return m.ClockHarmonic(f) == harmonic; });
+    pair[t][1] = DecodeHalf(w, m, at + img::synth::TransmitHalf, Side::Transmit, t, nullptr);
   }
+  KeepTheCrystal(w, m, numbers, n, pair);
   for (int c = 1; c <= n; ++c) {
     ChannelSlot& slot = w.order.Channel(c);
     if (slot.TNo >= TechnicalNumbers) continue;

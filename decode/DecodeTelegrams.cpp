@@ -19,11 +19,10 @@ constexpr int HeaderBytes = 2;
 struct SystemName {
   std::uint8_t code;
   std::string_view name;
-  std::uint8_t high;  // the high half without a group digit
 };
 constexpr std::array<SystemName, 10> Systems = {{
-    {0x1, "ZV1", 0xA}, {0x2, "ZV2", 0xA}, {0x3, "ZV3", 0xA}, {0x4, "CCI", 0xA}, {0x5, "EEA", 0xA},
-    {0x6, "VDE", 0xA}, {0x7, "DTM", 0xF}, {0x9, "BZV", 0xF}, {0xB, "BEE", 0xF}, {0x0, "N", 0xA},
+    {0x1, "ZV1"}, {0x2, "ZV2"}, {0x3, "ZV3"}, {0x4, "CCI"}, {0x5, "EEA"},
+    {0x6, "VDE"}, {0x7, "DTM"}, {0x9, "BZV"}, {0xB, "BEE"}, {0x0, "N"},
 }};
 
 const SystemName* SystemOf(std::uint8_t systemByte) {
@@ -34,39 +33,67 @@ const SystemName* SystemOf(std::uint8_t systemByte) {
 
 std::size_t EncodingStart(const TelegramMap& m, int e) { return img::tel::Page + m.encodings[e].offset; }
 
-// GRP: the high half of the system bytes where it is not the system's own; else, when a
-// decoder list marks a group digit (B1 1FH), the high half all bytes share.
+// GRP: a group digit that every system byte of the personality allows; "N" when they all
+// have their system's own high half, unless a decoder list marks a group digit (B1 1FH;
+// FFH marks none).
 void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
-  SpsSlot& sps = w.order.Sps[j];
-  int group = -1, shared = -1;
-  bool sharedSame = true, listsSayGroup = false;
-  // The listed telegrams are surely this personality's; the others only by their place.
-  bool anyListed = false;
-  for (int k = 0; k < TelegramCount; ++k) anyListed = anyListed || m.listOf[j][k] >= 0;
+  std::uint32_t choices = AnyGroup;
+  std::size_t first = 0;
   for (int k = 0; k < TelegramCount; ++k) {
     const int e = m.encodingOf[j][k];
-    if (e < 0 || (anyListed && m.listOf[j][k] < 0)) continue;
+    if (e < 0) continue;
     const std::size_t at = EncodingStart(m, e) + 1;
-    const std::uint8_t sys = w.at(at);
-    const SystemName* s = SystemOf(sys);
-    const int high = sys >> 4;
-    if (shared < 0) shared = high;
-    sharedSame = sharedSame && shared == high;
-    if (s && high != s->high) {
-      if (group >= 0 && group != high)
-        w.Finding(at, at, "personality " + Whole(j) + ": the group digits of its telegrams differ");
-      group = high;
-    }
+    if (first == 0) first = at;
+    choices &= GroupChoices(w.at(at));
     const int l = m.listOf[j][k];
-    if (l >= 0 && IsDecoderKey(k))
-      for (int p = 0; p < m.lists[l].count; ++p) listsSayGroup = listsSayGroup || m.lists[l].seq[p].timing[1] == 0x1F;
+    if (l < 0 || !IsDecoderKey(k)) continue;
+    for (int p = 0; p < m.lists[l].count; ++p) {
+      const std::uint8_t b1 = m.lists[l].seq[p].timing[1];
+      if (b1 == 0x1F) choices &= ~NoGroupBit;
+      if (b1 == 0xFF) choices &= NoGroupBit;
+    }
   }
-  if (group < 0 && listsSayGroup && sharedSame) group = shared;
-  if (group >= 0) sps.GRP = std::string(1, HexDigit(static_cast<unsigned>(group)));
+  if (choices == 0) {
+    w.Finding(first, first, "personality " + Whole(j) + ": the group digits of its telegrams differ");
+    return;
+  }
+  if (choices & NoGroupBit) return;  // "N", the default
+  for (int g = 15; g >= 0; --g)
+    if (choices & (1u << g)) {
+      w.order.Sps[j].GRP = std::string(1, HexDigit(static_cast<unsigned>(g)));
+      return;
+    }
 }
 
-// TON: the system most of its telegrams use (BYE and DTM aside); the action codes of DEC and
-// PDE say whether it is BZV.
+// True when a digit of the encoding is the decoder's "Z" (80H).
+bool HasZ(const DecodeWork& w, const TelegramMap& m, int e) {
+  if (e < 0) return false;
+  const std::size_t start = EncodingStart(m, e), end = start + m.encodings[e].length;
+  for (std::size_t at = start + HeaderBytes; at < end; ++at)
+    if (w.at(at) == 0x80) return true;
+  return false;
+}
+
+// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one.
+bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) {
+  const std::size_t block = img::action::Block(j);
+  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
+  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
+  auto inUse = [&](int k) { return m.encodingOf[j][k] >= 0; };
+  std::uint8_t want1 = 0x00;
+  if (inUse(Tg::DEC)) want1 = bzv ? (HasZ(w, m, m.encodingOf[j][Tg::DEC]) ? 0x40 : 0x9F) : (inUse(Tg::AC1) ? 0x9F : 0x1F);
+  bool fit2 = code2 == 0x00;
+  if (inUse(Tg::PDE)) {
+    const bool z = bzv && HasZ(w, m, m.encodingOf[j][Tg::PDE]);
+    if (z) fit2 = code2 == 0x41;
+    else if (!bzv && !inUse(Tg::AC2)) fit2 = code2 == 0x2F;
+    else fit2 = code2 == 0xB9 || code2 == 0xAF;
+  }
+  return code1 == want1 && fit2;
+}
+
+// TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
+// action codes of DEC and PDE, which tell BZV from the others.
 void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
   SpsSlot& sps = w.order.Sps[j];
   std::map<std::string_view, int> votes;
@@ -75,16 +102,13 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
     if (e < 0 || IsPlainDigitKey(k)) continue;
     if (const SystemName* s = SystemOf(w.at(EncodingStart(m, e) + 1))) ++votes[s->name];
   }
-  const std::size_t block = img::action::Block(j);
-  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
-  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
-  const bool mustBzv = code1 == 0x40 || code2 == 0x41;
-  const bool notBzv = code1 == 0x1F || code2 == 0x2F;
+  const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
   std::string_view best = "N";
   int most = 0;
   for (const auto& [name, n] : votes)
-    if (n > most && !(notBzv && name == "BZV")) best = name, most = n;
-  if (mustBzv) best = "BZV";
+    if (n > most && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits)) best = name, most = n;
+  if (bzvFits && !otherFits) best = "BZV";
+  if (otherFits && !bzvFits && best == "BZV") best = "N";
   sps.TON = best;
 }
 

@@ -35,3 +35,25 @@ double SynthModel::Nominal(const HalfBytes& half, Side side) {
 }
 
 }  // namespace fp::dec
+
+namespace fp::dec {
+
+int SynthModel::Prescaler() { return PlanFor(ctx_).prescaler; }
+
+// Both tests look at channel 1 of the scratch order, alone in use.
+bool SynthModel::ClockHarmonic(double f) {
+  order_.Channel(1).CHF = "1";
+  order_.Channel(1).RXF = f;
+  return ClockHarmonicOnChannel(ctx_, 1);
+}
+
+bool SynthModel::Quiets(double f) {
+  order_.Channel(1).CHF = "1";
+  order_.Channel(1).RXF = f;
+  order_.Channel(2).CHF = "N";
+  out_.asked = 0;
+  SelfQuietingTest(ctx_);
+  return out_.asked > 0;
+}
+
+}  // namespace fp::dec

@@ -37,6 +37,12 @@ class SynthModel {
   // The channel frequency (MHz, not yet stored) whose synthesizer frequency the dividers
   // of the half give exactly: (N x P + A) x raster, taken back through the oscillator offset.
   double Nominal(const HalfBytes& half, Side side);
+  int Prescaler();
+  // The receive channel on f (as stored) has a harmonic of the 11.13 MHz clock.
+  bool ClockHarmonic(double f);
+  // The receive channel on f (as stored) quiets the radio with the standard crystal (the
+  // calculation then asks which crystal to take).
+  bool Quiets(double f);
 
  private:
   OrderRecord order_;

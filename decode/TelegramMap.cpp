@@ -139,41 +139,133 @@ struct Place {
   int sps, key;
 };
 
-// The encodings from..to-1 go to the free places in order; an encoding that a follow-on of
-// a personality names goes to a place of that personality.
+// Who names an encoding as a follow-on: the personality and whether from a decoder's list.
+struct Naming {
+  int sps = -1;
+  bool fromDecoder = false;
+};
+
+// True when every digit of the encoding has a text for a telegram of that key.
+bool Decodes(const DecodeWork& w, const PageEncoding& e, int key) {
+  DigitCoding how;
+  how.side = IsDecoderKey(key) ? TelegramSide::Decoder : TelegramSide::Encoder;
+  how.zCode = ZCode(key, SpsSlot{});
+  how.plainDigits = IsPlainDigitKey(key);
+  std::size_t at = img::tel::Page + e.offset + HeaderBytes;
+  const std::size_t end = img::tel::Page + e.offset + e.length;
+  while (at < end) {
+    const bool plug = IsPlugPair(w.at(at), w.at(at + 1), how);
+    if (!(plug ? PlugDigitText(w.at(at), how) : DigitText(w.at(at), how))) return false;
+    at += plug ? 2 : 1;
+  }
+  return true;
+}
+
+// The cheapest way to put the encodings of a gap on its free places, in order: a place of
+// another personality than the one that names the encoding cannot be taken, a place whose
+// digits do not decode costs much, a place of the other side than the naming list a little;
+// among equal ways the earliest places. Small gaps only: larger ones go greedily.
+struct GapFit {
+  const DecodeWork& w;
+  const TelegramMap& m;
+  const std::vector<Place>& places;
+  const std::vector<int>& enc;
+  const std::vector<Naming>& naming;
+  std::vector<int> pick, best;
+  double bestCost = 1e18;
+
+  static constexpr double Impossible = 1e9, Undecodable = 100, OtherSide = 1, Late = 0.001, Left = 1000;
+
+  double Cost(int i, int q) const {
+    const Naming& n = naming[enc[i]];
+    const Place& p = places[q];
+    if (n.sps >= 0 && p.sps != n.sps) return Impossible;
+    double c = Late * q;
+    if (!Decodes(w, m.encodings[enc[i]], p.key)) c += Undecodable;
+    if (n.sps >= 0 && n.fromDecoder != IsDecoderKey(p.key)) c += OtherSide;
+    if (!GroupFits(p.sps, enc[i])) c += Undecodable;
+    return c;
+  }
+  // The encoding's system byte allows a group digit its personality's listed telegrams allow.
+  bool GroupFits(int j, int e) const {
+    const std::uint8_t sys = w.at(img::tel::Page + m.encodings[e].offset + 1);
+    return (m.listedGroups[j] & GroupChoices(sys)) != 0;
+  }
+  void Search(std::size_t i, int from, double cost) {
+    if (cost >= bestCost) return;
+    if (i == enc.size()) {
+      bestCost = cost;
+      best = pick;
+      return;
+    }
+    for (int q = from; q < static_cast<int>(places.size()); ++q) {
+      const double c = Cost(static_cast<int>(i), q);
+      if (c >= Impossible) continue;
+      pick[i] = q;
+      Search(i + 1, q + 1, cost + c);
+    }
+    pick[i] = -1;
+    Search(i + 1, from, cost + Left);
+  }
+};
+
+constexpr std::size_t SmallGap = 8;
+
 void FillGap(DecodeWork& w, TelegramMap& m, const std::vector<Place>& places, int from, int to,
-             const std::vector<int>& wantedSps) {
-  std::size_t p = 0;
-  for (int e = from; e < to; ++e) {
-    while (p < places.size() && wantedSps[e] >= 0 && places[p].sps != wantedSps[e]) ++p;
-    if (p == places.size()) {
-      const PageEncoding& enc = m.encodings[e];
-      w.Finding(img::tel::Page + enc.offset, img::tel::Page + enc.offset + enc.length - 1,
-                "a telegram that no personality in use can hold (an order file keeps the telegrams of personalities in use only)");
+             const std::vector<Naming>& naming) {
+  std::vector<int> enc;
+  for (int e = from; e < to; ++e) enc.push_back(e);
+  std::vector<int> chosen(enc.size(), -1);
+  if (enc.size() <= SmallGap && places.size() <= 2 * SmallGap) {
+    GapFit fit{w, m, places, enc, naming, std::vector<int>(enc.size(), -1), {}};
+    fit.Search(0, 0, 0);
+    if (!fit.best.empty()) chosen = fit.best;
+  } else {
+    std::size_t p = 0;
+    for (std::size_t i = 0; i < enc.size() && p < places.size(); ++i) {
+      while (p < places.size() && naming[enc[i]].sps >= 0 && places[p].sps != naming[enc[i]].sps) ++p;
+      if (p < places.size()) chosen[i] = static_cast<int>(p++);
+    }
+  }
+  for (std::size_t i = 0; i < enc.size(); ++i) {
+    if (chosen[i] >= 0) {
+      const Place& p = places[static_cast<std::size_t>(chosen[i])];
+      m.encodingOf[p.sps][p.key] = enc[i];
       continue;
     }
-    m.encodingOf[places[p].sps][places[p].key] = e;
-    ++p;
+    const PageEncoding& e = m.encodings[enc[i]];
+    w.Finding(img::tel::Page + e.offset, img::tel::Page + e.offset + e.length - 1,
+              "a telegram that no personality in use can hold (an order file keeps the telegrams of personalities in use only)");
   }
 }
 
-// Which personality names each encoding as a follow-on (-1: none).
-std::vector<int> FollowOnOwners(const TelegramMap& m) {
-  std::vector<int> owner(m.encodings.size(), -1);
+// Which personality names each encoding as a follow-on, and from which side.
+std::vector<Naming> FollowOnNaming(const TelegramMap& m) {
+  std::vector<Naming> naming(m.encodings.size());
   for (int j = 0; j < SpsCount; ++j)
     for (int k = 0; k < TelegramCount; ++k) {
       if (m.listOf[j][k] < 0) continue;
       const ListEntry& e = m.lists[m.listOf[j][k]];
       for (int p = 1; p < e.count; ++p) {
         const int enc = m.EncodingAt(e.seq[p].address);
-        if (enc >= 0) owner[enc] = j;
+        if (enc >= 0) naming[enc] = {j, IsDecoderKey(k)};
       }
     }
-  return owner;
+  return naming;
+}
+
+void FindListedGroups(const DecodeWork& w, TelegramMap& m) {
+  for (int j = 0; j < SpsCount; ++j) {
+    m.listedGroups[j] = AnyGroup;
+    for (int k = 0; k < TelegramCount; ++k)
+      if (m.listOf[j][k] >= 0 && m.encodingOf[j][k] >= 0)
+        m.listedGroups[j] &= GroupChoices(w.at(img::tel::Page + m.encodings[m.encodingOf[j][k]].offset + 1));
+    if (m.listedGroups[j] == 0) m.listedGroups[j] = AnyGroup;  // a finding of the group step
+  }
 }
 
 void AssignUnlisted(DecodeWork& w, TelegramMap& m) {
-  const std::vector<int> owner = FollowOnOwners(m);
+  const std::vector<Naming> owner = FollowOnNaming(m);
   std::vector<Place> free;
   int next = 0;
   for (int j = 0; j < SpsCount; ++j) {
@@ -201,6 +293,18 @@ void AssignUnlisted(DecodeWork& w, TelegramMap& m) {
 }  // namespace
 
 bool IsDecoderKey(int key) { return key >= Tg::DEC; }
+
+std::uint32_t GroupChoices(std::uint8_t systemByte) {
+  const int high = systemByte >> 4;
+  return (1u << high) | (high == DefaultHighHalf(systemByte) ? NoGroupBit : 0);
+}
+
+int DefaultHighHalf(std::uint8_t systemByte) {
+  switch (systemByte & 0x0F) {
+    case 0x7: case 0x9: case 0xB: return 0xF;  // DTM, BZV, BEE
+    default: return 0xA;
+  }
+}
 bool IsPlainDigitKey(int key) { return key == Tg::BYE || key == Tg::DTM; }
 
 int TelegramMap::EncodingAt(int offset) const {
@@ -228,6 +332,7 @@ TelegramMap MapTelegrams(DecodeWork& w) {
   m.lists = ReadLists(w);
   AssignLists(w, m);
   AnchorEncodings(w, m);
+  FindListedGroups(w, m);
   AssignUnlisted(w, m);
   return m;
 }

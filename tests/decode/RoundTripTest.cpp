@@ -10,6 +10,7 @@
 #include "OrderMix.h"
 #include "RichOrder.h"
 #include "RoundTrip.h"
+#include "VariedOrders.h"
 
 namespace fp::test {
 namespace {
@@ -28,6 +29,12 @@ std::string Findings(const DecodedImage& d) {
   std::ostringstream s;
   for (const auto& f : d.findings) s << std::hex << f.first << "-" << f.last << " " << f.what << "\n";
   return s.str();
+}
+
+// RZN_DECODE_SEED moves the varied orders to other seeds (for a longer search by hand).
+unsigned SeedFrom() {
+  const char* s = std::getenv("RZN_DECODE_SEED");
+  return s ? static_cast<unsigned>(std::strtoul(s, nullptr, 10)) : 0;
 }
 
 struct Tally {
@@ -64,6 +71,16 @@ TEST(DecodeRoundTrip, EveryOrderOfTheBenchmarkMix) {
   }
   EXPECT_EQ(t.clean, t.cleanExact);
   std::printf("order mix: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
+              t.cleanExact, t.withMessages, t.withMessagesExact);
+}
+
+TEST(DecodeRoundTrip, OrdersOverEverythingTheScreensAllow) {
+  Tally t;
+  ProductionData prod;
+  for (unsigned seed = SeedFrom(); seed < SeedFrom() + 400; ++seed)
+    Check(VariedOrder(seed), prod, seed % 3 ? 'S' : 'A', "varied order " + std::to_string(seed), t);
+  EXPECT_GT(t.clean, 100);
+  std::printf("varied orders: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
               t.cleanExact, t.withMessages, t.withMessagesExact);
 }
 
