@@ -9,6 +9,7 @@
 #include <string>
 
 #include "listing/Listing.h"
+#include "order/DiskError.h"
 #include "platform/Printer.h"
 
 namespace fp {
@@ -42,10 +43,16 @@ struct Lister {
     if (text.empty() || text.size() % ListingWidth != 0) scr.write("\r\n");
   }
 
+  // The printer's message, and a key to go on: on the status row when it has room, else the
+  // whole message on the row above it.
   void PrinterFailed() {
     printerFailed = true;
-    std::string msg = "- printer: " + (printer ? printer->error() : std::string("not available")) + " -";
-    in().AskKey(msg.substr(0, 78));
+    const std::string error = printer ? printer->error() : std::string("not available");
+    const std::string msg = "- printer: " + error + " - press a key";
+    if (msg.size() < ListingWidth)
+      in().AskKey(msg);
+    else
+      AskDiskError(in(), "- printer failed - press a key", "printer", error);
   }
 
   // On the screen the question. False when the listing is to end.

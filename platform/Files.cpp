@@ -15,7 +15,7 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <ctime>
 
 namespace plat {
 namespace {
@@ -55,8 +55,8 @@ bool IsProcessLink(const std::string& link) {
 
 FileResult Failed(const std::string& what) { return {false, what}; }
 
-// Writes everything to fd and syncs it.
-FileResult WriteAndSync(int fd, std::string_view data) {
+// Writes everything to fd and syncs it (Durability::Now).
+FileResult WriteAndSync(int fd, std::string_view data, Durability when) {
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -64,7 +64,8 @@ FileResult WriteAndSync(int fd, std::string_view data) {
     if (n <= 0) return Failed(n < 0 ? std::strerror(errno) : "nothing written");
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Failed(std::strerror(errno));
+  if (when == Durability::Now && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    return Failed(std::strerror(errno));
   return {true, ""};
 }
 
@@ -80,32 +81,62 @@ FileResult SyncFolder(const std::string& dir) {
   return {true, ""};
 }
 
+// Creates a new file `stem` + six digits: the digits from the thread and the clock, so that
+// threads and programs writing beside each other take different names, and the next number
+// when one is taken. Gives the descriptor (-1 with errno) and the name.
+int CreateTemporary(const std::string& stem, std::string& name) {
+  constexpr unsigned Names = 1000000;  // six digits
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  unsigned n = static_cast<unsigned>(::gettid()) * 7919u + static_cast<unsigned>(now.tv_nsec);
+  for (int i = 0; i < TemporaryNameAttempts; ++i, ++n) {
+    name = stem + std::to_string(n % Names);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Creates the new file `target` whole: the bytes go to a file of the folder that has no name
+// yet (O_TMPFILE), which gets its name only when every byte is in it, so that no temporary
+// name ever shows and nothing is left on any way out. nullopt when the file system cannot do
+// that or the name was taken meanwhile: then the temporary name is the way.
+std::optional<FileResult> CreateWhole(const std::string& dir, const std::string& target, std::string_view data,
+                                      Durability when) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return std::nullopt;
+  const FileResult r = WriteAndSync(fd, data, when);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const bool named = r.ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  ::close(fd);
+  if (!r.ok) return r;
+  if (!named) return std::nullopt;
+  return when == Durability::Now ? SyncFolder(dir) : r;
+}
+
 // Replaces (or creates) the regular file `target`: the bytes go to a temporary file beside it,
 // which is synced and renamed into place. The end signals wait meanwhile, so that no way out
 // leaves the temporary file behind.
-FileResult ReplaceFile(const std::string& target, std::string_view data) {
+FileResult ReplaceFile(const std::string& target, std::string_view data, Durability when) {
   auto [dir, name] = SplitDirName(target);
   EndSignalsHeld held;
-  std::random_device rd;
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno == ENOENT)
+    if (auto whole = CreateWhole(dir, target, data, when)) return *whole;
   std::string tmp;
-  int fd = -1;
-  for (int attempt = 0; fd < 0 && attempt < TemporaryNameAttempts; ++attempt) {
-    tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
-    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd < 0 && errno != EEXIST) break;
-  }
+  const int fd = CreateTemporary(dir + "." + name + ".tmp", tmp);
   if (fd < 0) return Failed(std::strerror(errno));
   // Keep the mode of the file being replaced.
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  FileResult r = WriteAndSync(fd, data);
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  FileResult r = WriteAndSync(fd, data, when);
   if (::close(fd) != 0 && r.ok) r = Failed(std::strerror(errno));
   if (r.ok && ::rename(tmp.c_str(), target.c_str()) != 0) r = Failed(std::strerror(errno));
   if (!r.ok) {
     ::unlink(tmp.c_str());
     return r;
   }
-  return SyncFolder(dir);
+  return when == Durability::Now ? SyncFolder(dir) : r;
 }
 
 // Writes to a device or a pipe as it stands; one that takes nothing for a while fails.
@@ -213,18 +244,35 @@ ReadResult ReadFile(const std::string& path, std::size_t maxBytes) {
   return r;
 }
 
-FileResult WriteFileAtomic(const std::string& path, std::string_view data) {
-  const WriteTarget t = TargetForWrite(path);
+FileResult WriteFileAtomic(const WriteTarget& t, std::string_view data, Durability when) {
   switch (t.way) {
     case WriteTarget::Way::Refuse: return {false, t.error};
     case WriteTarget::Way::WriteThrough: return WriteThrough(t.path, data);
     case WriteTarget::Way::Replace: break;
   }
-  return ReplaceFile(t.path, data);
+  return ReplaceFile(t.path, data, when);
 }
 
-FileResult WriteFileAtomic(const std::string& path, const Bytes& data) {
-  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+FileResult WriteFileAtomic(const std::string& path, std::string_view data, Durability when) {
+  return WriteFileAtomic(TargetForWrite(path), data, when);
+}
+
+FileResult WriteFileAtomic(const std::string& path, const Bytes& data, Durability when) {
+  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), when);
+}
+
+FileResult SyncFolders(const std::vector<std::string>& folders) {
+  for (const std::string& dir : folders) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failed(dir + ": cannot be synced: " + std::strerror(errno));
+    const bool synced = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) return Failed(dir + ": cannot be synced: " + std::strerror(err));
+  }
+  for (const std::string& dir : folders)
+    if (FileResult r = SyncFolder(dir); !r.ok) return Failed(dir + ": " + r.error);
+  return {true, ""};
 }
 
 std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLine, std::size_t maxLines) {

@@ -116,6 +116,10 @@ OpenResult StartedLine(std::unique_ptr<Line> line) {
 // the port with the reason (TraceSettingProblem in SerialTrace.h tells it before the run).
 OpenResult OpenSerialLine(const std::string& name = {});
 
+// The port OpenSerialLine(name) opens: `name`, else RZN_SERIAL, else /dev/ttyS0; for messages
+// that say which device COM1 is ("COM1 (/dev/ttyUSB0) cannot be used: ...").
+std::string SerialLineName(const std::string& name = {});
+
 // The two backends, for callers and tests that pick one themselves (no trace).
 OpenResult OpenTermiosLine(const std::string& devicePath);
 OpenResult OpenVirtualLine(const std::string& socketPath);

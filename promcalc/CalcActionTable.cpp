@@ -12,28 +12,8 @@ namespace fp {
 
 namespace {
 
-// Offsets within the block of a personality.
-namespace blk {
-constexpr std::size_t Flags = 0x00;        // 40H for personality 0; + 80H DTM mode
-constexpr std::size_t AddressDigits = 0x01;
-constexpr std::size_t StatusDigits = 0x04;
-constexpr std::size_t Const06 = 0x06;      // FFH
-constexpr std::size_t Decoding = 0x07;     // privacy, MAT, MAC, HUT; D5H without DEC and PDE
-constexpr std::size_t PrivacyBdt = 0x08;
-constexpr std::size_t GroupBdt = 0x09;
-constexpr std::size_t Pta = 0x0A;
-constexpr std::size_t Cct = 0x0B;
-constexpr std::size_t Idt = 0x0C;
-constexpr std::size_t Tka = 0x0D;
-constexpr std::size_t Ska = 0x0E;
-constexpr std::size_t Rti = 0x0F;
-constexpr std::size_t Rep = 0x10;
-constexpr std::size_t Act = 0x12;
-constexpr std::size_t Ace = 0x13;
-constexpr std::size_t ListTof = 0x14;
-constexpr std::size_t ListToe = 0x15;
-constexpr std::size_t Zero24 = 0x24;
-}  // namespace blk
+// Offsets within the block of a personality: the image map's.
+namespace blk = img::action::blk;
 
 // The list bytes of the block (the low byte of the telegram's list address, 00H without one)
 // and the bytes of action codes 1 to 4; 24H is 00H.

@@ -157,3 +157,19 @@ TEST(TermiosLine, APortTheUserMayNotOpenSaysAnAdministratorMustChangeIt) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TermiosLine, AnOtherEndThatGoesAwayIsALostLine) {
+  Pty pty;
+  auto r = plat::OpenTermiosLine(pty.name);
+  ASSERT_TRUE(r.line) << r.error;
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_EQ(r.line->read(5000), -2);  // at once, not after the 5 s
+  EXPECT_TRUE(r.line->lost());
+  EXPECT_NE(r.line->error().find(pty.name + ": the serial line is gone"), std::string::npos) << r.line->error();
+  EXPECT_FALSE(r.line->write(0x18));
+}
+
+}  // namespace
