@@ -1,12 +1,19 @@
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
 #include "burn/BurnRun.h"
+#include "burn/TextFit.h"
 #include "platform/Machine.h"
 
 namespace burn {
 
 namespace {
-constexpr int EndRow = 22, EndCol = 5;
+// The outcome owns the rows from FirstEndRow to the row above the key prompt; a short one
+// starts at EndRow, a longer one as far up as it needs.
+constexpr int EndRow = 22, EndCol = 5, FirstEndRow = 13, KeyRow = 24;
+constexpr int ScreenCols = 80;
+constexpr int HeaderRow = 5, HeaderCol = 5;
 const std::string Bell = "\x07";
 
 std::string Format(const char* fmt, auto... args) {
@@ -20,42 +27,60 @@ std::string HexBytes(const std::array<std::uint8_t, 8>& b, int n) {
   for (int i = 0; i < n; ++i) s += Format(i ? " %02X" : "%02X", b[i]);
   return s;
 }
+
+// A reason of the serial line names its device first ("/dev/ttyS0: busy ..."); the message
+// names it already.
+std::string WithoutDevice(const std::string& reason, const std::string& device) {
+  const std::string prefix = device + ": ";
+  return reason.rfind(prefix, 0) == 0 ? reason.substr(prefix.size()) : reason;
+}
+
+std::string WithFirst(std::string s, bool upper) {
+  if (!s.empty()) s[0] = static_cast<char>(upper ? std::toupper(static_cast<unsigned char>(s[0]))
+                                                 : std::tolower(static_cast<unsigned char>(s[0])));
+  return s;
+}
+
+// A message as a sentence: capitalised and ended by one full stop.
+std::string Sentence(std::string s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+  return WithFirst(std::move(s), true) + ".";
+}
 }  // namespace
 
 int BurnRun::main(const std::vector<std::string>& args) {
   try {
     con_.vidclr();
-    u_.filename = args.size() > 1 ? args[1] : "TEMP.OBJ";
+    const Command cmd = ParseCommand(args);
+    u_.task = cmd.task == Task::Read || cmd.task == Task::Backup ? cmd.task : Task::Write;
+    u_.filename = cmd.image;
+    u_.readFile = cmd.readFile;
     oldprc_ = con_.kbpreprc([this](int key) { return preprc(key); });
     hooked_ = true;
 
-    const fp::xfer::FileRead file = fp::xfer::ReadImageFile(u_.filename, u_.promdata);
-    if (!file.opened) {
-      con_.vdspls(10, 10, Bell + "Could not find " + Escaped(u_.filename) + " - Press any key.");
-      con_.vidclreol();
-      u_.endText = "Could not find " + u_.filename + ".";
-      con_.kbnec();
-      quit(RunEnd::Quit);
-    }
-    u_.nbytes = static_cast<int>(file.bytes);
+    if (u_.task != Task::Read) loadImage();
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;
     u_.codeplugdata[1] = 0x11;
 
     speed(timing_, clock_);
+    openPort();
     servicemode();
     if (u_.stop) quit(RunEnd::Stopped);
 
-    if (u_.is_uvprom > UvEpromAbove) {
+    if (u_.task != Task::Read && u_.is_uvprom > UvEpromAbove) {
       con_.vdsps("The PPROM is an UV-EPROM! - Press any key.");
       u_.endText = "The PPROM is an UV-EPROM! Nothing was written.";
       con_.kbnec();
       quit(RunEnd::Quit);
     }
+    if (u_.task != Task::Write) readRadio();
+    if (u_.task == Task::Read) quit(RunEnd::ReadDone);
+
     milliseconds(timing_, 100);
     con_.vdspls(20, 10, "F10 = QUIT");
-    con_.vdspls(5, 5, Format("Programming and Verifying Radio. ( %d bytes ) ", u_.nbytes) + Escaped(u_.filename));
+    showHeader("Programming and Verifying Radio.", u_.nbytes, u_.filename);
     con_.vidsetloc(10, 0);
     con_.vidclreol();
     con_.vidsetloc(10, 0);
@@ -73,6 +98,48 @@ int BurnRun::main(const std::vector<std::string>& args) {
   }
 }
 
+// The image file: a missing one, and one that is there but cannot be opened for reading and
+// writing, are told apart; either takes a key and ends the run before the port is touched.
+void BurnRun::loadImage() {
+  const fp::xfer::FileRead file = fp::xfer::ReadImageFile(u_.filename, u_.promdata);
+  if (!file.opened) {
+    if (file.path.empty()) {
+      con_.vdspls(10, 10, Bell + "Could not find " + Escaped(u_.filename) + " - Press any key.");
+      u_.endText = "Could not find " + u_.filename + ".";
+    } else {
+      const std::string why = "Could not open " + file.path + " for reading and writing: " + file.error;
+      int row = 10;
+      con_.vdspls(row, 10, Bell);
+      for (const std::string& line : WrapWords(why + " - Press any key.", ScreenCols - 10)) {
+        con_.vdspls(row++, 10, Escaped(line));
+        con_.vidclreol();
+      }
+      u_.endText = why + ".";
+    }
+    con_.vidclreol();
+    con_.kbnec();
+    quit(RunEnd::Quit);
+  }
+  u_.nbytes = static_cast<int>(file.bytes);
+}
+
+// COM1 is opened and set up before the technician is asked to work on the radio, so that a
+// wrong or refused port is told at once.
+void BurnRun::openPort() {
+  link_.s.resetPositions();
+  if (!link_.hbusinit(u_.portnr)) portFailed(link_.lineError());
+  link_.install();
+}
+
+// "Programming and Verifying Radio. ( 2048 bytes ) /data/F123.obj" on its row: a long path
+// is cut from the left.
+void BurnRun::showHeader(const char* what, int bytes, const std::string& file) {
+  const std::string head = Format("%s ( %d bytes ) ", what, bytes);
+  const std::size_t room = ScreenCols - HeaderCol - head.size();
+  con_.vdspls(HeaderRow, HeaderCol, Escaped(head + CutLeft(file, room)));
+  con_.vidclreol();
+}
+
 int BurnRun::preprc(int key) {
   if (quitting_) return key;  // the last message takes any key
   if (key == keycode::F10) {
@@ -83,41 +150,92 @@ int BurnRun::preprc(int key) {
   return key;
 }
 
-void BurnRun::showEnd(RunEnd end) {
-  std::string first, second;
+// What the run had done when it ended early.
+std::string BurnRun::whatWasDone() const {
+  if (u_.writingBegan) return Format("%d blocks were written and verified before.", u_.blocksVerified);
+  if (u_.task == Task::Write || !u_.readOutcome.empty()) return "Nothing was written.";
+  return u_.readFile + " was not written" + (u_.task == Task::Backup ? "; nothing was written into the radio." : ".");
+}
+
+std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
+  std::vector<std::string> p;
+  if (u_.task == Task::Backup && !u_.readOutcome.empty()) p.push_back("Backup: " + u_.readOutcome);
   switch (end) {
-    case RunEnd::Verified:
-      first = Format("All %d blocks written and verified: the image is in the radio.", u_.blocksVerified);
+    case RunEnd::Verified: {
+      const int wanted = std::max<int>(u_.nbytes, static_cast<int>(fp::PromSize));
+      if (u_.writtenEnd >= wanted) {
+        p.push_back(Format("All %d blocks written and verified: the image is in the radio.", u_.blocksVerified));
+      } else {
+        p.push_back(Format("All %d blocks written and verified: image bytes to %04XH are in the radio.",
+                           u_.blocksVerified, u_.writtenEnd - 1));
+        p.push_back(u_.nbytes < static_cast<int>(fp::PromSize)
+                        ? Format("The image holds only %d bytes: the PROM from %04XH on was not written.", u_.nbytes,
+                                 u_.writtenEnd)
+                        : Format("Image bytes %04XH to %04XH, less than a block, were not written.", u_.writtenEnd,
+                                 u_.nbytes - 1));
+      }
       break;
+    }
     case RunEnd::BlockFailed: {
       const auto& a = u_.lastAttempt;
-      first = Format("Block %04XH did not verify after %d attempts.", a.addr, Attempts);
-      second = "Written " + HexBytes(a.written, a.nbr) + "   read back " +
-               (a.answered ? HexBytes(a.readBack, a.nbr) : std::string("nothing (no answer)"));
+      p.push_back(Format("Block %04XH did not verify after %d attempts.", a.addr, Attempts));
+      p.push_back("Written " + HexBytes(a.written, a.nbr) + "   read back " +
+                  (a.answered ? HexBytes(a.readBack, a.nbr) : std::string("nothing (no answer)")));
       break;
     }
     case RunEnd::Stopped:
-      first = u_.writingBegan
-                  ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.", u_.blocksVerified)
-                  : std::string("Stopped by F7: nothing was written.");
+      p.push_back(u_.writingBegan
+                      ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.", u_.blocksVerified)
+                      : "Stopped by F7: " + WithFirst(whatWasDone(), false));
       break;
     case RunEnd::NoAnswer:
-      first = "No answer: " + u_.noAnswer + ".";
-      second = u_.writingBegan ? Format("%d blocks were written and verified before.", u_.blocksVerified)
-                               : std::string("Nothing was written.");
+      p.push_back("No answer: " + u_.noAnswer + ".");
+      p.push_back(whatWasDone());
+      break;
+    case RunEnd::PortFailed:
+      p.push_back(u_.portProblem);
+      p.push_back(whatWasDone());
       break;
     case RunEnd::NothingToWrite:
-      first = Format("Nothing written: the image holds only %d bytes.", u_.nbytes);
+      p.push_back(Format("Nothing written: the image holds only %d bytes.", u_.nbytes));
+      break;
+    case RunEnd::ReadDone:
+      p.push_back(u_.readOutcome);
+      break;
+    case RunEnd::ReadFailed:
+      p.push_back(u_.readProblem);
+      p.push_back(whatWasDone());
       break;
     case RunEnd::Quit:
-      return;
+      p.push_back(u_.endText);  // set where the run was ended
+      break;
   }
-  u_.endText = second.empty() ? first : first + " " + second;
-  con_.vdspls(EndRow, EndCol, Escaped(first));
-  con_.vidclreol();
-  con_.vdspls(EndRow + 1, EndCol, Escaped(second));
-  con_.vidclreol();
-  con_.vdspls(EndRow + 2, EndCol, "Press any key.");
+  const std::string trace = link_.traceFailure();
+  if (!trace.empty()) p.push_back(Sentence(trace));
+  return p;
+}
+
+// The outcome, wrapped at blanks into the rows above the key prompt, and the same text for
+// standard error afterwards.
+void BurnRun::showEnd(RunEnd end) {
+  const std::vector<std::string> paragraphs = endParagraphs(end);
+  std::vector<std::string> rows;
+  u_.endText.clear();
+  for (const std::string& text : paragraphs) {
+    if (text.empty()) continue;
+    u_.endText += (u_.endText.empty() ? "" : " ") + text;
+    for (std::string& r : WrapWords(text, ScreenCols - EndCol)) rows.push_back(std::move(r));
+  }
+  if (end == RunEnd::Quit) return;  // its message took its key already
+  const int room = KeyRow - FirstEndRow;
+  if (static_cast<int>(rows.size()) > room) rows.resize(room);  // never: the texts are a few rows
+  const int first = std::min(EndRow, KeyRow - static_cast<int>(rows.size()));
+  for (int r = first; r < KeyRow; ++r) {
+    const std::size_t i = static_cast<std::size_t>(r - first);
+    con_.vdspls(r, EndCol, i < rows.size() ? Escaped(rows[i]) : std::string());
+    con_.vidclreol();
+  }
+  con_.vdspls(KeyRow, EndCol, "Press any key.");
   con_.vidclreol();
   con_.kbnec();
 }
@@ -127,16 +245,25 @@ void BurnRun::quit(RunEnd end) {
   quitting_ = true;
   showEnd(end);
   con_.vidclr();
-  throw plat::ProgramExit{end == RunEnd::Verified ? 0 : 1};
+  throw plat::ProgramExit{end == RunEnd::Verified || end == RunEnd::ReadDone ? 0 : 1};
 }
 
 void BurnRun::noAnswer(std::string what) {
+  if (u_.readingAt >= 0) what += Format(" (reading %04XH)", u_.readingAt);
   u_.noAnswer = std::move(what);
   quit(RunEnd::NoAnswer);
 }
 
+void BurnRun::portFailed(const std::string& reason) {
+  const std::string device = link_.portName();
+  u_.portProblem = Sentence("COM1 (" + device + ") cannot be used: " +
+                            (reason.empty() ? std::string("the serial port failed") : WithoutDevice(reason, device)));
+  quit(RunEnd::PortFailed);
+}
+
 void BurnRun::checkLink() {
   const LinkFault f = link_.fault();
+  if (f == LinkFault::LineGone || f == LinkFault::PortFailed) portFailed(link_.lineError());
   if (f != LinkFault::None) noAnswer(LinkFaultText(f));
 }
 

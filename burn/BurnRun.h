@@ -22,6 +22,7 @@ class BurnRun {
   static constexpr int SwitchOnBoundMs = 60000;  // DSR dropping after "Switch the radio on!"
   static constexpr int CodeplugBoundMs = 20000;  // the radio's next codeplug request
   static constexpr int Attempts = 12;            // per block
+  static constexpr int ReadAttempts = 4;         // per 8 bytes of the radio's PROM: the read and 3 repeats
 
   BurnRun(BurnUnit& u, RunConsole& con, BusLink& link, plat::Clock& clock)
       : u_(u), con_(con), link_(link), clock_(clock) {}
@@ -33,18 +34,32 @@ class BurnRun {
   std::uint8_t prom_r8(std::uint16_t hexaddr);
   std::uint8_t prom_w8(std::uint16_t hexaddr, int nbr);
   std::uint8_t prom_w2k();
+  // Reads the radio's PROM (C000H to C7FFH) into readData; FFH when every byte was read.
+  std::uint8_t prom_r2k();
   [[noreturn]] void quit(RunEnd end);
   int preprc(int key);
 
  private:
+  void loadImage();
+  void openPort();
+  void readRadio();
+  bool readBlock(std::uint16_t hexaddr);
+  void saveRead();
+  void showHeader(const char* what, int bytes, const std::string& file);
+  void showWaitKeys(int row, const std::string& what, std::uint64_t deadlineMs);
+  void drawRuler();
+  void progressMark();
   void pollKey();
   void send();  // h_txcomm; a grant that does not come ends the run
   void checkLink();
   [[noreturn]] void noAnswer(std::string what);
+  [[noreturn]] void portFailed(const std::string& reason);
   void codeplugLoop();
   void answerCodeplugRequest(std::uint8_t& lastAddr);
   void waitSwitchOn();
   void showEnd(RunEnd end);
+  std::vector<std::string> endParagraphs(RunEnd end) const;
+  std::string whatWasDone() const;
 
   BurnUnit& u_;
   RunConsole& con_;
@@ -54,6 +69,7 @@ class BurnRun {
   RunConsole::Hook oldprc_;
   bool hooked_ = false;
   bool quitting_ = false;
+  int waitShownRow_ = -1, waitShownLeft_ = -1;
 };
 
 }  // namespace burn

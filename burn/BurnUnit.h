@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "burn/CommandLine.h"
 #include "image/Transfer.h"
 
 namespace burn {
@@ -19,11 +20,16 @@ enum class RunEnd : std::uint8_t {
   Stopped,         // F7
   NoAnswer,        // a wait of the link or the run ran out
   NothingToWrite,  // the image holds no whole block
+  PortFailed,      // COM1 could not be opened, set up or driven
+  ReadDone,        // --read: the whole PROM is in the file
+  ReadFailed,      // a PROM read got no right answer, or the file could not be written
   Quit,            // F10, or a message that already took its key (missing file, UV-EPROM)
 };
 
 struct BurnUnit {
+  Task task = Task::Write;
   std::string filename;
+  std::string readFile;  // --read, --backup: the file the radio's PROM goes into
   std::array<std::uint8_t, fp::xfer::BurnBufferSize> promdata{};
   int nbytes = 0;
   std::uint16_t prom_offset = fp::xfer::RadioBase;  // radio address of promdata[0]
@@ -47,7 +53,15 @@ struct BurnUnit {
   bool writingBegan = false;
   bool allWritten = false;  // every block of the image written and verified
   int blocksVerified = 0;
+  int writtenEnd = 0;  // the image offset after the last block verified
   std::string noAnswer;  // what did not come
+  std::string portProblem;  // PortFailed: "COM1 (/dev/ttyS0) cannot be used: ..."
+
+  // The read of the radio's PROM (--read, --backup).
+  std::array<std::uint8_t, fp::PromSize> readData{};
+  int readingAt = -1;        // the radio address being read, -1 outside the read
+  std::string readProblem;   // ReadFailed: what went wrong
+  std::string readOutcome;   // the file written and whether its checksum is right
   std::string endText;   // the last message, for the terminal after the screen is given back
 };
 

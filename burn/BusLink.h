@@ -36,6 +36,11 @@ class BusEdge {
   virtual void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) = 0;
   // What went wrong with the line, for a message.
   virtual std::string error() const { return {}; }
+  // The device COM1 is, for messages ("/dev/ttyUSB0", "unix:/tmp/com1").
+  virtual std::string portName() const { return {}; }
+  // Why the line trace (RZN_TRACE) could not be written; empty when it could or there is none.
+  // Asked once the routine has stopped.
+  virtual std::string traceFailure() const { return {}; }
 };
 
 // Line parameters: 9600 bit/s, 8 data bits, even parity, 1 stop bit.
@@ -79,6 +84,8 @@ class BusLink {
 
   LinkFault fault() const { return s.fault.load(); }
   std::string lineError() const { return edge_.error(); }
+  std::string portName() const { return edge_.portName(); }
+  std::string traceFailure() const { return edge_.traceFailure(); }
   void writeTx(std::uint8_t b);
 
  private:

@@ -14,6 +14,8 @@ const char* LinkFaultText(LinkFault f) {
       return "the radio was switched off (DSR up)";
     case LinkFault::LineGone:
       return "the serial line to the control box is gone";
+    case LinkFault::PortFailed:
+      return "the serial port refused a modem-line change";
   }
   return "";
 }

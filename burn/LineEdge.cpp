@@ -13,17 +13,27 @@ constexpr int IdlePollMs = 10;
 constexpr int TxDrainBoundMs = 100;
 }  // namespace
 
+std::string LineEdge::error() const {
+  std::lock_guard lock(errorLock_);
+  return error_;
+}
+
+void LineEdge::setError(std::string why) {
+  std::lock_guard lock(errorLock_);
+  error_ = std::move(why);
+}
+
 bool LineEdge::setLine(std::uint8_t params) {
   if (!line_) {
     plat::OpenResult r = plat::OpenSerialLine(name_);
     if (!r.line) {
-      error_ = r.error;
+      setError(r.error);
       return false;
     }
     line_ = std::move(r.line);
   }
   if (!line_->setLine(params)) {
-    error_ = line_->error();
+    setError(line_->error());
     return false;
   }
   return true;
@@ -45,7 +55,15 @@ bool LineEdge::writeModem(std::uint8_t value) {
     pendingModem_.store(value);
     return true;
   }
-  return line_->setModemControl(value & plat::modem::OutputLines);
+  if (line_->setModemControl(value & plat::modem::OutputLines)) return true;
+  setError(line_->error());
+  return false;
+}
+
+void LineEdge::setModem(BusState& s, std::uint8_t value) {
+  if (line_->setModemControl(value & plat::modem::OutputLines)) return;
+  setError(line_->error());
+  s.fault.store(line_->lost() ? LinkFault::LineGone : LinkFault::PortFailed);
 }
 
 void LineEdge::start(BusState& s) {
@@ -101,7 +119,7 @@ void LineEdge::run(std::stop_token st, BusState& s) {
           flush();
           drain();
           std::lock_guard lock(s.modemLock);
-          line.setModemControl(ApplyModem(s, a.op, a.value) & plat::modem::OutputLines);
+          setModem(s, ApplyModem(s, a.op, a.value));
           pendingModem_.store(-1);  // the routine's own value already takes the request into account
           break;
         }
@@ -122,8 +140,9 @@ void LineEdge::run(std::stop_token st, BusState& s) {
   signal();
 
   while (!st.stop_requested()) {
-    if (line.lost()) {
-      s.fault.store(LinkFault::LineGone);
+    if (line.lost() || s.fault.load() == LinkFault::PortFailed) {
+      setError(line.error());
+      if (line.lost()) s.fault.store(LinkFault::LineGone);
       signal();
       return;
     }
@@ -131,7 +150,7 @@ void LineEdge::run(std::stop_token st, BusState& s) {
     if (drv.awaiting() == Await::Entry) {
       std::lock_guard lock(s.modemLock);
       const int want = pendingModem_.exchange(-1);
-      if (want >= 0) line.setModemControl(static_cast<std::uint8_t>(want) & plat::modem::OutputLines);
+      if (want >= 0) setModem(s, static_cast<std::uint8_t>(want));
     }
 
     int waitMs = IdlePollMs;

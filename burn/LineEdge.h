@@ -31,14 +31,20 @@ class LineEdge : public BusEdge {
   void stop() override;
   std::uint64_t changes() override { return changes_.load(); }
   void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) override;
-  std::string error() const override { return error_; }
+  std::string error() const override;
+  std::string portName() const override { return plat::SerialLineName(name_); }
+  std::string traceFailure() const override { return line_ ? line_->traceFailure() : std::string(); }
 
  private:
   void run(std::stop_token st, BusState& s);
   void signal();
+  void setError(std::string why);
+  // A modem control write of the routine's thread; a refusal ends the link with the reason.
+  void setModem(BusState& s, std::uint8_t value);
 
   std::string name_;
   std::unique_ptr<plat::SerialLine> line_;
+  mutable std::mutex errorLock_;  // error_ is set by the routine's thread too
   std::string error_;
   plat::Clock& clock_;
   std::jthread thread_;

@@ -12,6 +12,16 @@ constexpr std::uint8_t ProgressMark = 0xFE, RulerArrow = 0x19;
 constexpr int RulerGap = 62;
 }  // namespace
 
+// The progress ruler at the cursor: two down arrows 63 columns apart; the marks go below.
+void BurnRun::drawRuler() {
+  con_.vdspc(RulerArrow);
+  con_.vdspnc(RulerGap, ' ');
+  con_.vdspc(RulerArrow);
+  con_.vdsps("\r\n");
+}
+
+void BurnRun::progressMark() { con_.vdspc(ProgressMark); }
+
 // Writes nbr (1 to 8) image bytes at hexaddr and reads them back, up to 12 times.
 std::uint8_t BurnRun::prom_w8(std::uint16_t hexaddr, int nbr) {
   if (u_.chksumenbl != 0) u_.promdata[fp::xfer::RadioOwnByte] = u_.chksumenbl;
@@ -46,15 +56,11 @@ std::uint8_t BurnRun::prom_w8(std::uint16_t hexaddr, int nbr) {
 // 0002H (the image's check byte) are not written.
 std::uint8_t BurnRun::prom_w2k() {
   const int markEvery = u_.nbytes == static_cast<int>(fp::xfer::BurnBufferSize) ? 128 : 32;
-  con_.vdspc(RulerArrow);
-  con_.vdspnc(RulerGap, ' ');
-  con_.vdspc(RulerArrow);
-  con_.vdsps("\r\n");
-
+  drawRuler();
   std::uint8_t result = 0;
   int t = 0;
   while (u_.nbytes > BlockSize && t + BlockSize <= u_.nbytes) {
-    if (t % markEvery == 0) con_.vdspc(ProgressMark);
+    if (t % markEvery == 0) progressMark();
     const bool first = t == 0;
     milliseconds(timing_, PauseBeforeBlockMs);
     pollKey();
@@ -64,6 +70,7 @@ std::uint8_t BurnRun::prom_w2k() {
       result = prom_w8(u_.prom_offset + fp::xfer::RevisionByte, 1);
       if (result != 0xFF) return result;
       ++u_.blocksVerified;
+      u_.writtenEnd = fp::xfer::RevisionByte + 1;
       if (3 + BlockSize > u_.nbytes) break;  // no whole block at 0003H
       result = prom_w8(u_.prom_offset + 3, BlockSize);
     } else {
@@ -71,6 +78,7 @@ std::uint8_t BurnRun::prom_w2k() {
     }
     if (result != 0xFF) return result;
     ++u_.blocksVerified;
+    u_.writtenEnd = (first ? 3 : t) + BlockSize;
     t += BlockSize;
   }
   u_.allWritten = result == 0xFF;

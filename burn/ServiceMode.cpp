@@ -5,6 +5,7 @@ namespace burn {
 
 namespace {
 constexpr int KeyPollMs = 50;  // how often the waits of the run look at the keyboard
+constexpr int WaitRow = 12, WaitCol = 10;  // the keys and the time left of a wait
 constexpr std::uint8_t LastCodeplugAddress = 0x1E;
 constexpr int CodeplugSize = 32;
 constexpr int MaxCodeplugAnswer = 13;  // 15 data bytes less the code and the address
@@ -22,14 +23,8 @@ void BurnRun::servicemode() {
   con_.kbnec();
   if (u_.stop) return;
 
+  // The line was set up and the routine installed before the texts (openPort).
   BusState& s = link_.s;
-  s.resetPositions();
-  if (!link_.hbusinit(u_.portnr)) {
-    const std::string why = link_.lineError();
-    noAnswer("COM1 could not be set up" + (why.empty() ? std::string() : ": " + why));
-  }
-  link_.install();
-
   con_.vidclr();
   hbusvdu0(s, 0);
   hbusvdu0(s, 2);
@@ -65,6 +60,8 @@ void BurnRun::servicemode() {
   }
   codeplugLoop();
   if (u_.stop) return;
+  con_.vdspls(WaitRow, 0, "");
+  con_.vidclreol();
 
   milliseconds(timing_, 50);
   const std::uint8_t first = prom_r8(u_.prom_offset);
@@ -83,17 +80,35 @@ void BurnRun::servicemode() {
 void BurnRun::waitSwitchOn() {
   const std::uint64_t deadline = clock_.nowMs() + SwitchOnBoundMs;
   while (link_.modemStatus() & plat::modem::DSR) {
+    showWaitKeys(WaitRow, "Waiting for the radio", deadline);
     pollKey();
     if (u_.stop) return;
     if (clock_.nowMs() >= deadline) noAnswer("the radio was not switched on (DSR stayed up)");
     link_.waitLines(KeyPollMs);
   }
+  con_.vdspls(WaitRow, 0, "");
+  con_.vidclreol();
+}
+
+// The keys that end a wait, and the whole seconds left of it (redrawn when they change).
+void BurnRun::showWaitKeys(int row, const std::string& what, std::uint64_t deadlineMs) {
+  const std::uint64_t now = clock_.nowMs();
+  const int left = now >= deadlineMs ? 0 : static_cast<int>((deadlineMs - now + 999) / 1000);
+  if (row == waitShownRow_ && left == waitShownLeft_) return;
+  waitShownRow_ = row;
+  waitShownLeft_ = left;
+  con_.vdspls(row, WaitCol, Escaped(what) + " " + std::to_string(left) + " s more. F7 = STOP, F10 = QUIT");
+  con_.vidclreol();
 }
 
 void BurnRun::codeplugLoop() {
   std::uint8_t lastAddr = 0xFF;  // none requested yet
   std::uint64_t deadline = clock_.nowMs() + CodeplugBoundMs;
   BusState& s = link_.s;
+  if (u_.in_servicemode == 0) {
+    con_.vdspls(WaitRow, WaitCol, "The radio reads the codeplug. F7 = STOP, F10 = QUIT");
+    con_.vidclreol();
+  }
   while (u_.in_servicemode == 0) {
     pollKey();
     if (u_.stop) return;

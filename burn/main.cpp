@@ -1,4 +1,5 @@
-// burnunit [image file]: writes the image into the radio over its service bus.
+// burnunit [image file]: writes the image into the radio over its service bus; --read and
+// --backup read the radio's PROM into a file (see burn/CommandLine.h for the command line).
 //
 // COM1 is the line RZN_SERIAL names (a device, or unix:PATH for a simulator). The screen is
 // the terminal; with RZN_HEADLESS=1 there is none (see console/Headless.h): the keys come
@@ -6,6 +7,7 @@
 // output as text before it is cleared. The last message also goes to standard error. Exit
 // code 0 when the image was written and verified, 1 otherwise.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,8 +16,10 @@
 #include "burn/LineEdge.h"
 #include "console/Console.h"
 #include "console/Headless.h"
+#include "platform/SerialPorts.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
+#include "text/Revision.h"
 
 namespace {
 
@@ -29,11 +33,34 @@ int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& 
   return run.main(args);
 }
 
+// --help, --version, --ports and a command line that is not complete: no screen, no port.
+int Answered(const burn::Command& cmd) {
+  switch (cmd.task) {
+    case burn::Task::Help:
+      std::fputs(burn::UsageText().c_str(), stdout);
+      return 0;
+    case burn::Task::Version:
+      std::printf("burnunit %s (RZN6000 field programming)\n", std::string(fp::Revision).c_str());
+      return 0;
+    case burn::Task::Ports: {
+      const char* setting = std::getenv("RZN_SERIAL");
+      std::fputs(plat::SerialPortsReport(setting ? setting : "").c_str(), stdout);
+      return 0;
+    }
+    case burn::Task::Bad:
+      std::fprintf(stderr, "burnunit: %s\n%s", cmd.error.c_str(), burn::UsageText().c_str());
+      return 1;
+    default:
+      return -1;
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
+  if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   burn::BurnUnit u;
   int code = 1;
   if (con::HeadlessWanted()) {

@@ -376,6 +376,45 @@ constexpr std::uint16_t Blocks = 0x0712;         // + 40 x j
 constexpr std::size_t BlockSize = 40;
 constexpr std::uint16_t PtrBlock(int j) { return static_cast<std::uint16_t>(PtrBlocks + 2 * j); }
 constexpr std::uint16_t Block(int j) { return static_cast<std::uint16_t>(Blocks + BlockSize * j); }
+
+// The block of a personality, offsets within the block. A list byte is the low byte of the
+// telegram's list address (00H: no list); TOF's list stands at 14H when TOF has one, TOE's
+// at 15H otherwise.
+//   00H flags: 40H personality 0, + 80H DTM mode    0DH TKA    0EH SKA
+//   01H ADI   04H SDI   06H FFH                        0FH RTI x 10   10H REP
+//   07H decoding: D5H without DEC and PDE, else       12H ACT x 100   13H ACE digit mask
+//       C7H / 02H (privacy) | 40H MAT | 80H MAC | 08H HUT   14H-27H lists, action codes 1-4
+//   08H privacy BDT   09H group BDT   0AH PTA   0BH CCT   0CH IDT
+namespace blk {
+constexpr std::size_t Flags = 0x00;
+constexpr std::size_t AddressDigits = 0x01;
+constexpr std::size_t StatusDigits = 0x04;
+constexpr std::size_t Const06 = 0x06;     // FFH
+constexpr std::size_t Decoding = 0x07;
+constexpr std::size_t PrivacyBdt = 0x08;
+constexpr std::size_t GroupBdt = 0x09;
+constexpr std::size_t Pta = 0x0A;
+constexpr std::size_t Cct = 0x0B;
+constexpr std::size_t Idt = 0x0C;
+constexpr std::size_t Tka = 0x0D;
+constexpr std::size_t Ska = 0x0E;
+constexpr std::size_t Rti = 0x0F;
+constexpr std::size_t Rep = 0x10;
+constexpr std::size_t Act = 0x12;
+constexpr std::size_t Ace = 0x13;
+constexpr std::size_t ListTof = 0x14;
+constexpr std::size_t ListToe = 0x15;
+constexpr std::size_t ActionCode1 = 0x1A;  // DEC
+constexpr std::size_t ActionCode2 = 0x1D;  // PDE
+constexpr std::size_t ActionCode3 = 0x20;  // CLD
+constexpr std::size_t ActionCode4 = 0x23;  // ADE
+constexpr std::size_t Zero24 = 0x24;      // 00H
+// List bytes of ENC, SNC, TNC, DEC, AC1, PDE, AC2, CLD, AC3, ADE, HUT, DTM, BYE.
+constexpr std::size_t ListEnc = 0x16, ListSnc = 0x17, ListTnc = 0x18, ListDec = 0x19,
+                      ListAc1 = 0x1B, ListPde = 0x1C, ListAc2 = 0x1E, ListCld = 0x1F,
+                      ListAc3 = 0x21, ListAde = 0x22, ListHut = 0x25, ListDtm = 0x26,
+                      ListBye = 0x27;
+}  // namespace blk
 }  // namespace action
 
 // ---- Manufacture 07C0H-07FFH -------------------------------------------------------------------

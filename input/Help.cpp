@@ -1,11 +1,13 @@
 // The help display: one line of HELP.DAT over the title and rule rows, until a key.
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 #include "input/Inputs.h"
+#include "platform/Cp437.h"
 #include "platform/Files.h"
 
 namespace fp {
@@ -67,25 +69,48 @@ std::string Inputs::DefaultHelpDataDir() {
   return bin.empty() ? std::string() : bin + "/../share/rzn6000";
 }
 
-std::string Inputs::HelpText(int helpNo) const {
-  char key[8];
-  std::snprintf(key, sizeof key, "%03d=", std::clamp(helpNo, 0, 255));
+std::vector<std::string> Inputs::HelpFilePlaces() const {
   std::vector<std::string> places{std::string(HelpFileName)};
   for (const std::string* dir : {&helpDataDir, &helpPackageDir})
     if (!dir->empty()) places.push_back(*dir + "/" + std::string(HelpFileName));
-  for (const std::string& place : places) {
+  return places;
+}
+
+Inputs::HelpLookup Inputs::LookUpHelp(int helpNo) const {
+  char key[8];
+  std::snprintf(key, sizeof key, "%03d=", std::clamp(helpNo, 0, 255));
+  for (const std::string& place : HelpFilePlaces()) {
     auto path = plat::FindFile(place);
     if (!path) continue;
     Lookup found = FindHelpLine(*path, key);
     if (!found.opened) continue;
-    if (!found.found) break;  // the first readable file has no such entry
-    return found.text;
+    // The first readable file decides, also when it has no such entry.
+    return {found.found ? found.text : std::string(NoHelpText), true};
   }
-  return std::string(NoHelpText);
+  return {std::string(NoHelpText), false};
+}
+
+std::string Inputs::HelpText(int helpNo) const { return LookUpHelp(helpNo).text; }
+
+std::string Inputs::HelpFileMissingText() const {
+  std::string text = "HELP.DAT not found in .";  // the current directory first
+  for (const std::string& place : HelpFilePlaces()) {
+    if (place == HelpFileName) continue;
+    const std::string dir = std::filesystem::path(place).parent_path().lexically_normal().string();
+    text += ", " + plat::Utf8ToCp437(dir).value_or(dir);
+  }
+  return text;
 }
 
 void Inputs::ShowHelp(int helpNo) {
-  std::string text = HelpText(helpNo);
+  HelpLookup help = LookUpHelp(helpNo);
+  std::string text = help.text;
+  // Without any HELP.DAT every field shows the text of a missing entry: the first time, the
+  // second row says where the file was looked for.
+  if (!help.fileRead && !helpFileMissingShown_) {
+    helpFileMissingShown_ = true;
+    text = text + "@" + HelpFileMissingText().substr(0, plat::Screen::Cols);
+  }
   plat::Screen& s = m_.screen;
   const int row = s.row(), col = s.col();
   s.setWindow(0, 0, 1, plat::Screen::Cols - 1);

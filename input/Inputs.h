@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/Convert.h"
 #include "text/Revision.h"
@@ -82,6 +83,9 @@ class Inputs {
   // The text ShowHelp shows for helpNo: the entry of the first readable HELP.DAT (current
   // directory, helpDataDir, helpPackageDir), or NoHelpText.
   std::string HelpText(int helpNo) const;
+  // Where HELP.DAT is looked for, in order, and the line that names those folders.
+  std::vector<std::string> HelpFilePlaces() const;
+  std::string HelpFileMissingText() const;
 
   // The status-row hint of a field, and the test of an entry (already trimmed) against the
   // field's syntax list and range.
@@ -98,7 +102,14 @@ class Inputs {
   void WriteStatusRow(std::string_view message);           // row 25, rest of the row cleared
   [[noreturn]] void EndProgram(bool clearScreen);
 
+  struct HelpLookup {
+    std::string text;
+    bool fileRead;  // a HELP.DAT was read (with or without the entry)
+  };
+  HelpLookup LookUpHelp(int helpNo) const;
+
   plat::Machine& m_;
+  bool helpFileMissingShown_ = false;  // said once in a run
 };
 
 // ValuErr of the field editor: the text converted as text/Convert.h's ValuErrConvert; a text

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "order/DiskError.h"
 #include "order/OrderDefaults.h"
 #include "orderdata/OrderFile.h"
 #include "order/PromDriver.h"
@@ -29,14 +30,17 @@ void ReadOrderFile(FieldPrg& s) {
     LoadDefaults(s);
     in.ShowStatus("Reading <" + DataFile(s, s.FileName, "") + "> ...");
     OrderFileReader reader(s.order);
-    OrderFileStatus outcome = FeedOrderFile(DataFilePath(s, s.FileName, ".DTA"), reader);
+    const std::string path = DataFilePath(s, s.FileName, ".DTA");
+    OrderFileStatus outcome = FeedOrderFile(path, reader);
     if (outcome == OrderFileStatus::NotOpened) {
-      in.AskKey("- disk read error -");
+      AskDiskError(in, "- disk read error -", DataFile(s, s.FileName, ".DTA"), ReadFailureReason(path));
       return;
     }
     if (reader.HasOrderName()) s.FileName = reader.OrderName();
     for (int i = 0; i < std::min(reader.ValuErrors(), MaxValuErrMarks); ++i) in.Write(" ValuErr ");
-    if (outcome == OrderFileStatus::ReadInPart) in.AskKey("- disk read error: the order holds what was read -");
+    if (outcome == OrderFileStatus::ReadInPart)
+      AskDiskError(in, "- disk read error: the order holds what was read -", DataFile(s, s.FileName, ".DTA"),
+                   ReadFailureReason(path));
   }
   if (in.AskYesNo("Calculate prom?  (Y/N)") == 'Y') RunPromCalculation(s);
   in.ShowStatus("");
@@ -58,7 +62,7 @@ void WriteOrderFile(FieldPrg& s) {
   plat::FileResult r =
       plat::WriteFileAtomic(DataFilePath(s, s.FileName, ".DTA"), OrderFileText(s.order, s.FileName.view()));
   if (!r.ok) {
-    in.AskKey("< unable to write orderdata to disk >");
+    AskDiskError(in, "< unable to write orderdata to disk >", DataFile(s, s.FileName, ".DTA"), r.error);
     return;
   }
   in.ShowStatus("");

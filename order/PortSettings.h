@@ -6,17 +6,20 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "order/FieldPrg.h"
 
 namespace fp {
 
-// The port a setting names, or nullopt when it names none.
+// The port a setting names, or nullopt when it names none of the three.
 std::optional<std::uint16_t> ParsePort(std::string_view text);
 
-// Takes both settings from the environment; a setting that is unset or names no port keeps
-// the default (printer 378H, codeplug 278H).
-void ReadPortSettings(FieldPrg& s);
+// Takes both settings from the environment; a setting that is unset or empty keeps the default
+// (printer 378H, codeplug 278H). A setting that names no port keeps the default too and gives
+// a message for the user, which names the setting, its value and the port used.
+std::vector<std::string> ReadPortSettings(FieldPrg& s);
 
 }  // namespace fp

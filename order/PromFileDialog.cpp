@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "order/DiskError.h"
 #include "platform/Files.h"
 #include "image/ImageFile.h"
 
@@ -10,6 +11,8 @@ namespace fp {
 namespace {
 // The file as the user names it on the status row: data path, "/", name (no extension).
 std::string ShownName(const FieldPrg& s) { return DataFile(s, s.FileName.view(), ""); }
+// The file with its extension, for a disk error.
+std::string ShownFile(const FieldPrg& s) { return DataFile(s, s.FileName.view(), ImageFileExt); }
 }  // namespace
 
 void GetPromData(FieldPrg& s) {
@@ -19,13 +22,16 @@ void GetPromData(FieldPrg& s) {
   in.EditField(25, "File to be read?  (without .obj)", 1, s.FileName, 38, 8, "Temp", 0, 0, "@", 0, 0);
   if (!NoFileName(s)) {
     in.ShowStatus("reading <" + ShownName(s) + "> ...");
-    const plat::ReadResult file = plat::ReadFile(DataFilePath(s, s.FileName.view(), ImageFileExt), PromSize);
+    const std::string path = DataFilePath(s, s.FileName.view(), ImageFileExt);
+    const plat::ReadResult file = plat::ReadFile(path, PromSize);
     if (!file.ok) {
-      in.AskKey("--- wrong filename ---");
+      AskDiskError(in, "--- wrong filename ---", ShownFile(s), ReadFailureReason(path));
     } else {
       const ImageLoad load = LoadImageFileBytes(file.data, s.prom);
       // What a short file holds stays in the image; the rest keeps FFH.
-      if (!load.complete()) in.AskKey("- file too short -");
+      if (!load.complete())
+        AskDiskError(in, "- file too short -", ShownFile(s),
+                     std::to_string(load.bytes) + " of " + std::to_string(PromSize) + " bytes");
     }
   }
   in.ShowStatus("");
@@ -43,7 +49,7 @@ void PutPromData(FieldPrg& s) {
     in.ShowStatus("Writing <" + ShownName(s) + "> ...");
     const plat::FileResult written =
         plat::WriteFileAtomic(DataFilePath(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
-    if (!written.ok) in.AskKey("< unable to write promdata to disk >");
+    if (!written.ok) AskDiskError(in, "< unable to write promdata to disk >", ShownFile(s), written.error);
   }
   in.ShowStatus("");
 }

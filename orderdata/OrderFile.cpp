@@ -73,6 +73,9 @@ constexpr std::string_view KeyTable =
     "FTF=DEC=PDE=CLD=ADE=SDE=TDE=FDE=Txt=CBT=";
 static_assert(KeyTable.size() == 216);
 
+constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
+constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
+
 constexpr int K(std::string_view key) { return static_cast<int>(KeyTable.find(key) / 4); }
 constexpr int FirstPersonalityKey = K("ADI");  // ADI .. FDE go to the current personality
 constexpr int LastPersonalityKey = K("FDE");
@@ -253,43 +256,61 @@ void OrderFileReader::EndLine() {
   std::size_t n = len_;
   if (!overlong_ && n > 0 && buf_[n - 1] == '\r') --n;
   n = std::min(n, MaxLine);
+  ++line_;
   ApplyLine(std::string_view(buf_.data(), n));
   len_ = 0;
   overlong_ = false;
   pending_ = false;
 }
 
-double OrderFileReader::Number(std::string_view text) {
+void OrderFileReader::CountValuErr(std::string_view field, int channel) {
+  ++valuErrors_;
+  if (valuErrPlaces_.size() >= MaxValuErrPlaces) return;
+  OrderValuErr at{line_, channel, "", std::string(field)};
+  if (channel > 0) at.chf = o_.Channel(channel).CHF.str();
+  valuErrPlaces_.push_back(std::move(at));
+}
+
+double OrderFileReader::Number(std::string_view text, std::string_view field, int channel) {
   double value = 0;
   if (ValuErrConvert(text, value) && std::isfinite(value)) return value;
-  ++valuErrors_;
+  CountValuErr(field, channel);
   return 0;
 }
 
 // A frequency must be a number whose written form reads back from the ten characters that are
 // read: its whole part within them (an exponent can bring in any size), and not of nine digits
 // (eight after a minus), whose point would end the ten characters with no decimal after it
-// ("802000000.").
-double OrderFileReader::Frequency(std::string_view text) {
-  double mhz = Number(text) + FrequencyOffset;
+// ("802000000."). Below 9 x 10^7 (above -9 x 10^6) it always does: the ten characters keep a
+// decimal even when the rounding to six decimals adds a digit, so the text need not be made.
+constexpr double SurelyReadBackBelow = 9e7;
+constexpr double SurelyReadBackAbove = -9e6;
+
+double OrderFileReader::Frequency(std::string_view text, std::string_view field, int channel) {
+  double mhz = Number(text, field, channel) + FrequencyOffset;
   double back = 0;
-  if (!(mhz > -1e9 && mhz < 1e10) || !ValuErrConvert(FrequencyText(mhz).substr(0, 10), back)) {
-    ++valuErrors_;
+  const bool surely = mhz > SurelyReadBackAbove && mhz < SurelyReadBackBelow;
+  if (!surely && (!(mhz > -1e9 && mhz < 1e10) || !ValuErrConvert(FrequencyText(mhz).substr(0, 10), back))) {
+    CountValuErr(field, channel);
     mhz = FrequencyOffset;
   }
   return mhz;
 }
 
 void OrderFileReader::ApplyLine(std::string_view line) {
-  if (line.size() < 4) return;
-  std::size_t pos = KeyTable.find(line.substr(0, 3));
+  // A line is known by its first three characters; a bare key ("ENC", "Cb ") has an empty
+  // value, which takes a telegram out of use or empties a field.
+  if (line.size() < KeyLength) return;
+  std::size_t pos = KeyTable.find(line.substr(0, KeyLength));
   if (pos == std::string_view::npos || pos % 4 != 0) return;
   const int key = static_cast<int>(pos / 4);
+  ++recognised_;
 
+  const std::string_view rest = line.size() > ValueStart ? line.substr(ValueStart) : std::string_view();
   std::size_t comma = line.find(',');
-  std::string_view v = comma == std::string_view::npos ? line.substr(4)
-                       : comma < 4                     ? std::string_view()
-                                                       : line.substr(4, comma - 4);
+  std::string_view v = comma == std::string_view::npos ? rest
+                       : comma < ValueStart            ? std::string_view()
+                                                       : line.substr(ValueStart, comma - ValueStart);
   if (key >= FirstPersonalityKey && key <= LastPersonalityKey) {
     if (sps_ < 0) return;
     ApplyPersonalityLine(key, line, v);
@@ -327,10 +348,10 @@ void OrderFileReader::ApplyLine(std::string_view line) {
       break;
     case K("AFB"): o_.AFB = v; break;
     case K("GTE"): o_.GTE = v; break;
-    case K("Txt"): o_.Txt = line.substr(4); break;
+    case K("Txt"): o_.Txt = rest; break;
     case K("CHF"): ApplyChannel(line, v); break;
     case K("SPS"): {
-      double p = std::round(Number(v));
+      double p = std::round(Number(v, "SPS"));
       if (p >= 0 && p < SpsCount) {
         sps_ = static_cast<int>(p);
         o_.Sps[static_cast<std::size_t>(sps_)].SPS = "Y";
@@ -352,9 +373,9 @@ void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
   // A frequency that the line lacks is 0, as after the defaults, also in a slot 99 that an
   // earlier line filled.
   auto f = Sub(line, ",TXF=", 10);
-  c.TXF = f ? Frequency(Cut(*f)) : 0;
+  c.TXF = f ? Frequency(Cut(*f), "TXF", channel_) : 0;
   f = Sub(line, ",RXF=", 10);
-  c.RXF = f ? Frequency(Cut(*f)) : 0;
+  c.RXF = f ? Frequency(Cut(*f), "RXF", channel_) : 0;
   auto guard = [&](std::string_view subKey) {
     auto s = Sub(line, subKey, 6);
     return s ? Cut(*s) : std::string_view("N");
@@ -368,7 +389,7 @@ void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
   c.POW = flag(",POW=");
   c.PLG = flag(",PLG=");
   auto sps = Sub(line, ",SPS=", 1);
-  c.SPS = sps ? static_cast<int>(std::round(Number(*sps))) : 0;
+  c.SPS = sps ? static_cast<int>(std::round(Number(*sps, "SPS", channel_))) : 0;
   if (channel_ < ChannelCount) ++channel_;
 }
 
@@ -429,7 +450,7 @@ OrderFileRead ReadOrderText(std::string_view bytes, OrderRecord& order) {
   OrderFileReader reader(order);
   reader.Feed(bytes);
   reader.Finish();
-  return {reader.HasOrderName(), reader.OrderName(), reader.ValuErrors()};
+  return {reader.HasOrderName(), reader.OrderName(), reader.ValuErrors(), reader.RecognisedLines()};
 }
 
 OrderFileStatus FeedOrderFile(const std::string& path, OrderFileReader& reader) {

@@ -35,12 +35,23 @@ std::string FrequencyText(double mhz);
 //
 // The reader changes the order it is given line by line: the caller loads the defaults first,
 // so that what the file does not mention keeps its default. Lines with an unknown key, "Prg"
-// and "END" lines, lines shorter than four characters and personality lines with no
+// and "END" lines, lines shorter than three characters and personality lines with no
 // personality to go to (before the first "SPS=" line, or after one whose number is not 0 to 3)
 // are skipped. At the end CbType follows CBT when CBT is a digit 1 to 5.
+// Where a number of an order file did not convert: the line (counted from 1), the channel slot
+// it fills (0 for none) with its CHF text, and the field ("TXF", "RXF", "SPS").
+struct OrderValuErr {
+  std::size_t line = 0;
+  int channel = 0;
+  std::string chf;
+  std::string field;
+};
+
 class OrderFileReader {
  public:
   static constexpr std::size_t MaxLine = 255;
+  // The places kept of the numbers that did not convert (all of them are counted).
+  static constexpr std::size_t MaxValuErrPlaces = 100;
 
   explicit OrderFileReader(OrderRecord& order) : o_(order) {}
 
@@ -52,16 +63,21 @@ class OrderFileReader {
   // or ".."); the dialog makes it the current file name.
   bool HasOrderName() const { return hasName_; }
   const LString<8>& OrderName() const { return name_; }
-  // How many numbers (frequencies, personality numbers) did not convert and were taken as 0.
+  // How many numbers (frequencies, personality numbers) did not convert and were taken as 0,
+  // and where the first of them stand.
   int ValuErrors() const { return valuErrors_; }
+  const std::vector<OrderValuErr>& ValuErrPlaces() const { return valuErrPlaces_; }
+  // How many lines had a key of the order file; none: the file holds no order.
+  std::size_t RecognisedLines() const { return recognised_; }
 
  private:
   void EndLine();
   void ApplyLine(std::string_view line);
   void ApplyChannel(std::string_view line, std::string_view v);
   void ApplyPersonalityLine(int key, std::string_view line, std::string_view v);
-  double Number(std::string_view text);
-  double Frequency(std::string_view text);
+  double Number(std::string_view text, std::string_view field, int channel = 0);
+  double Frequency(std::string_view text, std::string_view field, int channel);
+  void CountValuErr(std::string_view field, int channel);
 
   OrderRecord& o_;
   std::array<char, MaxLine + 1> buf_{};  // one more than kept, to see a CR before the LF
@@ -73,6 +89,9 @@ class OrderFileReader {
   bool hasName_ = false;
   LString<8> name_;
   int valuErrors_ = 0;
+  std::vector<OrderValuErr> valuErrPlaces_;
+  std::size_t line_ = 0;        // the number of the line being applied
+  std::size_t recognised_ = 0;
 };
 
 // Reads a whole file held in memory into the order (see OrderFileReader).
@@ -80,6 +99,7 @@ struct OrderFileRead {
   bool hasOrderName = false;
   LString<8> orderName;
   int valuErrors = 0;
+  std::size_t recognisedLines = 0;
 };
 OrderFileRead ReadOrderText(std::string_view bytes, OrderRecord& order);
 

@@ -30,12 +30,12 @@ Written WriteAll(int fd, std::string_view data, int stallMs) {
 }
 
 std::string WriteErrorText(int err) {
-  if (err == EPIPE) return "its reader has gone (broken pipe)";
+  if (err == EPIPE) return "its reader has gone";
   return std::strerror(err);
 }
 
 std::string OpenErrorText(int err) {
-  if (err == ENXIO) return "nothing reads it (a pipe without a reader, or no device behind the name)";
+  if (err == ENXIO) return "nothing reads it (no reader, or no device)";
   return std::strerror(err);
 }
 

@@ -5,8 +5,8 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <linux/magic.h>
+#include <strings.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 #include <unistd.h>
@@ -15,13 +15,14 @@
 #include <climits>
 #include <cstring>
 #include <filesystem>
-#include <random>
+#include <ctime>
 
 namespace plat {
 namespace {
 
 constexpr int MaxLinks = 40;              // as the kernel follows them
 constexpr int DeviceStallLimitMs = 30000;  // a device or pipe that takes nothing this long has failed
+constexpr int TemporaryNameAttempts = 5;   // temporary names tried when one is taken
 
 std::pair<std::string, std::string> SplitDirName(const std::string& path) {
   auto slash = path.rfind('/');
@@ -33,7 +34,6 @@ bool IsRegularFile(const std::string& path) {
   struct stat st{};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
-
 
 // Where a link points, as a path usable from here (a relative target counts from the link's
 // folder).
@@ -55,8 +55,8 @@ bool IsProcessLink(const std::string& link) {
 
 FileResult Failed(const std::string& what) { return {false, what}; }
 
-// Writes everything to fd and syncs it.
-FileResult WriteAndSync(int fd, std::string_view data) {
+// Writes everything to fd and syncs it (Durability::Now).
+FileResult WriteAndSync(int fd, std::string_view data, Durability when) {
   std::size_t done = 0;
   while (done < data.size()) {
     ssize_t n = ::write(fd, data.data() + done, data.size() - done);
@@ -64,14 +64,16 @@ FileResult WriteAndSync(int fd, std::string_view data) {
     if (n <= 0) return Failed(n < 0 ? std::strerror(errno) : "nothing written");
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) return Failed(std::strerror(errno));
+  if (when == Durability::Now && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+    return Failed(std::strerror(errno));
   return {true, ""};
 }
 
-// Syncs a folder, so that a rename in it is on the disk.
+// Syncs a folder, so that a rename in it is on the disk. A folder that may not be read
+// cannot be synced by us; the file is written all the same.
 FileResult SyncFolder(const std::string& dir) {
   int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return Failed("written, but its folder cannot be synced: " + std::string(std::strerror(errno)));
+  if (fd < 0) return {true, ""};
   const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
   const int err = errno;
   ::close(fd);
@@ -79,27 +81,62 @@ FileResult SyncFolder(const std::string& dir) {
   return {true, ""};
 }
 
+// Creates a new file `stem` + six digits: the digits from the thread and the clock, so that
+// threads and programs writing beside each other take different names, and the next number
+// when one is taken. Gives the descriptor (-1 with errno) and the name.
+int CreateTemporary(const std::string& stem, std::string& name) {
+  constexpr unsigned Names = 1000000;  // six digits
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  unsigned n = static_cast<unsigned>(::gettid()) * 7919u + static_cast<unsigned>(now.tv_nsec);
+  for (int i = 0; i < TemporaryNameAttempts; ++i, ++n) {
+    name = stem + std::to_string(n % Names);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+// Creates the new file `target` whole: the bytes go to a file of the folder that has no name
+// yet (O_TMPFILE), which gets its name only when every byte is in it, so that no temporary
+// name ever shows and nothing is left on any way out. nullopt when the file system cannot do
+// that or the name was taken meanwhile: then the temporary name is the way.
+std::optional<FileResult> CreateWhole(const std::string& dir, const std::string& target, std::string_view data,
+                                      Durability when) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return std::nullopt;
+  const FileResult r = WriteAndSync(fd, data, when);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const bool named = r.ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  ::close(fd);
+  if (!r.ok) return r;
+  if (!named) return std::nullopt;
+  return when == Durability::Now ? SyncFolder(dir) : r;
+}
+
 // Replaces (or creates) the regular file `target`: the bytes go to a temporary file beside it,
 // which is synced and renamed into place. The end signals wait meanwhile, so that no way out
 // leaves the temporary file behind.
-FileResult ReplaceFile(const std::string& target, std::string_view data) {
+FileResult ReplaceFile(const std::string& target, std::string_view data, Durability when) {
   auto [dir, name] = SplitDirName(target);
   EndSignalsHeld held;
-  std::random_device rd;
-  std::string tmp = dir + "." + name + ".tmp" + std::to_string(rd() % 1000000);
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno == ENOENT)
+    if (auto whole = CreateWhole(dir, target, data, when)) return *whole;
+  std::string tmp;
+  const int fd = CreateTemporary(dir + "." + name + ".tmp", tmp);
   if (fd < 0) return Failed(std::strerror(errno));
   // Keep the mode of the file being replaced.
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
-  FileResult r = WriteAndSync(fd, data);
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
+  FileResult r = WriteAndSync(fd, data, when);
   if (::close(fd) != 0 && r.ok) r = Failed(std::strerror(errno));
   if (r.ok && ::rename(tmp.c_str(), target.c_str()) != 0) r = Failed(std::strerror(errno));
   if (!r.ok) {
     ::unlink(tmp.c_str());
     return r;
   }
-  return SyncFolder(dir);
+  return when == Durability::Now ? SyncFolder(dir) : r;
 }
 
 // Writes to a device or a pipe as it stands; one that takes nothing for a while fails.
@@ -148,7 +185,9 @@ WriteTarget TargetForWrite(const std::string& path) {
     name = *found;
   }
   for (int hop = 0;; ++hop) {
-    if (::lstat(name.c_str(), &st) != 0) return {Way::Refuse, path, "it is a link to " + name + ", which does not exist"};
+    if (::lstat(name.c_str(), &st) != 0)
+      return {Way::Refuse, path,
+              "it is a link to " + name + (errno == ENOENT ? ", which does not exist" : ": " + std::string(std::strerror(errno)))};
     if (!S_ISLNK(st.st_mode)) break;
     // /proc/self/fd/N (behind /dev/stdout) stands for a file the program holds open, maybe a
     // terminal or a pipe: written through as the name it was given.
@@ -205,18 +244,35 @@ ReadResult ReadFile(const std::string& path, std::size_t maxBytes) {
   return r;
 }
 
-FileResult WriteFileAtomic(const std::string& path, std::string_view data) {
-  const WriteTarget t = TargetForWrite(path);
+FileResult WriteFileAtomic(const WriteTarget& t, std::string_view data, Durability when) {
   switch (t.way) {
     case WriteTarget::Way::Refuse: return {false, t.error};
     case WriteTarget::Way::WriteThrough: return WriteThrough(t.path, data);
     case WriteTarget::Way::Replace: break;
   }
-  return ReplaceFile(t.path, data);
+  return ReplaceFile(t.path, data, when);
 }
 
-FileResult WriteFileAtomic(const std::string& path, const Bytes& data) {
-  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+FileResult WriteFileAtomic(const std::string& path, std::string_view data, Durability when) {
+  return WriteFileAtomic(TargetForWrite(path), data, when);
+}
+
+FileResult WriteFileAtomic(const std::string& path, const Bytes& data, Durability when) {
+  return WriteFileAtomic(path, std::string_view(reinterpret_cast<const char*>(data.data()), data.size()), when);
+}
+
+FileResult SyncFolders(const std::vector<std::string>& folders) {
+  for (const std::string& dir : folders) {
+    int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return Failed(dir + ": cannot be synced: " + std::strerror(errno));
+    const bool synced = ::syncfs(fd) == 0;
+    const int err = errno;
+    ::close(fd);
+    if (!synced) return Failed(dir + ": cannot be synced: " + std::strerror(err));
+  }
+  for (const std::string& dir : folders)
+    if (FileResult r = SyncFolder(dir); !r.ok) return Failed(dir + ": " + r.error);
+  return {true, ""};
 }
 
 std::vector<std::string> SplitLines(std::string_view text, std::size_t maxLine, std::size_t maxLines) {

@@ -60,11 +60,21 @@ struct ReadResult {
 };
 ReadResult ReadFile(const std::string& path, std::size_t maxBytes);
 
+// When a replaced file reaches the disk: synced with its folder before the write returns
+// (Now), or by one SyncFolders after a batch of writes (Later; a batch tool writing many files).
+enum class Durability { Now, Later };
+
 // Writes the bytes as TargetForWrite says: a regular file under a temporary name beside it,
 // renamed into place; a device or pipe through, within a bound for a device that takes
 // nothing.
-FileResult WriteFileAtomic(const std::string& path, const Bytes& data);
-FileResult WriteFileAtomic(const std::string& path, std::string_view data);
+FileResult WriteFileAtomic(const std::string& path, const Bytes& data, Durability when = Durability::Now);
+FileResult WriteFileAtomic(const std::string& path, std::string_view data, Durability when = Durability::Now);
+// The same for a target that TargetForWrite already gave.
+FileResult WriteFileAtomic(const WriteTarget& target, std::string_view data, Durability when);
+
+// Makes the files written with Durability::Later into these folders durable: the file system
+// of each folder synced once (syncfs), then each folder's entries (fsync of the folder).
+FileResult SyncFolders(const std::vector<std::string>& folders);
 
 // Lines of a text file: split at LF, a CR before the LF removed; a last line without a line
 // end counts too. Each line is cut to maxLine characters (the rest of the line is skipped);

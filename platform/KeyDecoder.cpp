@@ -10,7 +10,8 @@ namespace plat {
 namespace {
 
 constexpr char Esc = 0x1B;
-constexpr std::size_t MaxSequence = 32;  // longer junk after ESC [ is dropped
+// Longer junk after ESC [ or ESC O is dropped, whether the rest came in the same read or not.
+constexpr std::size_t MaxSequence = 32;
 
 constexpr int MaxParameter = 9999;  // longer numbers in a sequence are cut to this
 
@@ -88,12 +89,37 @@ std::optional<Key> TildeKey(int n, Mod mod) {
   }
 }
 
+// Whether c ends a sequence: a final byte, or '$' (rxvt's shifted keys).
+bool IsFinal(std::uint8_t c) { return c == '$' || (c >= 0x40 && c <= 0x7E); }
+// Whether c stands inside a sequence: a parameter or an intermediate byte.
+bool IsInside(std::uint8_t c) { return c >= 0x20 && c <= 0x3F; }
+
 }  // namespace
 
 void KeyDecoder::feed(std::string_view bytes) { buffer_.append(bytes); }
 
+void KeyDecoder::dropJunk() {
+  std::size_t i = 0;
+  while (junk_ && i < buffer_.size()) {
+    const auto c = static_cast<std::uint8_t>(buffer_[i]);
+    if (IsFinal(c)) {
+      ++i;  // the final byte goes with the junk
+      junk_ = false;
+    } else if (IsInside(c)) {
+      ++i;
+    } else {
+      junk_ = false;  // not part of a sequence: a key of its own
+    }
+  }
+  buffer_.erase(0, i);
+}
+
 void KeyDecoder::drain() {
   while (!buffer_.empty()) {
+    if (junk_) {
+      dropJunk();
+      continue;
+    }
     std::size_t used = 0;
     Key key;
     Result r = decode(buffer_, used, key);
@@ -106,6 +132,7 @@ void KeyDecoder::drain() {
     }
     buffer_.erase(0, used);
     if (r == Result::Key) ready_.push_back(key);
+    if (r == Result::Junk) junk_ = true;
   }
 }
 
@@ -121,6 +148,7 @@ void KeyDecoder::flush() {
   flushing_ = true;
   drain();
   flushing_ = false;
+  junk_ = false;  // nothing came for a while: the overlong sequence is over
 }
 
 KeyDecoder::Result KeyDecoder::decode(std::string_view b, std::size_t& used, Key& key) const {
@@ -180,12 +208,12 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view b, std::size_t& use
   if (kind == 'O') {  // SS3: ESC O [modifier] final
     std::size_t i = 2;
     int mod = 0;
-    while (i < b.size() && b[i] >= '0' && b[i] <= '9') mod = WithDigit(mod, b[i++]);
-    if (i >= b.size()) {
-      if (i < 6) return Result::NeedMore;
+    while (i < b.size() && i < MaxSequence && b[i] >= '0' && b[i] <= '9') mod = WithDigit(mod, b[i++]);
+    if (i >= MaxSequence) {
       used = i;
-      return Result::Skip;
+      return Result::Junk;
     }
+    if (i >= b.size()) return Result::NeedMore;
     const char f = b[i];
     used = i + 1;
     if (f >= 'P' && f <= 'S') { key = FKey(f - 'P' + 1, ModOf(mod)); return Result::Key; }
@@ -213,10 +241,8 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view b, std::size_t& use
   std::size_t i = 2;
   bool private_ = false;
   for (;; ++i) {
-    if (i >= b.size()) {
-      if (i >= MaxSequence) { used = i; return Result::Skip; }
-      return Result::NeedMore;
-    }
+    if (i >= MaxSequence) { used = i; return Result::Junk; }
+    if (i >= b.size()) return Result::NeedMore;
     auto c = static_cast<std::uint8_t>(b[i]);
     if (c >= '0' && c <= '9') {
       if (count == 0) count = 1;
@@ -224,9 +250,9 @@ KeyDecoder::Result KeyDecoder::decodeEscape(std::string_view b, std::size_t& use
     } else if (c == ';') {
       if (count == 0) count = 1;
       ++count;
-    } else if (c == '$' || (c >= 0x40 && c <= 0x7E)) {
-      break;  // the final byte ('$' ends rxvt's shifted keys)
-    } else if (c >= 0x20 && c <= 0x3F) {
+    } else if (IsFinal(c)) {
+      break;
+    } else if (IsInside(c)) {
       private_ = true;  // mouse, focus and other reports: no key of ours
     } else {
       used = i;  // not a sequence after all: drop what came so far

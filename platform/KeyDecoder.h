@@ -25,14 +25,18 @@ class KeyDecoder {
   void feed(std::string_view bytes);
   // The next whole key, if the bytes so far make one.
   std::optional<Key> next();
-  // True when the bytes held so far could be the start of a longer sequence.
-  bool pending() const { return !buffer_.empty(); }
+  // True when the bytes held so far could be the start of a longer sequence (or the rest of
+  // an overlong one is still being dropped).
+  bool pending() const { return !buffer_.empty() || junk_; }
   // No more bytes came: what is held is taken as it stands (a lone Esc is the Esc key).
   void flush();
 
  private:
-  enum class Result { Key, Skip, NeedMore };
-  void drain();  // decodes what the buffer holds into ready_
+  // Junk: a sequence longer than any key's; it is dropped up to its final byte, also when
+  // that comes in a later read.
+  enum class Result { Key, Skip, NeedMore, Junk };
+  void drain();     // decodes what the buffer holds into ready_
+  void dropJunk();  // drops the rest of an overlong sequence from the buffer
   Result decode(std::string_view b, std::size_t& used, Key& key) const;
   Result decodeEscape(std::string_view b, std::size_t& used, Key& key) const;
   Result decodeText(std::string_view b, std::size_t& used, Key& key) const;
@@ -41,6 +45,7 @@ class KeyDecoder {
   std::string buffer_;
   std::deque<Key> ready_;  // decoded, not yet taken
   bool flushing_ = false;
+  bool junk_ = false;  // the rest of an overlong sequence is being dropped
 };
 
 // All keys of a byte string, as if nothing more followed (for tests and tools).

@@ -23,12 +23,14 @@ std::string LineFormat::text() const {
          std::to_string(stopBits);
 }
 
+std::string SerialLineName(const std::string& name) {
+  if (!name.empty()) return name;
+  const char* env = std::getenv("RZN_SERIAL");
+  return env && *env ? env : "/dev/ttyS0";
+}
+
 OpenResult OpenSerialLine(const std::string& name) {
-  std::string which = name;
-  if (which.empty()) {
-    const char* env = std::getenv("RZN_SERIAL");
-    which = env && *env ? env : "/dev/ttyS0";
-  }
+  const std::string which = SerialLineName(name);
   const std::string unixPrefix = "unix:";
   OpenResult r = which.rfind(unixPrefix, 0) == 0 ? OpenVirtualLine(which.substr(unixPrefix.size()))
                                                  : OpenTermiosLine(which);

@@ -62,8 +62,8 @@ class SerialLine {
   virtual bool write(const std::uint8_t* data, std::size_t n) = 0;
   bool write(std::uint8_t b) { return write(&b, 1); }
 
-  // Reads one byte, waiting at most timeoutMs (0: only what is there). -1 when none came
-  // in time, -2 when the line is gone.
+  // Reads one byte, waiting at most timeoutMs (0: only what is there); the wait blocks on the
+  // device or socket, it does not spin. -1 when none came in time, -2 when the line is gone.
   virtual int read(int timeoutMs) = 0;
   // True when a received byte is waiting.
   virtual bool dataReady() = 0;
@@ -81,7 +81,9 @@ class SerialLine {
   // unread should read them first, or it is woken at once every time.
   virtual bool waitEvent(int timeoutMs) = 0;
 
-  // True once the line is gone: the simulator ended the connection, the device vanished.
+  // True once the line is gone: the simulator ended the connection, the device vanished (a USB
+  // adapter pulled out); error() then says "the serial line is gone" or that the simulator
+  // ended the connection, and every later call fails at once.
   virtual bool lost() const = 0;
   // What went wrong last, for a message.
   virtual std::string error() const = 0;
@@ -113,6 +115,10 @@ OpenResult StartedLine(std::unique_ptr<Line> line) {
 // to the file named by RZN_TRACE when that is set; a trace file that cannot be used refuses
 // the port with the reason (TraceSettingProblem in SerialTrace.h tells it before the run).
 OpenResult OpenSerialLine(const std::string& name = {});
+
+// The port OpenSerialLine(name) opens: `name`, else RZN_SERIAL, else /dev/ttyS0; for messages
+// that say which device COM1 is ("COM1 (/dev/ttyUSB0) cannot be used: ...").
+std::string SerialLineName(const std::string& name = {});
 
 // The two backends, for callers and tests that pick one themselves (no trace).
 OpenResult OpenTermiosLine(const std::string& devicePath);

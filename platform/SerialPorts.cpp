@@ -112,8 +112,10 @@ std::string SelectionText(const std::string& rznSerial, const SerialPortRoots& r
            (devices.empty() ? "." : ": set RZN_SERIAL to one of the devices above, e.g. RZN_SERIAL=" + devices.front().path +
                                         ".") + "\n";
   const bool listed = std::any_of(devices.begin(), devices.end(), [&](const Device& d) { return Canonical(d.path) == real; });
-  std::string text = "COM1 is " + path + (real != path ? " (that is " + real + ")" : "") + " (" + setting + ")";
-  if (!listed) text += ", which is not one of the serial devices above";
+  std::string text = "COM1 is " + real + " (" + setting + ")";
+  if (!listed)
+    text += devices.empty() ? ", which is no serial device"
+                            : ", which is not one of the serial devices above: set RZN_SERIAL to one of them";
   return text + ".\n";
 }
 

@@ -175,11 +175,13 @@ class TermiosSerialLine : public SerialLine {
       const int slice = !hasModemLines_ ? left : std::min(left, waiterWorks_ ? RecheckSliceMs : PollSliceMs);
       pollfd p[2] = {{fd_, POLLIN, 0}, {evfd_, POLLIN, 0}};
       const nfds_t count = evfd_ >= 0 ? 2 : 1;
-      if (io_.poll(p, count, slice) > 0 && count == 2 && (p[1].revents & POLLIN)) {
-        std::uint64_t wakes;
-        (void)!io_.read(evfd_, &wakes, sizeof wakes);
+      if (io_.poll(p, count, slice) > 0) {
+        if (count == 2 && (p[1].revents & POLLIN)) {
+          std::uint64_t wakes;
+          (void)!io_.read(evfd_, &wakes, sizeof wakes);
+        }
+        if (p[0].revents && take(0)) return true;
       }
-      if (take(0)) return true;
       if (!lost_ && linesNow() != reported_) return true;
     }
   }

@@ -150,6 +150,10 @@ class TracingSerialLine : public SerialLine {
 
 std::unique_ptr<SerialLine> TraceSerialLine(std::unique_ptr<SerialLine> line, const std::string& tracePath,
                                             const std::string& portName, std::string& error, TraceStamp stamp) {
+  if (IsSameFile(tracePath, portName)) {
+    error = "the trace file " + tracePath + " (RZN_TRACE) is the serial port " + portName + " itself: name a file";
+    return nullptr;
+  }
   auto file = TraceFile::open(tracePath, error);
   if (!file) return nullptr;
   auto traced = std::make_unique<TracingSerialLine>(std::move(line), std::move(file), stamp ? std::move(stamp) : LocalStamp);
@@ -160,7 +164,20 @@ std::unique_ptr<SerialLine> TraceSerialLine(std::unique_ptr<SerialLine> line, co
 
 std::string TraceSettingProblem() {
   const char* trace = std::getenv("RZN_TRACE");
-  return trace && *trace ? TraceTargetProblem(trace) : std::string();
+  if (!trace || !*trace) return {};
+  static const struct {
+    const char* variable;
+    const char* port;
+    const char* byDefault;
+  } Ports[] = {{"RZN_SERIAL", "COM1", "/dev/ttyS0"}, {"RZN_SERIAL2", "COM2", "/dev/ttyS1"}};
+  for (const auto& p : Ports) {
+    const char* set = std::getenv(p.variable);
+    const std::string device = set && *set ? set : p.byDefault;
+    if (IsSameFile(trace, device))
+      return "the trace file " + std::string(trace) + " (RZN_TRACE) is the serial port " + p.port + " (" + p.variable +
+             ") itself: name a file";
+  }
+  return TraceTargetProblem(trace);
 }
 
 }  // namespace plat

@@ -19,6 +19,7 @@
 
 #include "platform/Cp437.h"
 #include "platform/KeyDecoder.h"
+#include "platform/Signals.h"
 
 #define NCURSES_WIDECHAR 1
 #define NCURSES_NOMACROS 1
@@ -41,7 +42,6 @@ std::size_t g_resetLen = 0;
 int g_wakeWrite = -1;
 bool g_exists = false;
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 struct SavedAction {
   int sig;
@@ -366,7 +366,7 @@ Terminal::Terminal() {
   AppendCap("rmcup");
 
   std::size_t slot = 0;
-  for (int sig : kEndSignals) InstallHandler(sig, OnEndSignal, false, slot++);
+  for (int sig : EndSignals) InstallHandler(sig, OnEndSignal, false, slot++);
   for (int sig : kCrashSignals) InstallHandler(sig, OnEndSignal, true, slot++);
   g_oldTerminate = std::set_terminate(OnTerminate);
   static bool atExitDone = false;

@@ -107,6 +107,13 @@ bool TraceFile::writeAll(const char* data, std::size_t n, int& err) {
   return err == 0;
 }
 
+bool IsSameFile(const std::string& a, const std::string& b) {
+  struct stat sa{}, sb{};
+  if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
+  if (S_ISCHR(sa.st_mode) && S_ISCHR(sb.st_mode)) return sa.st_rdev == sb.st_rdev;
+  return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 std::string TraceTargetProblem(const std::string& path) {
   struct stat st{};
   if (::stat(path.c_str(), &st) == 0) {

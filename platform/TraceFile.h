@@ -39,6 +39,9 @@ class TraceFile {
   std::string failure_;
 };
 
+// True when both paths name one existing file or device (a trace must not go into the port).
+bool IsSameFile(const std::string& a, const std::string& b);
+
 // Why path cannot take a trace, or empty when it can (a missing file is made). A FIFO is only
 // looked at, not opened: whether someone reads it shows when the port is opened.
 std::string TraceTargetProblem(const std::string& path);

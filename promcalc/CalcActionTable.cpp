@@ -12,28 +12,8 @@ namespace fp {
 
 namespace {
 
-// Offsets within the block of a personality.
-namespace blk {
-constexpr std::size_t Flags = 0x00;        // 40H for personality 0; + 80H DTM mode
-constexpr std::size_t AddressDigits = 0x01;
-constexpr std::size_t StatusDigits = 0x04;
-constexpr std::size_t Const06 = 0x06;      // FFH
-constexpr std::size_t Decoding = 0x07;     // privacy, MAT, MAC, HUT; D5H without DEC and PDE
-constexpr std::size_t PrivacyBdt = 0x08;
-constexpr std::size_t GroupBdt = 0x09;
-constexpr std::size_t Pta = 0x0A;
-constexpr std::size_t Cct = 0x0B;
-constexpr std::size_t Idt = 0x0C;
-constexpr std::size_t Tka = 0x0D;
-constexpr std::size_t Ska = 0x0E;
-constexpr std::size_t Rti = 0x0F;
-constexpr std::size_t Rep = 0x10;
-constexpr std::size_t Act = 0x12;
-constexpr std::size_t Ace = 0x13;
-constexpr std::size_t ListTof = 0x14;
-constexpr std::size_t ListToe = 0x15;
-constexpr std::size_t Zero24 = 0x24;
-}  // namespace blk
+// Offsets within the block of a personality: the image map's.
+namespace blk = img::action::blk;
 
 // The list bytes of the block (the low byte of the telegram's list address, 00H without one)
 // and the bytes of action codes 1 to 4; 24H is 00H.
@@ -49,6 +29,7 @@ constexpr std::array<ListByte, 13> ListBytes = {{
 constexpr std::array<std::size_t, 4> ActionCodeBytes = {0x1A, 0x1D, 0x20, 0x23};
 
 void WriteBlock(CalcContext& ctx, int j) {
+  const WorkingAt here(ctx, AtPersonality(j));
   const SpsSlot& s = ctx.order.Sps[j];
   const auto& lists = ctx.tel.listAddr[j];
   const auto& codes = ctx.tel.actionCode[j];
@@ -56,18 +37,20 @@ void WriteBlock(CalcContext& ctx, int j) {
   auto put = [&](std::size_t at, std::uint8_t v) { ctx.prom.set8(base + at, v); };
   auto inUse = [&](int k) { return s.Tel[k].InUse(); };
   auto listOf = [&](int k) { return static_cast<std::uint8_t>(lists[k] & 0xFF); };
-  auto rounded = [&](std::string_view t) { return Low8(ctx.Rounded(t)); };
+  auto rounded = [&](std::string_view t, std::string_view field) { return Low8(ctx.Rounded(t, field)); };
   // "N": the byte for none; otherwise the rounded value.
-  auto orNone = [&](std::string_view t, std::uint8_t none) { return t == "N" ? none : rounded(t); };
+  auto orNone = [&](std::string_view t, std::string_view field, std::uint8_t none) {
+    return t == "N" ? none : rounded(t, field);
+  };
   // An admission digit ("N": 0FH) with 80H when a codeplug is needed.
-  auto admission = [&](std::string_view t, std::string_view plg) {
-    return static_cast<std::uint8_t>(orNone(t, 0x0F) + (plg == "Y" ? 0x80 : 0x00));
+  auto admission = [&](std::string_view t, std::string_view field, std::string_view plg) {
+    return static_cast<std::uint8_t>(orNone(t, field, 0x0F) + (plg == "Y" ? 0x80 : 0x00));
   };
 
   put(blk::Flags,
       static_cast<std::uint8_t>((j == 0 ? 0x40 : 0x00) + (s.DtmMode == "Y" ? 0x80 : 0x00)));
-  put(blk::AddressDigits, rounded(s.ADI.view()));
-  put(blk::StatusDigits, rounded(s.SDI.view()));
+  put(blk::AddressDigits, rounded(s.ADI.view(), "ADI"));
+  put(blk::StatusDigits, rounded(s.SDI.view(), "SDI"));
   put(blk::Const06, 0xFF);
 
   const bool decoding = inUse(Tg::DEC) || inUse(Tg::PDE);
@@ -82,18 +65,18 @@ void WriteBlock(CalcContext& ctx, int j) {
     if (s.MAC == "Y") v |= 0x80;
     if (inUse(Tg::HUT)) v |= 0x08;
     put(blk::Decoding, v);
-    if (s.PriBDT != "N") put(blk::PrivacyBdt, rounded(s.PriBDT.view()));
-    if (s.GrpBDT != "N") put(blk::GroupBdt, rounded(s.GrpBDT.view()));
+    if (s.PriBDT != "N") put(blk::PrivacyBdt, rounded(s.PriBDT.view(), "PRI BDT"));
+    if (s.GrpBDT != "N") put(blk::GroupBdt, rounded(s.GrpBDT.view(), "GRP BDT"));
   }
 
-  put(blk::Pta, admission(s.PTA.view(), s.PtaPLG.view()));
-  put(blk::Cct, orNone(s.CCT.view(), 0xFF));
-  put(blk::Idt, orNone(s.IDT.view(), 0xFF));
-  put(blk::Tka, admission(s.TKA.view(), s.TkaPLG.view()));
-  put(blk::Ska, admission(s.SKA.view(), s.SkaPLG.view()));
-  put(blk::Rti, s.RTI == "N" ? 0xFF : Low8(RoundHalfAway(10 * ctx.Value(s.RTI.view()))));
-  put(blk::Rep, orNone(s.REP.view(), 0xFF));
-  put(blk::Act, s.ACT == "N" ? 0xFF : Low8(WholePart(100 * ctx.Value(s.ACT.view()) + 0.5)));
+  put(blk::Pta, admission(s.PTA.view(), "PTA", s.PtaPLG.view()));
+  put(blk::Cct, orNone(s.CCT.view(), "CCT", 0xFF));
+  put(blk::Idt, orNone(s.IDT.view(), "IDT", 0xFF));
+  put(blk::Tka, admission(s.TKA.view(), "TKA", s.TkaPLG.view()));
+  put(blk::Ska, admission(s.SKA.view(), "SKA", s.SkaPLG.view()));
+  put(blk::Rti, s.RTI == "N" ? 0xFF : Low8(RoundHalfAway(10 * ctx.Value(s.RTI.view(), "RTI"))));
+  put(blk::Rep, orNone(s.REP.view(), "REP", 0xFF));
+  put(blk::Act, s.ACT == "N" ? 0xFF : Low8(WholePart(100 * ctx.Value(s.ACT.view(), "ACT") + 0.5)));
   put(blk::Ace, AceDigitMask(s.ACE.view()));
 
   const bool tofList = lists[Tg::TOF] != 0;

@@ -29,9 +29,9 @@ void CalcAudio(CalcContext& ctx) {
   if (o.CB[1] == '1') flags += 2;
   p.set8(a::Flags, flags);
 
-  p.set8(a::Volumes, Low8(16 * ctx.Rounded(o.MAV) + ctx.Rounded(o.MIV)));
-  const std::int64_t dev = o.DEV == "N" ? 0x0F : ctx.Rounded(o.DEV);
-  const std::int64_t gcv = o.GCV == "P" ? 0x0F : ctx.Rounded(o.GCV);
+  p.set8(a::Volumes, Low8(16 * ctx.Rounded(o.MAV, "MAV") + ctx.Rounded(o.MIV, "MIV")));
+  const std::int64_t dev = o.DEV == "N" ? 0x0F : ctx.Rounded(o.DEV, "DEV");
+  const std::int64_t gcv = o.GCV == "P" ? 0x0F : ctx.Rounded(o.GCV, "GCV");
   p.set8(a::DefaultVolumes, Low8(16 * dev + gcv));
   p.set8(a::Const3, 0x34);
   p.set8(a::Const4, 0xF1);
@@ -39,8 +39,8 @@ void CalcAudio(CalcContext& ctx) {
   p.set8(a::Const6, 0xF3);
   p.set8(a::Feedback2, o.AFB == "N" ? 0x00 : 0x02);
 
-  const std::int64_t alert = o.ACA == "N" ? 0 : ctx.Rounded(o.ACA);
-  const std::int64_t alarm = o.ALT == "N" ? 0 : 10 * ctx.Rounded(o.ALT);
+  const std::int64_t alert = o.ACA == "N" ? 0 : ctx.Rounded(o.ACA, "ACA");
+  const std::int64_t alarm = o.ALT == "N" ? 0 : 10 * ctx.Rounded(o.ALT, "ALT");
   p.set8(a::Alert1, Low8(16 * alert + 0x0B));
   p.set8(a::AlarmTime1, Low8(alarm));
   p.set8(a::Alert2, Low8(16 * alert + 0x0C));

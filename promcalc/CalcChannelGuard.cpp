@@ -8,6 +8,19 @@
 
 namespace fp {
 
+namespace {
+// The first channel whose decoder tone is the frequency f given as a number (0 when the tone
+// comes from a tone group, not from a channel).
+int FirstChannelWithDecoderTone(const OrderRecord& order, double f) {
+  const int n = ChannelsInUse(order);
+  for (int c = 1; c <= n; ++c) {
+    double v = 0;
+    if (ValuErrConvert(order.Channel(c).CGD.view(), v) && v == f) return c;
+  }
+  return 0;
+}
+}  // namespace
+
 void CalcChannelGuard(CalcContext& ctx) {
   OrderRecord& order = ctx.order;
   ctx.out.line("- CHANNEL GUARD DEFINITION");
@@ -15,8 +28,14 @@ void CalcChannelGuard(CalcContext& ctx) {
   const double r = ctx.RefCrystal;
   if (ctx.AlternativeCrystal()) ctx.out.line("  Alternative Frequency, adjustment of C105 ! ");
 
-  BuildToneLists(order, ToneListHooks{[&](std::string_view t) { return ctx.Value(t); },
-                                      [&](std::string_view m) { ctx.Error(m); }});
+  {
+    const WorkingAt here(ctx, Where{});
+    BuildToneLists(order, ToneListHooks{[&](std::string_view t) { return ctx.Value(t); },
+                                        [&](std::string_view m) { ctx.Error(m); },
+                                        [&](int c, std::string_view field) {
+                                          ctx.where = AtChannel(c, std::nullopt, field);
+                                        }});
+  }
 
   for (std::size_t p = 0; p < order.EncTones.size(); ++p) {
     const double f = order.EncTones[p];
@@ -28,7 +47,10 @@ void CalcChannelGuard(CalcContext& ctx) {
     const double f = order.DecTones[p];
     if (!HoldsTone(f)) continue;
     DividerPair d = DecoderDivider(f, r);
-    if (!d.fits) ctx.Error("ERROR in CG, N*P does not fit !");
+    if (!d.fits) {
+      const WorkingAt here(ctx, AtChannel(FirstChannelWithDecoderTone(order, f), std::nullopt, "CGD"));
+      ctx.Error("ERROR in CG, N*P does not fit !");
+    }
     ctx.prom.set8(img::cg::DecoderPairs + 2 * p, static_cast<std::uint8_t>(d.p));
     ctx.prom.set8(img::cg::DecoderPairs + 2 * p + 1, d.n);
   }

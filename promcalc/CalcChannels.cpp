@@ -58,21 +58,26 @@ void WriteChannelTable(CalcContext& ctx, int n) {
   namespace ch = img::chan;
   for (int c = 1; c <= n; ++c) {
     ShowChannel(ctx, c);
+    const WorkingAt here(ctx, AtChannel(c));
     const ChannelSlot& slot = ctx.order.Channel(c);
     const std::uint16_t at = ch::Entry(c);
     std::uint8_t flags = static_cast<std::uint8_t>(slot.SPS & ch::FlagSpsMask);
     if (ClockHarmonicOnChannel(ctx, c)) flags |= ch::FlagClockHarmonic;
     if (slot.PLG) flags |= ch::FlagPlg;
     if (slot.POW) flags |= ch::FlagPow;
-    ctx.prom.set8(at + ch::EntryNumber, Low8(ctx.Rounded(slot.CHF)));
+    ctx.prom.set8(at + ch::EntryNumber, Low8(ctx.Rounded(slot.CHF, "CHF")));
     ctx.prom.set8(at + ch::EntryTNo, Low8(slot.TNo));
     ctx.prom.set8(at + ch::EntryTones, 0xFF);
     ctx.prom.set8(at + ch::EntryFlags, flags);
   }
 }
 
-// One half of a synthesizer entry (control byte, N byte, A byte) for channel frequency f.
-void WriteSynthHalf(CalcContext& ctx, double f, Side side, std::size_t at) {
+// One half of a synthesizer entry (control byte, N byte, A byte) for the frequency of channel
+// c on the side.
+void WriteSynthHalf(CalcContext& ctx, int c, Side side, std::size_t at) {
+  const WorkingAt here(ctx, AtChannel(c, side));
+  const ChannelSlot& slot = ctx.order.Channel(c);
+  const double f = side == Side::Receive ? slot.RXF : slot.TXF;
   const SynthPlan& plan = PlanFor(ctx);
   const int b = BandIndex(ctx, f, side);
   const double s = SynthFrequency(ctx, f, side);
@@ -103,9 +108,8 @@ void WriteSynthesizer(CalcContext& ctx, int n) {
       if (ctx.order.Channel(c).TNo == t) first = c;
     if (first == 0) break;
     ShowChannel(ctx, first);
-    const ChannelSlot& slot = ctx.order.Channel(first);
-    WriteSynthHalf(ctx, slot.RXF, Side::Receive, sy::Entry(t) + sy::ReceiveHalf);
-    WriteSynthHalf(ctx, slot.TXF, Side::Transmit, sy::Entry(t) + sy::TransmitHalf);
+    WriteSynthHalf(ctx, first, Side::Receive, sy::Entry(t) + sy::ReceiveHalf);
+    WriteSynthHalf(ctx, first, Side::Transmit, sy::Entry(t) + sy::TransmitHalf);
   }
 }
 }  // namespace

@@ -13,7 +13,7 @@ constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines2 = {0x00, 0x01
 // it in units of 10 seconds, so the field's range fills the byte from 1 to 254 (FFH: none).
 std::uint8_t TimeOffTimer(CalcContext& ctx) {
   if (ctx.order.TIO == "N") return 0xFF;
-  return Low8(RoundHalfAway(ctx.Value(ctx.order.TIO) / 10.0));
+  return Low8(RoundHalfAway(ctx.Value(ctx.order.TIO, "TIO") / 10.0));
 }
 }  // namespace
 
@@ -39,11 +39,11 @@ void CalcEnvironment(CalcContext& ctx) {
   switch (o.IOL[0]) {
     case '1': p.copy(e::IoLines, IoLines1); break;
     case '2': p.copy(e::IoLines, IoLines2); break;
-    default: ctx.Error("ERROR:  IOL not in [1..2]"); break;
+    default: ctx.Error("ERROR:  IOL not in [1..2]", "IOL"); break;
   }
 
   p.set8(e::AlarmZero, 0x00);
-  p.set8(e::AlarmTime, o.ALT == "N" ? 0xFF : Low8(ctx.Rounded(o.ALT)));
+  p.set8(e::AlarmTime, o.ALT == "N" ? 0xFF : Low8(ctx.Rounded(o.ALT, "ALT")));
   p.set8(e::Const32, 0x01);
   p.set8(e::Const33, 0x05);
 }

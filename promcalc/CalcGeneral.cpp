@@ -19,7 +19,7 @@ void CalcGeneral(CalcContext& ctx) {
   const char lastDigit = SoftwareRevision.back();
   p.set8(g::Revision, static_cast<std::uint8_t>(0x80 + (lastDigit - '0')));
   p.set8(g::Checksum, 0x00);
-  p.set16be(g::CodeplugNumber, static_cast<std::uint16_t>(ctx.Rounded(o.CNU) & 0xFFFF));
+  p.set16be(g::CodeplugNumber, static_cast<std::uint16_t>(ctx.Rounded(o.CNU, "CNU") & 0xFFFF));
   p.set8(g::RadioOwn, 0x00);
   p.setPointer(g::PtrEnvironment, img::Environment);
   p.setPointer(g::PtrKeyboard, img::KeyHeader);

@@ -48,6 +48,7 @@ void InPlainDigitMode(CalcContext& ctx, SpsSlot& sps, Step step) {
 }
 
 void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
+  const WorkingAt here(ctx, AtPersonality(j, k));
   SpsSlot& sps = ctx.order.Sps[j];
   const Telegram& tel = sps.Tel[k];
   std::uint16_t& address = ctx.tel.telAddr[j][k];
@@ -67,6 +68,7 @@ void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
   for (int i = 0; i < code.length; ++i)
     Put(ctx, address + i, code.bytes[i]);
   ctx.tel.pageFill += code.length;
+  if (ctx.tel.pageFill > PageLimit && !ctx.tel.pageFullAt) ctx.tel.pageFullAt = ctx.where;
 }
 
 // Action codes 1 to 4 of a personality, for DEC, PDE, CLD and ADE.
@@ -90,7 +92,8 @@ void ComputeActionCodes(CalcContext& ctx, int j) {
   else if (bzv) code[1] = hasZ(Tg::PDE) ? 0x41 : (silent ? 0xAF : 0xB9);
   else if (!inUse(Tg::AC2)) {
     code[1] = 0x2F;
-    if (sps.SIL == "Y") ctx.Error("INVALID COMBINATION:  PDE<>N SIL=Y AC2=N");
+    const WorkingAt here(ctx, AtPersonality(j, Tg::PDE));
+    if (sps.SIL == "Y") ctx.Error("INVALID COMBINATION:  PDE<>N SIL=Y AC2=N", "SIL");
   } else code[1] = silent ? 0xAF : 0xB9;
 
   code[2] = !inUse(Tg::CLD) ? 0x00 : (inUse(Tg::AC3) ? 0xB3 : 0x33);
@@ -98,13 +101,14 @@ void ComputeActionCodes(CalcContext& ctx, int j) {
 }
 
 // A BZV personality recognises each telegram once: a decoder telegram equal to an earlier one
-// is taken out of use (the order keeps the change).
+// is taken out of use (the order keeps the change). A reference compares as the telegram it
+// names, so a PDE that names DEC is DEC's duplicate.
 void DropBzvDuplicates(SpsSlot& sps) {
   auto& t = sps.Tel;
   const std::pair<int, int> pairs[] = {{Tg::DEC, Tg::PDE}, {Tg::DEC, Tg::CLD}, {Tg::PDE, Tg::CLD},
                                        {Tg::DEC, Tg::ADE}, {Tg::PDE, Tg::ADE}};
   for (auto [a, b] : pairs)
-    if (TelegramsEqual(t[a], t[b]))
+    if (TelegramsEqual(Resolved(t[a], sps), Resolved(t[b], sps)))
       t[b].Dig[0] = "N";
 }
 
@@ -137,26 +141,27 @@ std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u,
   const std::string_view pre = u.PRE == "S" ? sps.PRE.view() : u.PRE.view();
   const std::string_view dur = u.DUR == "S" ? sps.DUR.view() : u.DUR.view();
   if (sys == "BZV" || sys == "BEE") {
-    std::uint8_t b2 = pre == "S" ? 0x10 : Low8(0x10 + ctx.Rounded(pre));
+    std::uint8_t b2 = pre == "S" ? 0x10 : Low8(0x10 + ctx.Rounded(pre, "PRE"));
     return {sys == "BZV" ? std::uint8_t{0x02} : std::uint8_t{0x00},
             sys == "BZV" ? std::uint8_t{0x68} : std::uint8_t{0x35}, b2};
   }
   if (sys == "DTM") {
-    std::uint8_t b0 = pre == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(pre) / 10));
-    std::uint8_t b1 = Low8(0x50 + ctx.Rounded(sps.PAU.view()));
-    std::uint8_t b2 = dur == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(dur) / 10));
+    std::uint8_t b0 = pre == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(pre, "PRE") / 10));
+    std::uint8_t b1 = Low8(0x50 + ctx.Rounded(sps.PAU.view(), "PAU"));
+    std::uint8_t b2 = dur == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(dur, "DUR") / 10));
     return {b0, b1, b2};
   }
   // Standard preambles of the other systems: 200 for CCI and VDE, 100 for EEA, else 140.
-  double p = pre != "S"                       ? ctx.Value(pre)
+  double p = pre != "S"                       ? ctx.Value(pre, "PRE")
              : (sys == "CCI" || sys == "VDE") ? 200
              : sys == "EEA"                   ? 100
                                               : 140;
-  double d = dur != "S" ? ctx.Value(dur) : 0;
+  double d = dur != "S" ? ctx.Value(dur, "DUR") : 0;
   return {Low8(RoundHalfAway(p / 10)), 0x1F, Low8(RoundHalfAway(d / 10))};
 }
 
 void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
+  const WorkingAt here(ctx, AtPersonality(j, k));
   SpsSlot& sps = ctx.order.Sps[j];
   const auto& addresses = ctx.tel.telAddr[j];
   std::uint16_t& list =
@@ -182,7 +187,7 @@ void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
       address = named ? addresses[*named] : 0;
     }
     if (address == 0) {
-      ctx.Error("ERROR:  Telegram not defined!");
+      ctx.Error("ERROR:  Telegram not defined!", "FOL");
       continue;
     }
     auto timing = SequenceTiming(ctx, *u, sps, side);
@@ -192,6 +197,8 @@ void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
   }
   list = static_cast<std::uint16_t>(entry);
   ctx.tel.pageFill += 1 + 4 * n;
+  if ((ctx.tel.pageFill > PageLimit || ctx.tel.pageFill > ListRoom) && !ctx.tel.pageFullAt)
+    ctx.tel.pageFullAt = ctx.where;
 }
 
 void ListPersonality(CalcContext& ctx, int j) {
@@ -207,6 +214,12 @@ void ListPersonality(CalcContext& ctx, int j) {
   ctx.tel.noPosition = false;
 }
 
+// A full page is reported at the telegram that first did not fit.
+void ReportAtFirstOverflow(CalcContext& ctx, std::string_view message) {
+  const WorkingAt here(ctx, ctx.tel.pageFullAt.value_or(Where{}));
+  ctx.Error(message);
+}
+
 }  // namespace
 
 void CalcTelegrams(CalcContext& ctx) {
@@ -214,17 +227,18 @@ void CalcTelegrams(CalcContext& ctx) {
 
   ctx.out.line("- TELEGRAMS");
   for (int j = 0; j < SpsCount; ++j) EncodePersonality(ctx, j);
-  if (ctx.tel.pageFill > PageLimit) ctx.Error("ERROR:  Telegramm-Page full !");
+  if (ctx.tel.pageFill > PageLimit) ReportAtFirstOverflow(ctx, "ERROR:  Telegramm-Page full !");
   ctx.out.line("");
 
   ctx.out.line("- TELEGRAM-LIST");
   Put(ctx, img::tel::ListPage, 0x00);
   ctx.tel.pageFill = 1;
+  ctx.tel.pageFullAt.reset();
   for (int j = 0; j < SpsCount; ++j)
     if (ctx.order.Sps[j].InUse()) ListPersonality(ctx, j);
   // Lists past 06BFH would lie under the BAK table: the page is full then too.
   if (ctx.tel.pageFill > PageLimit || ctx.tel.pageFill > ListRoom)
-    ctx.Error("ERROR:  Telegram-Lists-Page full !");
+    ReportAtFirstOverflow(ctx, "ERROR:  Telegram-Lists-Page full !");
   ctx.out.status("");
 }
 

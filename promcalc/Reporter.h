@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "promcalc/Place.h"
+
 namespace fp {
 
 class Reporter {
@@ -32,6 +34,11 @@ class Reporter {
   // A numeric text of the order did not convert (the value 0 is used): the " ValuErr " mark,
   // written where the output stands.
   virtual void valuErr() { write(" ValuErr "); }
+
+  // The calculation reports every message and ValuErr with its place in the order through
+  // these two; a reporter that shows no place keeps the forms above, which they call.
+  virtual char askAt(std::string_view message, const Place&) { return ask(message); }
+  virtual void valuErrAt(const Place&) { valuErr(); }
 };
 
 // A reporter that records everything and answers questions from a list of preset keys (then
@@ -77,6 +84,14 @@ class RecordingReporter : public Reporter {
     ++valuErrs;
     Reporter::valuErr();
   }
+  char askAt(std::string_view message, const Place& where) override {
+    places.push_back(where);
+    return ask(message);
+  }
+  void valuErrAt(const Place& where) override {
+    valuErrPlaces.push_back(where);
+    valuErr();
+  }
 
   // The text written since the last line end.
   const std::string& partialLine() const { return partial_; }
@@ -92,6 +107,8 @@ class RecordingReporter : public Reporter {
   std::vector<std::string> lines;   // the lines written since the last clearScreen
   std::vector<std::string> asked;   // every message and question, in order
   int valuErrs = 0;
+  std::vector<Place> places;         // the place of each message asked with its place
+  std::vector<Place> valuErrPlaces;  // the place of each ValuErr reported with its place
 
  private:
   std::deque<char> answers_;

@@ -34,17 +34,17 @@ bool IsListed(std::span<const double> listed, double stored) {
   return false;
 }
 
-// True when a harmonic of the standard crystal falls on a receive channel 1..n, or a channel
-// was entered as one of the frequencies listed for the band.
-bool AnyQuieting(const CalcContext& ctx) {
+// The first receive channel 1..n on which a harmonic of the standard crystal falls, or that
+// was entered as one of the frequencies listed for the band; 0 when there is none.
+int FirstQuietingChannel(const CalcContext& ctx) {
   const RadioBand& rx = Receiver(ctx);
   const double base = StdCrystal / rx.crystalDivisor;
   const double w = HalfWindow(ctx);
   for (int c = 1; c <= ctx.ChannelsTaken(); ++c) {
     const double f = ctx.order.Channel(c).RXF;
-    if (HarmonicIn(base, rx.crystalHarmonics, f, w) || IsListed(rx.listed, f)) return true;
+    if (HarmonicIn(base, rx.crystalHarmonics, f, w) || IsListed(rx.listed, f)) return c;
   }
-  return false;
+  return 0;
 }
 }  // namespace
 
@@ -57,9 +57,10 @@ void SelfQuietingTest(CalcContext& ctx) {
   // The alternative crystal would be tried only after the standard one quiets a channel, so
   // its result never decides the question: the standard crystal (with the band's list) does.
   ctx.RefCrystal = StdCrystal;
-  if (AnyQuieting(ctx) &&
-      ctx.out.ask("Always Selfquieting! Take what?   (S)td / (A)lternative") == 'A')
-    ctx.RefCrystal = AltCrystal;
+  if (const int c = FirstQuietingChannel(ctx)) {
+    const WorkingAt here(ctx, AtChannel(c, Side::Receive));
+    if (ctx.Ask("Always Selfquieting! Take what?   (S)td / (A)lternative") == 'A') ctx.RefCrystal = AltCrystal;
+  }
 
   char text[40];
   std::snprintf(text, sizeof text, "  Reference-Xtal: %10.6f", ctx.RefCrystal);

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "orderdata/OrderRecord.h"
@@ -22,6 +23,20 @@ namespace fp {
 constexpr double StdCrystal = 7.4;
 constexpr double AltCrystal = 7.375;
 
+// Where the calculation is working in the order, for the place of its messages: a channel
+// slot and its half, a personality and a telegram (its index in Tg), an order field.
+struct Where {
+  int channel = 0;
+  std::optional<Side> side;
+  int personality = -1;
+  int telegram = -1;
+  std::string_view field;
+};
+inline Where AtChannel(int c, std::optional<Side> side = std::nullopt, std::string_view field = {}) {
+  return Where{c, side, -1, -1, field};
+}
+inline Where AtPersonality(int j, int telegram = -1) { return Where{0, std::nullopt, j, telegram, {}}; }
+
 // Working values of the telegram steps: left by CalcTelegrams, used by CalcActionTable.
 struct TelegramWork {
   // 0 when the telegram is not in use, else 0500H + the offset of its encoding.
@@ -33,6 +48,7 @@ struct TelegramWork {
   int pageFill = 0;          // next free offset in the telegram page, later in the list page
   bool plainDigits = false;  // on while BYE and DTM are encoded or listed
   bool noPosition = false;   // on while the lists of CLD and ADE are built
+  std::optional<Where> pageFullAt;  // the telegram that first did not fit into its page
 };
 
 struct CalcContext {
@@ -58,14 +74,34 @@ struct CalcContext {
   // The number of channels taken: from channel 1 up to the first slot not in use.
   int ChannelsTaken() const { return ChannelsInUse(order); }
 
-  // A numeric text of the order as a number (blanks count as "0"); a text that does not
-  // convert gives 0 and the " ValuErr " mark.
-  double Value(std::string_view text);
-  // The same, rounded to the nearest whole number, halves away from zero.
-  std::int64_t Rounded(std::string_view text);
+  Where where;  // set by the steps while they work on a channel, a telegram or a field
 
-  // An error or warning: the message with a beep, and one key (any key goes on).
-  void Error(std::string_view message) { out.ask(message); }
+  // A numeric text of the order as a number (blanks count as "0"); a text that does not
+  // convert gives 0 and the " ValuErr " mark, reported at `field` of the current place.
+  double Value(std::string_view text, std::string_view field = {});
+  // The same, rounded to the nearest whole number, halves away from zero.
+  std::int64_t Rounded(std::string_view text, std::string_view field = {});
+
+  // An error or warning at the current place (or at `field` of it): the message with a beep,
+  // and one key (any key goes on).
+  void Error(std::string_view message, std::string_view field = {});
+  // A question at the current place; returns the key.
+  char Ask(std::string_view question) { return out.askAt(question, PlaceOf(where)); }
+  // The place of `w` in the order, with the channel's CHF text and the telegram's key.
+  Place PlaceOf(const Where& w) const;
+};
+
+// Sets the place of the work for as long as it lives, and restores the one before.
+class WorkingAt {
+ public:
+  WorkingAt(CalcContext& ctx, const Where& w) : ctx_(ctx), saved_(ctx.where) { ctx.where = w; }
+  ~WorkingAt() { ctx_.where = saved_; }
+  WorkingAt(const WorkingAt&) = delete;
+  WorkingAt& operator=(const WorkingAt&) = delete;
+
+ private:
+  CalcContext& ctx_;
+  Where saved_;
 };
 
 // Rounds to the nearest whole number, halves away from zero (2.5 gives 3, -2.5 gives -3).

@@ -12,8 +12,9 @@ double SynthFrequency(const CalcContext& ctx, double f, Side side) {
 }
 
 int BandIndex(CalcContext& ctx, double f, Side side) {
-  // Band "77" takes the table of the side's option.
-  const std::string_view option = (side == Side::Receive ? ctx.order.OptA : ctx.order.OptB).view();
+  // Band "77" takes the table of the side's option: A for transmit, B for receive, as the
+  // channel screen and the harmonic tests do.
+  const std::string_view option = (side == Side::Transmit ? ctx.order.OptA : ctx.order.OptB).view();
   const RadioBand& model = ModelBand(ctx.order.TYP.view(), option);
   if (!model.bands) return 0;
   if (!TakesOption(model, option)) {

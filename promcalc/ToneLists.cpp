@@ -73,8 +73,10 @@ void BuildToneLists(OrderRecord& order, const ToneListHooks& hooks) {
   int encCount = 0, decCount = 0;
   for (int c = 1; c <= n; ++c) {
     const ChannelSlot& ch = order.Channel(c);
+    hooks.at(c, "CGE");
     if (!NoToneText(ch.CGE) && !AddDistinct(enc, encCount, hooks.value(ch.CGE.view())))
       hooks.error("ERROR:  Too many CG-Encoder-Frequencies!");
+    hooks.at(c, "CGD");
     if (!NoToneText(ch.CGD) && !AddDistinct(dec, decCount, hooks.value(ch.CGD.view())))
       hooks.error("ERROR:  Too many CG-Decoder-Frequencies!");
   }
@@ -87,7 +89,9 @@ void BuildToneLists(OrderRecord& order, const ToneListHooks& hooks) {
 
   for (int c = 1; c <= n; ++c) {
     ChannelSlot& ch = order.Channel(c);
+    hooks.at(c, "CGE");
     SetMark(ch.CgeMark, NoToneText(ch.CGE) ? NoTone : ToneCodeOf(hooks.value(ch.CGE.view()), enc));
+    hooks.at(c, "CGD");
     SetMark(ch.CgdMark, NoToneText(ch.CGD) ? NoTone : ToneCodeOf(hooks.value(ch.CGD.view()), dec));
   }
 }

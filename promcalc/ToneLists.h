@@ -28,6 +28,8 @@ inline bool HoldsTone(double f) { return f > 0 && f < ToneFiller; }
 struct ToneListHooks {
   std::function<double(std::string_view)> value;   // text to number (with the ValuErr mark)
   std::function<void(std::string_view)> error;     // a message through AskKey
+  // The channel and field (CGE, CGD) that the values and messages after it come from.
+  std::function<void(int, std::string_view)> at = [](int, std::string_view) {};
 };
 
 // Fills the encoder and decoder tone lists of the order and the CGE and CGD marks of the

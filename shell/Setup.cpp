@@ -1,3 +1,4 @@
+#include "order/DiskError.h"
 #include "order/OrderDefaults.h"
 #include "platform/Cp437.h"
 #include "platform/Files.h"
@@ -9,6 +10,8 @@ namespace {
 
 constexpr int White = 15, Blue = 1;
 constexpr int ValueCol = 40;
+constexpr int PathRow = 19, PathNoteRow = 20;
+constexpr int PathWidth = static_cast<int>(LString<40>::max_size());
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 int TwoDigits(std::string_view t) { return (t[0] - '0') * 10 + (t[1] - '0'); }
@@ -29,6 +32,35 @@ std::string CurrentDirectoryNote(const std::string& dir) {
 std::string CurrentDirectoryText() {
   const auto text = plat::Utf8ToCp437(plat::CurrentDirectory());
   return text ? *text : std::string(".");
+}
+
+// The path field. The field holds 40 characters and a longer entry overwrites its last one, so
+// an entry that fills the field is shown to the user to confirm or type again.
+LString<40> AskDataPath(Inputs& in) {
+  const bool upper = in.UpperInput;
+  in.UpperInput = false;  // Linux names are case-sensitive: the path keeps the case it is typed in
+  LString<40> entry;
+  for (;;) {
+    entry.clear();  // the field starts empty, also when a data path was set before
+    in.EditField(PathRow, "Path to store data?", 1, entry, ValueCol, PathWidth, "", 0, 0, "@", 0, 0);
+    if (entry.size() < LString<40>::max_size()) break;
+    in.WriteAt(1, PathNoteRow, "The path fills all 40 places of the field: a longer path does not fit.");
+    const char answer = in.AskYesNo("Is the path complete as shown?  (Y/N)");
+    in.GotoXY(1, PathNoteRow);
+    in.ClrEol();
+    if (answer == 'Y') break;
+  }
+  in.UpperInput = upper;
+  return entry;
+}
+
+// Says, and waits for a key, when no file can be saved in the data path; the path is kept.
+void WarnOfAnUnusableDataPath(FieldPrg& s) {
+  const std::string folder = s.DataPath.str();
+  const auto problem = DataPathProblem(plat::Cp437ToUtf8(folder));
+  if (!problem) return;
+  AskDiskError(s.in, "- no file can be saved in this data path (S sets another) - press a key",
+               folder.empty() ? "/" : folder, *problem);
 }
 
 }  // namespace
@@ -70,14 +102,8 @@ void SetupDialog(FieldPrg& s) {
   in.WriteAt(1, 21, "Example: /home/service/RZN6000/WJDATA");
   in.WriteAt(1, 23, CurrentDirectoryNote(currentDir));
 
-  // The field starts empty, also when a data path was set before. Linux names are
-  // case-sensitive, so the path keeps the case it is typed in.
-  LString<40> entry;
-  const bool upper = in.UpperInput;
-  in.UpperInput = false;
-  in.EditField(19, "Path to store data?", 1, entry, ValueCol, 40, "", 0, 0, "@", 0, 0);
-  in.UpperInput = upper;
-  s.DataPath = DataPathFrom(entry, currentDir);
+  s.DataPath = DataPathFrom(AskDataPath(in), currentDir);
+  WarnOfAnUnusableDataPath(s);
 }
 
 void SetupStartUpWork(FieldPrg& s) {

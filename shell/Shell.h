@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "text/LString.h"
 #include "text/Revision.h"
@@ -41,6 +42,9 @@ struct ShellOptions {
   // folder that holds fieldprg itself.
   std::string programDir;
   ShellActions actions;
+  // Messages of the start (settings that name nothing the package knows), each shown with a
+  // wait for a key after the title screen.
+  std::vector<std::string> startNotes;
 
   ShellOptions();  // programDir from the running program
 };
@@ -73,6 +77,11 @@ bool WeekAccepted(std::string_view week);
 // without its trailing "/" (the root gives the empty path). A current directory longer than
 // the data path can hold becomes ".", the same directory, rather than a cut, wrong path.
 LString<40> DataPathFrom(std::string_view entry, const std::string& currentDir);
+
+// Why no file can be saved in the folder (its name as the file system takes it; "" is the
+// root): "No such file or directory", "it is not a folder", "Permission denied" ...; nullopt
+// when the folder exists and can be written.
+std::optional<std::string> DataPathProblem(const std::string& folder);
 
 // All 2048 bytes of the image to FFH.
 void ClearPromImage(FieldPrg& s);

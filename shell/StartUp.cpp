@@ -30,6 +30,7 @@ void StartUp(FieldPrg& s) {
 
 int RunFieldPrg(FieldPrg& s, const ShellOptions& options) {
   ShowTitleScreen(s);
+  for (const std::string& note : options.startNotes) s.in.AskKey(note);
   StartUp(s);
   MainMenu(s, options);
   s.in.ClrScr();

@@ -14,8 +14,9 @@ int main() {
     plat::TerminalSession session;
     fp::FieldPrg state{session.machine()};
     state.in.helpDataDir = RZN_DATA_DIR;
-    fp::ReadPortSettings(state);
-    const int code = fp::RunFieldPrg(state);
+    fp::ShellOptions options;
+    options.startNotes = fp::ReadPortSettings(state);
+    const int code = fp::RunFieldPrg(state, options);
     // The terminal shows its own screen again once it is given back: the last line of the run
     // stays for the user below the command that started it.
     session.terminal().restore();

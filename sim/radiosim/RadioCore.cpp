@@ -36,8 +36,10 @@ std::string Hex(const std::vector<std::uint8_t>& v) {
 
 RadioCore::RadioCore(RadioConfig cfg, std::uint64_t startUs) : cfg_(std::move(cfg)) {
   prom_.fill(0xFF);
-  prom_[0] = cfg_.promType;
-  prom_[5] = cfg_.c005;
+  std::copy_n(cfg_.prom.begin(), std::min(cfg_.prom.size(), prom_.size()), prom_.begin());
+  const bool fromFile = !cfg_.prom.empty();
+  if (cfg_.promType || !fromFile) prom_[0] = cfg_.promType.value_or(0x00);
+  if (cfg_.c005 || !fromFile) prom_[5] = cfg_.c005.value_or(0x00);
   st_.codeplug.fill(0xFF);
   powerOnAt_ = startUs + cfg_.powerOnUs;
   std::uint64_t t = startUs;
@@ -72,7 +74,9 @@ void RadioCore::emitBurst(const std::vector<std::uint8_t>& bytes, std::uint64_t 
   busyUntil_ = t;
 }
 
-void RadioCore::queueFrame(int type, std::vector<std::uint8_t> data) { queue_.push_back(WireFrame(type, data)); }
+void RadioCore::queueFrame(int type, std::vector<std::uint8_t> data, bool badCheckOnce) {
+  queue_.push_back({WireFrame(type, data), badCheckOnce});
+}
 
 void RadioCore::nextCodeplugRead() {
   const auto [a, n] = cfg_.codeplugReads[codeplugStep_];
@@ -80,9 +84,11 @@ void RadioCore::nextCodeplugRead() {
 }
 
 void RadioCore::sendOwnFrame(std::uint64_t now) {
-  std::vector<std::uint8_t> f = queue_.front();
+  std::vector<std::uint8_t> f = queue_.front().wire;
   ++framesSent_;
   if (cfg_.badCheckEvery > 0 && framesSent_ % cfg_.badCheckEvery == 0) f.back() ^= 0xFF;
+  if (queue_.front().badCheckOnce) f.back() ^= 0xFF;
+  queue_.front().badCheckOnce = false;
   if (cfg_.cutAfterWrites >= 0 && st_.promWrites >= cfg_.cutAfterWrites) {
     // CTS up and half a frame, then nothing more.
     std::uint64_t t = lineFree(now);
@@ -121,7 +127,7 @@ void RadioCore::onByte(std::uint8_t b, std::uint64_t nowUs) {
       nakLead_ = false;
       if (b == NakResend) {
         ++st_.naksReceived;
-        emitBurst(queue_.front(), reactAt(nowUs));
+        emitBurst(queue_.front().wire, reactAt(nowUs));
         deadline_ = busyUntil_ + cfg_.boundUs;
       }
     } else if (b == Nak) {
@@ -191,20 +197,7 @@ void RadioCore::frameReceived(int type, const std::vector<std::uint8_t>& data, s
       }
       break;
     case 0x07:
-      if (data.size() >= 3) {
-        ++st_.promReads;
-        if (cfg_.loseAnswerEvery > 0 && st_.promReads % cfg_.loseAnswerEvery == 0) {
-          ++st_.answersLost;
-          break;
-        }
-        const unsigned addr = (data[1] << 8) | data[2];
-        std::vector<std::uint8_t> answer{0x09, data[1], data[2]};
-        for (unsigned i = 0; i < 8; ++i) {
-          const unsigned off = (addr + i - PromBase) & 0xFFFF;
-          answer.push_back(off < PromSize ? prom_[off] : 0xFF);
-        }
-        queueFrame(4, answer);
-      }
+      if (data.size() >= 3) answerRead(data);
       break;
     case 0x08:
       if (data.size() >= 3) {
@@ -224,6 +217,29 @@ void RadioCore::frameReceived(int type, const std::vector<std::uint8_t>& data, s
     default:
       break;
   }
+}
+
+// 07H ah al: the 8 bytes from ah al on, as 09H ah al and the bytes; addresses outside the
+// PROM read FFH. The read faults act here.
+void RadioCore::answerRead(const std::vector<std::uint8_t>& data) {
+  ++st_.promReads;
+  unsigned addr = (data[1] << 8) | data[2];
+  const bool lost = (cfg_.loseAnswerEvery > 0 && st_.promReads % cfg_.loseAnswerEvery == 0) ||
+                    static_cast<int>(addr) == cfg_.unreadable;
+  if (lost) {
+    ++st_.answersLost;
+    return;
+  }
+  if (cfg_.wrongAddressEvery > 0 && st_.promReads % cfg_.wrongAddressEvery == 0) {
+    addr = (addr + 8) & 0xFFFF;
+    ++st_.wrongAddresses;
+  }
+  std::vector<std::uint8_t> answer{0x09, static_cast<std::uint8_t>(addr >> 8), static_cast<std::uint8_t>(addr)};
+  for (unsigned i = 0; i < 8; ++i) {
+    const unsigned off = (addr + i - PromBase) & 0xFFFF;
+    answer.push_back(off < PromSize ? prom_[off] : 0xFF);
+  }
+  queueFrame(4, answer, cfg_.badReadCheckEvery > 0 && st_.promReads % cfg_.badReadCheckEvery == 0);
 }
 
 void RadioCore::powerOff(std::uint64_t) {
@@ -290,12 +306,13 @@ std::uint64_t RadioCore::nextWakeUs() const {
 
 std::string RadioCore::reportJson() const {
   std::string j = "{\n";
-  char buf[160];
+  char buf[256];
   std::snprintf(buf, sizeof buf,
                 "  \"lineParams\": \"%02X\", \"lineOk\": %s, \"inServiceMode\": %s,\n"
-                "  \"grants\": %d, \"promReads\": %d, \"promWrites\": %d, \"answersLost\": %d,\n",
+                "  \"grants\": %d, \"promReads\": %d, \"promWrites\": %d, \"answersLost\": %d,"
+                " \"wrongAddresses\": %d,\n",
                 st_.lineParams, st_.lineOk ? "true" : "false", st_.inServiceMode ? "true" : "false", st_.grants,
-                st_.promReads, st_.promWrites, st_.answersLost);
+                st_.promReads, st_.promWrites, st_.answersLost, st_.wrongAddresses);
   j += buf;
   std::snprintf(buf, sizeof buf,
                 "  \"badChecksReceived\": %d, \"naksSent\": %d, \"naksReceived\": %d, \"unanswered\": %d,"

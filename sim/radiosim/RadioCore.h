@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,11 +25,15 @@ namespace radiosim {
 
 struct RadioConfig {
   std::uint64_t powerOnUs = 1'000'000;  // switched on this long after start
-  std::uint8_t promType = 0x00;         // PROM byte C000H
-  std::uint8_t c005 = 0x00;             // PROM byte C005H
+  std::vector<std::uint8_t> prom;       // the PROM's bytes from C000H on (the rest FFH)
+  std::optional<std::uint8_t> promType; // PROM byte C000H (default 00H, or the PROM file's)
+  std::optional<std::uint8_t> c005;     // PROM byte C005H (default 00H, or the PROM file's)
   int badCheckEvery = 0;                // a wrong check on every n-th frame the radio sends
   int nakEvery = 0;                     // A1H 00H to every n-th good frame received
   int loseAnswerEvery = 0;              // no answer to every n-th PROM read
+  int badReadCheckEvery = 0;            // a wrong check on every n-th answer to a PROM read (once)
+  int wrongAddressEvery = 0;            // every n-th answer to a PROM read carries the next address
+  int unreadable = -1;                  // a radio address whose reads are never answered
   int silentAfterWrites = -1;           // silent after n PROM writes
   int powerOffAfterWrites = -1;         // switched off after n PROM writes
   int cutAfterWrites = -1;              // after n PROM writes, its next frame stops halfway and it falls silent
@@ -85,6 +90,7 @@ class RadioCore {
     int promReads = 0;
     int promWrites = 0;
     int answersLost = 0;
+    int wrongAddresses = 0;
     int unanswered = 0;  // frames of the radio that got no acknowledgement in time
     int lostOnBus = 0;   // bytes of the PC sent without DTR and RTS up, or while the radio held CTS
     bool lineOk = false;
@@ -100,7 +106,8 @@ class RadioCore {
   void emitBurst(const std::vector<std::uint8_t>& bytes, std::uint64_t t);
   void sendOwnFrame(std::uint64_t now);
   void frameReceived(int type, const std::vector<std::uint8_t>& data, std::uint64_t now);
-  void queueFrame(int type, std::vector<std::uint8_t> data);
+  void queueFrame(int type, std::vector<std::uint8_t> data, bool badCheckOnce = false);
+  void answerRead(const std::vector<std::uint8_t>& data);
   void nextCodeplugRead();
   void powerOff(std::uint64_t now);
   std::uint64_t byteUs() const;
@@ -116,7 +123,12 @@ class RadioCore {
   std::uint64_t deadline_ = 0;
   std::uint64_t busyUntil_ = 0;                  // the radio's own bytes are on the wire until then
   std::uint64_t rxEnd_ = 0;                      // the last received byte has fully arrived then
-  std::deque<std::vector<std::uint8_t>> queue_;  // wire frames of the radio, first one in flight
+  // A wire frame of the radio; badCheckOnce: its first sending carries a wrong check.
+  struct Pending {
+    std::vector<std::uint8_t> wire;
+    bool badCheckOnce = false;
+  };
+  std::deque<Pending> queue_;  // frames of the radio, first one in flight
   int framesSent_ = 0;
   int framesReceived_ = 0;
   std::size_t codeplugStep_ = 0;

@@ -5,11 +5,15 @@
 // Listens on PATH (burnunit connects with RZN_SERIAL=unix:PATH), serves one connection and
 // ends when the PC side closes it. Options:
 //   --power-on-ms N        switched on N ms after the PC connects (default 1000)
-//   --prom-type HH         PROM byte C000H (default 00; above 0F is an UV-EPROM)
-//   --c005 HH              PROM byte C005H (default 00)
+//   --prom FILE            the PROM's bytes from C000H on (up to 8192; the rest FFH)
+//   --prom-type HH         PROM byte C000H (default 00, or the PROM file's; above 0F is an UV-EPROM)
+//   --c005 HH              PROM byte C005H (default 00, or the PROM file's)
 //   --bad-check-every N    a wrong check byte on every n-th frame the radio sends
 //   --nak-every N          A1H 00H to every n-th good frame of the PC
 //   --lose-answer-every N  no answer to every n-th PROM read
+//   --bad-read-check-every N  a wrong check byte on every n-th answer to a PROM read
+//   --wrong-address-every N   every n-th answer to a PROM read carries the next address
+//   --unreadable HHHH      reads of this radio address are never answered
 //   --silent-after N       silent after N PROM writes
 //   --power-off-after N    switched off after N PROM writes
 //   --cut-after N          after N PROM writes, the next frame of the radio stops halfway
@@ -17,6 +21,7 @@
 //   --pace                 bytes take their wire time at the line's bit rate
 //   --report FILE          what the radio received, as JSON, written at the end
 //   --dump FILE            the 8192 PROM bytes (C000H to DFFFH), written at the end
+//   --help, --version
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 #include "platform/Signals.h"
 #include "platform/VirtualLine.h"
 #include "sim/radiosim/RadioCore.h"
+#include "text/Revision.h"
 
 namespace {
 
@@ -39,12 +45,30 @@ bool Number(const std::string& text, int base, long& out) {
   return end && *end == '\0';
 }
 
+const char* const UsageText =
+    "usage: radiosim --socket PATH [options]\n"
+    "A simulated RZN6000 radio with its control box on the virtual serial line, for burnunit\n"
+    "(RZN_SERIAL=unix:PATH). It serves one run and ends when burnunit closes the line.\n"
+    "  --power-on-ms N           switched on N ms after burnunit connects (default 1000)\n"
+    "  --prom FILE               the PROM's bytes from C000H on (up to 8192; the rest FFH)\n"
+    "  --prom-type HH, --c005 HH PROM bytes C000H and C005H (default 00, or the PROM file's)\n"
+    "  --bad-check-every N       a wrong check byte on every n-th frame the radio sends\n"
+    "  --nak-every N             A1H 00H to every n-th good frame of burnunit\n"
+    "  --lose-answer-every N     no answer to every n-th PROM read\n"
+    "  --bad-read-check-every N  a wrong check byte on every n-th answer to a PROM read\n"
+    "  --wrong-address-every N   every n-th answer to a PROM read carries the next address\n"
+    "  --unreadable HHHH         reads of this radio address are never answered\n"
+    "  --silent-after N          silent after N PROM writes\n"
+    "  --power-off-after N       switched off after N PROM writes\n"
+    "  --cut-after N             after N PROM writes the radio's next frame stops halfway\n"
+    "  --stuck-offset HHHH       a PROM cell (image offset) that keeps its value\n"
+    "  --pace                    bytes take their wire time at the line's bit rate\n"
+    "  --report FILE             what the radio received, as JSON, written at the end\n"
+    "  --dump FILE               the 8192 PROM bytes (C000H to DFFFH), written at the end\n"
+    "  --help, --version\n";
+
 int Usage(const std::string& why) {
-  std::fprintf(stderr,
-               "radiosim: %s\nusage: radiosim --socket PATH [--power-on-ms N] [--prom-type HH] [--c005 HH]\n"
-               "  [--bad-check-every N] [--nak-every N] [--lose-answer-every N] [--silent-after N]\n"
-               "  [--power-off-after N] [--cut-after N] [--stuck-offset HHHH] [--pace] [--report FILE] [--dump FILE]\n",
-               why.c_str());
+  std::fprintf(stderr, "radiosim: %s\n%s", why.c_str(), UsageText);
   return 2;
 }
 
@@ -59,6 +83,14 @@ int main(int argc, char** argv) {
     if (opt == "--pace") {
       cfg.pace = true;
       continue;
+    }
+    if (opt == "--help" || opt == "-h") {
+      std::fputs(UsageText, stdout);
+      return 0;
+    }
+    if (opt == "--version") {
+      std::printf("radiosim %s (RZN6000 field programming)\n", std::string(fp::Revision).c_str());
+      return 0;
     }
     if (i + 1 >= argc) return Usage(opt + " needs a value");
     const std::string val = argv[++i];
@@ -83,6 +115,18 @@ int main(int argc, char** argv) {
       cfg.nakEvery = static_cast<int>(n);
     else if (opt == "--lose-answer-every" && dec())
       cfg.loseAnswerEvery = static_cast<int>(n);
+    else if (opt == "--bad-read-check-every" && dec())
+      cfg.badReadCheckEvery = static_cast<int>(n);
+    else if (opt == "--wrong-address-every" && dec())
+      cfg.wrongAddressEvery = static_cast<int>(n);
+    else if (opt == "--unreadable" && hex(0xFFFF))
+      cfg.unreadable = static_cast<int>(n);
+    else if (opt == "--prom") {
+      const plat::ReadResult r = plat::ReadFile(val, radiosim::PromSize);
+      if (!r.ok) return Usage("the PROM file " + val + " cannot be read: " + r.error);
+      if (r.data.empty()) return Usage("the PROM file " + val + " is empty");
+      cfg.prom.assign(r.data.begin(), r.data.end());
+    }
     else if (opt == "--silent-after" && dec())
       cfg.silentAfterWrites = static_cast<int>(n);
     else if (opt == "--power-off-after" && dec())

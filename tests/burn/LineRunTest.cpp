@@ -74,10 +74,12 @@ TEST(LineRun, NoSimulatorOnTheSocketIsReported) {
   burn::BusLink link(edge, r.clock);
   const std::string image = sim.dir + "/IMAGE.OBJ";
   std::ofstream(image, std::ios::binary) << std::string(64, 'x');
-  r.con.key(' ').key(' ', burntest::AtTheEnd);
+  r.con.key(' ', burntest::AtTheEnd);
   burn::BurnRun run(r.u, r.con, link, r.clock);
   EXPECT_EQ(run.main({"burnunit", image}), 1);
-  EXPECT_NE(r.lastScreen().find("No answer: COM1 could not be set up"), std::string::npos) << r.lastScreen();
+  EXPECT_EQ(r.u.endText.rfind("COM1 (unix:" + sim.dir + "/nobody) cannot be used: cannot connect (", 0), 0u)
+      << r.u.endText;
+  EXPECT_EQ(r.con.keysRead, 1) << "told before the procedure: only the key for the outcome";
 }
 
 }  // namespace

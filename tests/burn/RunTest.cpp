@@ -6,69 +6,16 @@
 #include <filesystem>
 #include <fstream>
 
-#include "burn/BurnRun.h"
-#include "tests/burn/FakeConsole.h"
-#include "tests/burn/SimEdge.h"
+#include "tests/burn/RunRig.h"
 
 namespace {
 
 using burn::keycode::F10;
 using burn::keycode::F7;
-using Bytes = std::vector<std::uint8_t>;
+using burntest::Bytes;
+using burntest::Image;
+using burntest::Rig;
 
-Bytes Image(std::size_t n) {
-  Bytes b(n);
-  for (std::size_t i = 0; i < n; ++i) b[i] = static_cast<std::uint8_t>((i * 7 + (i >> 8) * 13 + 1) & 0xFF);
-  return b;
-}
-
-struct Rig {
-  plat::FakeClock clock;
-  radiosim::RadioConfig cfg;
-  std::unique_ptr<radiosim::RadioCore> radio;
-  std::unique_ptr<burntest::SimEdge> edge;
-  std::unique_ptr<burn::BusLink> link;
-  burntest::FakeConsole con{clock};
-  burn::BurnUnit u;
-  std::string dir;
-  int code = -1;
-
-  Rig() {
-    char tmpl[] = "/tmp/burnrun-XXXXXX";
-    dir = mkdtemp(tmpl);
-  }
-  ~Rig() { std::filesystem::remove_all(dir); }
-
-  std::string writeImage(const Bytes& img, const std::string& name = "ORDER.OBJ") {
-    const std::string path = dir + "/" + name;
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(img.data()), img.size());
-    return path;
-  }
-  // Runs burnunit with the argument; the keys come first: any key at the start screen, and a
-  // key for the last message long after.
-  int run(const std::string& arg) {
-    radio = std::make_unique<radiosim::RadioCore>(cfg, clock.nowMs() * 1000);
-    edge = std::make_unique<burntest::SimEdge>(*radio, clock);
-    link = std::make_unique<burn::BusLink>(*edge, clock);
-    con.key(' ', burntest::AtTheEnd);
-    burn::BurnRun r(u, con, *link, clock);
-    code = r.main({"burnunit", arg});
-    return code;
-  }
-  std::string lastScreen() const { return con.shownBeforeClear.empty() ? "" : con.shownBeforeClear.back(); }
-  std::vector<const radiosim::RadioCore::Frame*> writes() const {
-    std::vector<const radiosim::RadioCore::Frame*> w;
-    for (const auto& f : radio->stats().received)
-      if (f.type == 4 && !f.data.empty() && f.data[0] == 0x08) w.push_back(&f);
-    return w;
-  }
-  static unsigned addr(const radiosim::RadioCore::Frame* f) { return (f->data[1] << 8) | f->data[2]; }
-  int marks() const {
-    int n = 0;
-    for (char c : lastScreen()) n += static_cast<unsigned char>(c) == 0xFE;
-    return n;
-  }
-};
 struct Run : ::testing::Test, Rig {};
 
 TEST_F(Run, WritesA2048ByteImageAndTheRadioHoldsItByteForByte) {
@@ -94,7 +41,10 @@ TEST_F(Run, WritesA2048ByteImageAndTheRadioHoldsItByteForByte) {
   EXPECT_EQ(addr(w.back()), 0xC7F8u) << "the last block of the text line is written too";
 
   const std::string screen = lastScreen();
-  EXPECT_NE(screen.find("5:      Programming and Verifying Radio. ( 2048 bytes ) /tmp/"), std::string::npos) << screen;
+  const std::string path = dir + "/ORDER.OBJ";  // 29 characters, 27 fit
+  EXPECT_NE(screen.find("5:      Programming and Verifying Radio. ( 2048 bytes ) ..." + path.substr(5) + "\n"),
+            std::string::npos)
+      << screen;
   EXPECT_NE(screen.find("20:           F10 = QUIT"), std::string::npos);
   EXPECT_NE(screen.find("10: \x19" + std::string(62, ' ') + "\x19"), std::string::npos);
   EXPECT_NE(screen.find("All 257 blocks written and verified"), std::string::npos) << screen;
@@ -200,20 +150,25 @@ TEST_F(Run, MissingImageFileIsReportedAndTheRadioLeftAlone) {
   EXPECT_FALSE(radio->stats().lineOk);
 }
 
-TEST_F(Run, WriteProtectedImageFileCountsAsMissing) {
+TEST_F(Run, WriteProtectedImageFileIsToldApartFromAMissingOne) {
   const std::string path = writeImage(Image(2048), "RO.OBJ");
   ::chmod(path.c_str(), 0444);  // refused even where the user (root) could write it anyway
   con.key(' ');
   EXPECT_EQ(run(path), 1);
-  EXPECT_NE(lastScreen().find("10:           Could not find " + path + " - Press any key."), std::string::npos)
-      << lastScreen();
+  const std::string s = lastScreen();
+  EXPECT_EQ(s.find("Could not find"), std::string::npos) << s;
+  EXPECT_NE(s.find("10:           Could not open " + path + " for reading and writing: the\n"), std::string::npos)
+      << s;
+  EXPECT_NE(s.find("11:           file is write-protected - Press any key."), std::string::npos) << s;
+  EXPECT_EQ(u.endText, "Could not open " + path + " for reading and writing: the file is write-protected.");
   EXPECT_FALSE(radio->stats().lineOk) << "the radio is not touched";
 }
 
-TEST_F(Run, F7AtTheFirstKeyEndsBeforeTheLinkIsSetUp) {
+TEST_F(Run, F7AtTheFirstKeyEndsBeforeTheLinkGoesLive) {
   con.key(F7);
   EXPECT_EQ(run(writeImage(Image(2048))), 1);
-  EXPECT_FALSE(radio->stats().lineOk) << "the line was never set up";
+  EXPECT_TRUE(radio->stats().lineOk) << "the port is set up before the first key";
+  EXPECT_TRUE(radio->stats().received.empty()) << "no frame was sent";
   EXPECT_NE(lastScreen().find("Stopped by F7: nothing was written."), std::string::npos) << lastScreen();
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "burn/BusDriver.h"
 #include "burn/BusLink.h"
@@ -18,14 +19,29 @@ class SimEdge : public burn::BusEdge {
  public:
   SimEdge(radiosim::RadioCore& radio, plat::FakeClock& clock) : radio_(radio), clock_(clock) { deliver(); }
 
+  // What the serial port does wrong: refuses the line set-up, or the modem-line write after
+  // `refuseModemAfter` good ones; error() is then `why`. A trace that could not be written.
+  struct Faults {
+    bool refuseLine = false;
+    int refuseModemAfter = -1;
+    std::string why;
+    std::string port = "/dev/ttyUSB0";
+    std::string traceFailure;
+  } faults;
+
   bool setLine(std::uint8_t p) override {
+    if (faults.refuseLine) return false;
     radio_.onLine(p, us());
     return true;
   }
   bool writeModem(std::uint8_t v) override {
+    if (modemRefused()) return false;
     radio_.onModem(v & 3, us());
     return true;
   }
+  std::string error() const override { return faults.why; }
+  std::string portName() const override { return faults.port; }
+  std::string traceFailure() const override { return faults.traceFailure; }
   std::uint8_t modemStatus() override {
     deliver();
     return lines_;
@@ -94,7 +110,10 @@ class SimEdge : public burn::BusEdge {
           radio_.onByte(a.value, us());
           break;
         case burn::DriverAction::Kind::Modem:
-          radio_.onModem(burn::ApplyModem(*s_, a.op, a.value) & 3, us());
+          if (modemRefused())
+            s_->fault = burn::LinkFault::PortFailed;
+          else
+            radio_.onModem(burn::ApplyModem(*s_, a.op, a.value) & 3, us());
           break;
         case burn::DriverAction::Kind::ClearServiceReq:
           s_->service_req = 0;
@@ -106,8 +125,11 @@ class SimEdge : public burn::BusEdge {
     ++changes_;
   }
 
+  bool modemRefused() { return faults.refuseModemAfter >= 0 && modemWrites_++ >= faults.refuseModemAfter; }
+
   radiosim::RadioCore& radio_;
   plat::FakeClock& clock_;
+  int modemWrites_ = 0;
   burn::BusState* s_ = nullptr;
   std::unique_ptr<burn::BusDriver> drv_;
   std::uint8_t lines_ = 0;

@@ -38,19 +38,22 @@ struct HelpTest : ::testing::Test {
   static void WriteFile(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }
-  // Shows help helpNo and returns rows 1 and 2 as seen while the key was awaited.
+  // Notes rows 1 and 2 when a key is awaited.
+  struct Spy : plat::Keyboard {
+    plat::Key k = key::Return;
+    plat::Screen* screen = nullptr;
+    std::string r1, r2;
+    plat::Key read() override {
+      r1 = screen->rowTrimmed(0);
+      r2 = screen->rowTrimmed(1);
+      return k;
+    }
+    bool ready() override { return true; }
+  };
+  // Shows help helpNo and returns rows 1 and 2 as seen while the key was awaited. Each call
+  // is a fresh run of the program.
   std::pair<std::string, std::string> Shown(int helpNo, plat::Key close = key::Return) {
-    struct Spy : plat::Keyboard {
-      plat::Key k;
-      plat::Screen* screen = nullptr;
-      std::string r1, r2;
-      plat::Key read() override {
-        r1 = screen->rowTrimmed(0);
-        r2 = screen->rowTrimmed(1);
-        return k;
-      }
-      bool ready() override { return true; }
-    } spy;
+    Spy spy;
     spy.k = close;
     plat::Machine m(spy, hm.clock, hm.speaker);
     spy.screen = &m.screen;
@@ -65,6 +68,24 @@ struct HelpTest : ::testing::Test {
 };
 
 const std::string kMissing = "- no additional information available -";
+
+TEST_F(HelpTest, WithoutAnyHelpFileTheFirstHelpOfARunSaysWhereItWasLookedFor) {
+  Spy spy;
+  plat::Machine m(spy, hm.clock, hm.speaker);
+  spy.screen = &m.screen;
+  fp::Inputs i(m);
+  i.helpDataDir = "/usr/share/rzn6000";
+  i.helpPackageDir = "/opt/rzn/bin/../share/rzn6000";
+  i.ShowHelp(5);
+  EXPECT_EQ(spy.r1, kMissing);
+  EXPECT_EQ(spy.r2, "HELP.DAT not found in ., /usr/share/rzn6000, /opt/rzn/share/rzn6000");
+  i.ShowHelp(6);
+  EXPECT_EQ(spy.r2, "") << "said once in a run";
+  WriteFile("HELP.DAT", "001=one\r\n");
+  fp::Inputs withFile(m);
+  withFile.ShowHelp(5);
+  EXPECT_EQ(spy.r2, "") << "a HELP.DAT without the entry is no missing file";
+}
 
 TEST_F(HelpTest, FindsTheThreeDigitKeyOnly) {
   WriteFile("HELP.DAT",
@@ -161,7 +182,7 @@ TEST_F(HelpTest, LongTextScrollsInsideTheWindowOnly) {
 TEST_F(HelpTest, MissingFileShowsNoInformationText) {
   auto [r1, r2] = Shown(42);
   EXPECT_EQ(r1, kMissing);
-  EXPECT_EQ(r2, "");
+  EXPECT_EQ(r2, "HELP.DAT not found in .");  // the first help of the run says where it looked
 }
 
 TEST_F(HelpTest, RestoresTitleRuleCursorAndWindow) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -14,13 +15,14 @@ namespace {
 struct CapturePrinter : plat::Printer {
   std::vector<std::string>* lines;
   bool failOnFinish = false;
+  std::string message = "lp: No default destination.";
   explicit CapturePrinter(std::vector<std::string>* l) : lines(l) {}
   bool line(std::string_view t) override {
     lines->emplace_back(t);
     return true;
   }
   bool finish() override { return !failOnFinish; }
-  std::string error() const override { return "lp: No default destination."; }
+  std::string error() const override { return message; }
 };
 
 struct ListingFixture : ::testing::Test {
@@ -29,6 +31,7 @@ struct ListingFixture : ::testing::Test {
   std::vector<std::string> printed;
   int printerOpens = 0;
   bool failPrinter = false;
+  std::string printerMessage = "lp: No default destination.";
 
   void SetUp() override {
     s.prod.TodayYear = 1989;
@@ -38,6 +41,7 @@ struct ListingFixture : ::testing::Test {
       ++printerOpens;
       auto p = std::make_unique<CapturePrinter>(&printed);
       p->failOnFinish = failPrinter;
+      p->message = printerMessage;
       return p;
     };
   }
@@ -190,6 +194,24 @@ TEST_F(ListingFixture, APrinterThatFailsSaysSoAndWaitsForAKey) {
   EXPECT_EQ(s.in.AnswerKey, '@');
 }
 
+TEST_F(ListingFixture, APrinterFailureAsksForAKeyAndALongMessageTakesTheRowAbove) {
+  failPrinter = true;
+  const std::string longMessage = "cannot write to /dev/usb/lp0: " + std::string(60, 'x');
+  const struct {
+    std::string message, status, above;
+  } cases[] = {
+      {"lp: No default destination.", "- printer: lp: No default destination. - press a key", ""},
+      {longMessage, "- printer failed - press a key", ("printer: " + longMessage).substr(0, 80)},
+  };
+  for (const auto& c : cases) {
+    printerMessage = c.message;
+    hm.keys.type("PO");
+    EXPECT_THROW(fp::Listings(s), plat::KeyScriptExhausted);
+    EXPECT_EQ(s.in.screen().rowTrimmed(24), c.status);
+    EXPECT_EQ(s.in.screen().rowTrimmed(23), c.above);
+  }
+}
+
 }  // namespace
 
 namespace {
@@ -202,6 +224,21 @@ TEST(PortSettings, AddressesAndNames) {
   EXPECT_EQ(fp::ParsePort(""), std::nullopt);
   EXPECT_EQ(fp::ParsePort("printer"), std::nullopt);
   EXPECT_EQ(fp::ParsePort("12345"), std::nullopt);
+  EXPECT_EQ(fp::ParsePort("LPT9"), std::nullopt);
+  EXPECT_EQ(fp::ParsePort("12"), std::nullopt) << "a port the package does not know";
+}
+
+TEST(PortSettings, ASettingThatNamesNoPortIsReportedAndTheDefaultKept) {
+  plat::HeadlessMachine hm;
+  fp::FieldPrg s{hm.machine};
+  ::setenv("RZN_PRINTER_PORT", "LPT9", 1);
+  ::setenv("RZN_PLUG_PORT", "lpt3", 1);
+  const auto notes = fp::ReadPortSettings(s);
+  ::unsetenv("RZN_PRINTER_PORT");
+  ::unsetenv("RZN_PLUG_PORT");
+  EXPECT_EQ(notes, std::vector<std::string>{"RZN_PRINTER_PORT=LPT9 names no port; 378 (LPT1) is used - press a key"});
+  EXPECT_EQ(s.PrinterPort, 0x378);
+  EXPECT_EQ(s.CodeplugPort, 0x3BC);
 }
 
 }  // namespace

@@ -44,6 +44,7 @@ class OrderFileDialog : public ::testing::Test {
     return "";
   }
   std::string StatusRow() const { return hm.machine.screen.rowTrimmed(24); }
+  std::string RowAbove() const { return hm.machine.screen.rowTrimmed(23); }
 
   std::string Slurp(const std::string& name) const {
     std::ifstream f(dir + "/" + name, std::ios::binary);
@@ -201,6 +202,34 @@ TEST_F(OrderFileDialog, ReadErrorAfterOpeningIsReportedAndTheOrderKeepsWhatWasRe
   s.FileName = "BAD";
   EXPECT_EQ(Run(ReadOrderFile, "\r"), "- disk read error: the order holds what was read -");
   EXPECT_EQ(Run(ReadOrderFile, "\r "), "Calculate prom?  (Y/N)");
+}
+
+TEST_F(OrderFileDialog, DiskErrorsNameTheFileAndTheReasonOnTheRowAboveUntilTheKey) {
+  fs::create_directory(dir + "/FOLDER.DTA");
+  fs::create_symlink("/proc/self/mem", dir + "/BAD.DTA");
+  const struct {
+    void (*op)(FieldPrg&);
+    std::string path, name, keys, status, detail, after;
+  } cases[] = {
+      {ReadOrderFile, dir, "NONE", "\r", "- disk read error -", "/NONE.DTA: No such file or directory", " "},
+      {ReadOrderFile, dir + "/gone", "A", "\r", "- disk read error -", "/gone/A.DTA: No such file or directory", " "},
+      {ReadOrderFile, dir, "FOLDER", "\r", "- disk read error -", "/FOLDER.DTA: it is a folder", " "},
+      {ReadOrderFile, dir, "BAD", "\r", "- disk read error: the order holds what was read -",
+       "/BAD.DTA: Input/output error", " N"},
+      {WriteOrderFile, dir, "FOLDER", "Y\r", "< unable to write orderdata to disk >", "/FOLDER.DTA: it is a folder",
+       " "},
+      {WriteOrderFile, dir + "/gone", "A", "Y\r", "< unable to write orderdata to disk >",
+       "/gone/A.DTA: No such file or directory", " "},
+  };
+  for (const auto& c : cases) {
+    s.DataPath = c.path;
+    s.FileName = c.name;
+    hm.machine.screen.clear();
+    EXPECT_EQ(Run(c.op, c.keys), c.status) << c.name;
+    EXPECT_EQ(RowAbove(), dir + c.detail);
+    Run(c.op, c.keys + c.after);  // any key (and "no" to the calculation question)
+    EXPECT_EQ(RowAbove(), "") << "the row above is given back";
+  }
 }
 
 TEST_F(OrderFileDialog, WrittenFileReadsBackIntoTheSameOrder) {

@@ -24,11 +24,15 @@ namespace fs = std::filesystem;
 class WatchingKeyboard : public plat::ScriptedKeyboard {
  public:
   plat::Key read() override {
-    if (screen) statusRows.push_back(screen->rowTrimmed(plat::Screen::Rows - 1));
+    if (screen) {
+      statusRows.push_back(screen->rowTrimmed(plat::Screen::Rows - 1));
+      rowsAbove.push_back(screen->rowTrimmed(plat::Screen::Rows - 2));
+    }
     return ScriptedKeyboard::read();
   }
   const plat::Screen* screen = nullptr;
   std::vector<std::string> statusRows;
+  std::vector<std::string> rowsAbove;  // the row above the status row, at the same keys
 };
 
 struct Dialog : ::testing::Test {
@@ -56,6 +60,12 @@ struct Dialog : ::testing::Test {
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
     return names;
+  }
+  // The row above the status row when the status row showed `status`.
+  std::string AboveAt(std::string_view status) const {
+    for (std::size_t i = 0; i < keys.statusRows.size(); ++i)
+      if (keys.statusRows[i] == status) return keys.rowsAbove[i];
+    return "(not shown: " + std::string(status) + ")";
   }
   bool Saw(std::string_view text) const {
     for (const auto& row : keys.statusRows)
@@ -136,6 +146,7 @@ TEST_F(Dialog, PutThatCannotWriteSaysSo) {
   Type("YTEMP\r ");
   PutPromData(s);
   EXPECT_TRUE(Saw("< unable to write promdata to disk >"));
+  EXPECT_EQ(AboveAt("< unable to write promdata to disk >"), (dir / "missing/TEMP.OBJ: No such file or directory").string());
   EXPECT_TRUE(Files().empty());
   EXPECT_EQ(machine.screen.rowTrimmed(24), "");
 }
@@ -156,6 +167,8 @@ TEST_F(Dialog, GetOfAMissingFile) {
   Type("ABC\r ");
   GetPromData(s);
   EXPECT_TRUE(Saw("--- wrong filename ---"));
+  EXPECT_EQ(AboveAt("--- wrong filename ---"), (dir / "ABC.OBJ: No such file or directory").string());
+  EXPECT_EQ(machine.screen.rowTrimmed(23), "");
   EXPECT_EQ(s.prom, PromImage{});
   EXPECT_EQ(s.FileName, "ABC");
 }
@@ -166,6 +179,7 @@ TEST_F(Dialog, GetOfAShortFileSaysSoAndKeepsWhatWasRead) {
   Type("SHORT\r ");
   GetPromData(s);
   EXPECT_TRUE(Saw("- file too short -"));
+  EXPECT_EQ(AboveAt("- file too short -"), (dir / "SHORT.OBJ: 300 of 2048 bytes").string());
   EXPECT_EQ(s.prom.get8(0x012B), 0x5A);
   EXPECT_EQ(s.prom.get8(0x012C), 0xFF);
 }
@@ -211,6 +225,36 @@ TEST_F(Dialog, CalculationOnTheScreen) {
   EXPECT_EQ(machine.screen.rowTrimmed(2), "- GENERAL DEFINITIONS");
   EXPECT_EQ(machine.screen.rowTrimmed(6), "- CHANNEL DEFINITION");
   EXPECT_EQ(machine.screen.rowTrimmed(7), "  Reference-Xtal:   7.375000");
+}
+
+TEST_F(Dialog, EachCalculationMessageShowsItsPlaceOnTheRowAbove) {
+  s.order.TYP = "RZN6112S25CxL";
+  for (int c : {1, 2}) {
+    s.order.Channel(c).CHF = c == 1 ? "4" : "12";
+    s.order.Channel(c).RXF = 151.0 + FrequencyOffset;
+    s.order.Channel(c).TXF = (c == 1 ? 151.0 : 500.0) + FrequencyOffset;
+  }
+  s.order.IOL = "7";
+  Type(std::string(10, ' '));  // a key for each message
+  RunPromCalculation(s);
+  struct Shown {
+    std::string message, place;
+  };
+  const Shown expected[] = {
+      {"ERROR:  IOL not in [1..2]", "[IOL]"},
+      {"ERROR:  Frequency not in any Band-Range !!!", "[channel 2 (CHF 12), transmit]"},
+  };
+  for (const Shown& e : expected) {
+    bool seen = false;
+    for (std::size_t k = 0; k < keys.statusRows.size(); ++k)
+      if (keys.statusRows[k] == e.message) {
+        seen = true;
+        EXPECT_TRUE(keys.rowsAbove[k].ends_with(e.place)) << keys.rowsAbove[k];
+      }
+    EXPECT_TRUE(seen) << e.message;
+  }
+  // The row is given back after each message.
+  EXPECT_EQ(machine.screen.rowTrimmed(plat::Screen::Rows - 2).find('['), std::string::npos);
 }
 
 TEST_F(Dialog, F10AtAMessageOfTheCalculationEndsTheProgram) {

@@ -303,7 +303,7 @@ TEST(OrderFileRead, LinesWithNoPersonalityToGoToAreSkipped) {
 
 TEST(OrderFileRead, ShortEmptyUnknownAndOverlongLinesAreSkipped) {
   OrderRecord o = Read(Lines({
-      "", "CN", "CNU", "\r", "XYZ=1", "Prg=RZN6000:WJ_R9.9", "cnu=5", "=CNU=5", "END=***",
+      "", "CN", "\r", "XYZ=1", "Prg=RZN6000:WJ_R9.9", "cnu=5", "=CNU=5", "END=***",
       "IOL=2" + std::string(300, ' ') + ",X",
       "ODA=2" + std::string(260, ' ') + ",TIO=100",  // the sub-field lies behind character 255
       "CNU=",
@@ -317,6 +317,20 @@ TEST(OrderFileRead, ShortEmptyUnknownAndOverlongLinesAreSkipped) {
   defaults.IOL = "2";
   defaults.ODA = "2";
   EXPECT_EQ(o, defaults);
+}
+
+TEST(OrderFileRead, ABareKeyOfThreeCharactersHasAnEmptyValue) {
+  OrderRecord o = Read(Lines({
+      "Cb =6402", "Txt=note", "SPS=0", "ENC=1.2.3..............,TON=ZV1,PRE=S,DUR=S,FOL=N",
+      "DEC=4.5.6..............,TON=ZV1,PRE=S,DUR=S,FOL=N",
+      "Cb ", "Txt", "ENC", "CNU", "SPS", "DE",
+  }));
+  EXPECT_EQ(o.CB, "");
+  EXPECT_EQ(o.Txt, "");
+  EXPECT_EQ(o.CNU, "");
+  EXPECT_FALSE(o.Sps[0].Tel[Tg::ENC].InUse());
+  EXPECT_TRUE(o.Sps[0].Tel[Tg::DEC].InUse());  // "DE" is shorter than a key: skipped
+  EXPECT_TRUE(o.Sps[0].InUse());
 }
 
 TEST(OrderFileRead, LineOfExactly255CharactersKeepsItsLastCharacter) {

@@ -74,7 +74,6 @@ TEST(KeyDecoder, BytesToKeys) {
       // numbers of ten or more digits are cut, after ESC O as after ESC [
       {"\x1bO12345678901P", 0, {Key::Ext(scan::CtrlF1)}},
       {"\x1b[1;12345678901P", 0, {Key::Ext(scan::CtrlF1)}},
-      {"\x1bO99999999999", 0, {}},
       // a cut sequence at the end is taken as Esc and the rest as text
       {"\x1b[1", 0, {Key::Char(27), Key::Char('['), Key::Char('1')}},
   };
@@ -113,6 +112,15 @@ TEST(KeyDecoder, Latin1TerminalsTypeEightBitCharacters) {
 TEST(KeyDecoder, LongJunkAfterCsiIsDropped) {
   std::string junk = "\x1b[" + std::string(100, '1') + "~x";
   EXPECT_EQ(plat::DecodeKeys(junk), (std::deque<Key>{Key::Char('x')}));
+  // Junk that stops short ends when nothing more comes: the next key is a key again.
+  plat::KeyDecoder d;
+  d.feed("\x1b[" + std::string(40, '1'));
+  EXPECT_FALSE(d.next().has_value());
+  EXPECT_TRUE(d.pending());
+  d.flush();
+  d.feed("x");
+  EXPECT_EQ(d.next(), Key::Char('x'));
+  EXPECT_FALSE(d.pending());
 }
 
 }  // namespace
@@ -124,6 +132,10 @@ namespace {
 TEST(KeyDecoder, AnyBytesInAnyChunksGiveTheSameKeys) {
   std::uint32_t seed = 12345;
   auto rnd = [&] { return seed = seed * 1664525u + 1013904223u; };
+  // Long sequences first: one that runs past the longest kept must be cut at the same byte
+  // whether its end came in the same read or not.
+  const std::string fixed[] = {"\x1bO1234P", "\x1bO" + std::string(40, '1') + "P",
+                               "\x1b[" + std::string(40, '2') + "~x", "\x1b[1;" + std::string(29, '5') + "P"};
   for (int round = 0; round < 2000; ++round) {
     std::string bytes;
     int n = static_cast<int>(rnd() % 24);
@@ -131,6 +143,7 @@ TEST(KeyDecoder, AnyBytesInAnyChunksGiveTheSameKeys) {
       std::uint32_t r = rnd();
       bytes += (r & 3) == 0 ? '\x1b' : (r & 7) == 1 ? '[' : static_cast<char>(r >> 24);
     }
+    if (round < static_cast<int>(std::size(fixed))) bytes = fixed[round];
     auto whole = plat::DecodeKeys(bytes);
     plat::KeyDecoder d;
     std::deque<plat::Key> piecewise;

@@ -80,7 +80,7 @@ TEST_F(PrinterDir, DeviceWhoseReaderLeavesFailsTheLineAndSaysWhy) {
   ASSERT_EQ(::read(reader, got, sizeof got), 10);
   ::close(reader);  // the reader leaves after 10 bytes
   EXPECT_FALSE(p->line("second line"));
-  EXPECT_EQ(p->error(), "cannot write to " + dev.string() + ": its reader has gone (broken pipe)");
+  EXPECT_EQ(p->error(), "cannot write to " + dev.string() + ": its reader has gone");
   EXPECT_FALSE(p->finish());
 }
 

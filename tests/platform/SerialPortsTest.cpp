@@ -10,6 +10,7 @@
 
 #include "platform/SerialAccess.h"
 #include "platform/SerialPorts.h"
+#include "tests/platform/Unprivileged.h"
 
 namespace {
 
@@ -53,7 +54,10 @@ struct FakeMachine {
     fs::create_directories(roots.dev + "/serial/by-id");
     for (const char* dev : {"ttyS0", "ttyS1", "ttyS2", "ttyS10", "ttyUSB10", "ttyUSB2", "ttyACM0", "tty0", "ttyS",
                             "ttySx", "console"})
+    {
       std::ofstream(roots.dev + "/" + dev).put('\0');
+      fs::permissions(roots.dev + "/" + dev, fs::perms(0666));
+    }
     uart("ttyS0", "4");
     uart("ttyS1", "0");  // no UART there
     uart("ttyS10", "4");
@@ -81,7 +85,7 @@ TEST(SerialPorts, ListsTheDevicesWithAUartOrAnAdapterAndTheOneCom1Uses) {
             "Names by adapter (" + dev + "/serial/by-id):\n"
             "  usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 -> " + dev + "/ttyUSB2\n"
             "  usb-Prolific_2303-if00-port0 -> nothing (the adapter is gone)\n"
-            "COM1 is " + byId + " (that is " + dev + "/ttyUSB2) (RZN_SERIAL=" + byId + ").\n");
+            "COM1 is " + dev + "/ttyUSB2 (RZN_SERIAL=" + byId + ").\n");
 }
 
 TEST(SerialPorts, SaysWhichPortRznSerialSelects) {
@@ -96,7 +100,7 @@ TEST(SerialPorts, SaysWhichPortRznSerialSelects) {
                              "/ttyUSB0), but there is no such device: set RZN_SERIAL to one of the devices above, "
                              "e.g. RZN_SERIAL=" + dev + "/ttyACM0.\n"},
       {dev + "/console", "COM1 is " + dev + "/console (RZN_SERIAL=" + dev +
-                             "/console), which is not one of the serial devices above.\n"},
+                             "/console), which is not one of the serial devices above: set RZN_SERIAL to one of them.\n"},
   };
   for (const auto& c : cases) {
     const std::string report = plat::SerialPortsReport(c.setting, m.roots);
@@ -105,12 +109,13 @@ TEST(SerialPorts, SaysWhichPortRznSerialSelects) {
 }
 
 TEST(SerialPorts, ADeviceTheUserMayNotOpenComesWithTheAdvice) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may open any device";
   FakeMachine m;
+  ASSERT_EQ(::chmod(m.root.c_str(), 0755), 0);
   ASSERT_EQ(::chmod((m.roots.dev + "/ttyUSB2").c_str(), 0), 0);
-  const std::string report = plat::SerialPortsReport("", m.roots);
+  const std::string report = test::AsOrdinaryUser([&] { return plat::SerialPortsReport("", m.roots); });
   EXPECT_NE(report.find("/ttyUSB2   you may not open it: it belongs to user "), std::string::npos) << report;
   EXPECT_NE(report.find("mode ----------; its mode lets no user open it"), std::string::npos) << report;
+  EXPECT_NE(report.find("/ttyUSB10  you may open it"), std::string::npos) << report;
 }
 
 TEST(SerialPorts, AMachineWithoutSerialDevicesSaysSo) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "platform/SerialLine.h"
+#include "tests/platform/Unprivileged.h"
 
 namespace {
 
@@ -136,18 +137,39 @@ TEST(TermiosLine, SaysWhyADeviceCannotBeOpened) {
   EXPECT_NE(notTty.error.find("not a serial device"), std::string::npos) << notTty.error;
 }
 
-TEST(TermiosLine, APortNobodyMayUseSaysAnAdministratorMustChangeIt) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may open any device";
+TEST(TermiosLine, APortTheUserMayNotOpenSaysAnAdministratorMustChangeIt) {
   Pty pty;
-  // A pty belongs to its user; take the permission away to see the message.
-  ASSERT_EQ(::fchmod(pty.slave, 0000), 0);
+  // Run as root, the test opens the pty as nobody: root's own port. Otherwise the port is the
+  // user's, and no one may open it.
+  const bool asRoot = ::geteuid() == 0;
+  ASSERT_EQ(::fchmod(pty.slave, asRoot ? 0600 : 0000), 0);
+  if (asRoot) {
+    ASSERT_EQ(::fchown(pty.slave, 0, 0), 0);
+  }
+  const std::string error = test::AsOrdinaryUser([&] { return plat::OpenTermiosLine(pty.name).error; });
+  EXPECT_NE(error.find(pty.name + ": permission denied; it belongs to user "), std::string::npos) << error;
+  EXPECT_NE(error.find(asRoot ? "mode crw-------; only its owner root may open it"
+                              : "mode c---------; its mode lets no user open it"),
+            std::string::npos)
+      << error;
+  EXPECT_NE(error.find("an administrator must change that (a udev rule"), std::string::npos) << error;
+  EXPECT_EQ(error.find("usermod"), std::string::npos) << error;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TermiosLine, AnOtherEndThatGoesAwayIsALostLine) {
+  Pty pty;
   auto r = plat::OpenTermiosLine(pty.name);
-  EXPECT_FALSE(r.line);
-  EXPECT_NE(r.error.find("permission denied"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find("mode c---------"), std::string::npos) << r.error;
-  EXPECT_NE(r.error.find("its mode lets no user open it: an administrator must change that"), std::string::npos)
-      << r.error;
-  EXPECT_EQ(r.error.find("usermod"), std::string::npos) << r.error;
+  ASSERT_TRUE(r.line) << r.error;
+  ::close(pty.master);
+  pty.master = -1;
+  EXPECT_EQ(r.line->read(5000), -2);  // at once, not after the 5 s
+  EXPECT_TRUE(r.line->lost());
+  EXPECT_NE(r.line->error().find(pty.name + ": the serial line is gone"), std::string::npos) << r.line->error();
+  EXPECT_FALSE(r.line->write(0x18));
 }
 
 }  // namespace

@@ -114,6 +114,10 @@ TEST(SerialTrace, RefusesWhatCannotTakeATraceBeforeTheRun) {
   }
   ::setenv("RZN_TRACE", "/dev/null", 1);
   EXPECT_EQ(plat::TraceSettingProblem(), "");
+  ::setenv("RZN_SERIAL", "/dev/null", 1);  // a trace into the port itself would go to the radio
+  EXPECT_EQ(plat::TraceSettingProblem(),
+            "the trace file /dev/null (RZN_TRACE) is the serial port COM1 (RZN_SERIAL) itself: name a file");
+  ::unsetenv("RZN_SERIAL");
   ::unsetenv("RZN_TRACE");
   EXPECT_EQ(plat::TraceSettingProblem(), "");
 }

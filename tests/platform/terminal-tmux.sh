@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Drives termdemo in a tmux pane of 80 x 25: the screen as drawn (characters and colours),
 # the keys as decoded, the request for a larger window, and the terminal given back in the
-# state it had, after q and after SIGTERM.
+# state it had, after q and after SIGTERM; a terminal without cursor addressing refused.
 #   terminal-tmux.sh PATH-TO-TERMDEMO
 set -u
 demo=$(realpath "$1")
@@ -110,6 +110,17 @@ if infocmp tmux-256color >/dev/null 2>&1; then
   [ "$(cat "$work/rc")" = 143 ] || fail "exit status after SIGTERM: $(cat "$work/rc")"
   cmp -s "$work/before" "$work/after" || fail "terminal settings not given back after SIGTERM"
 fi
+
+# ---- third run: TERM=dumb (no cursor addressing): refused at once, saying what it lacks ----
+T kill-server 2>/dev/null
+rm -f "$work/before" "$work/after" "$work/rc"
+T new-session -d -s t -x 80 -y 25 \
+  "cd '$work' && stty -g > before && env LANG=C.UTF-8 TERM=dumb '$demo' 2> err; echo \$? > rc; stty -g > after; sleep 60"
+finished || fail "the demo did not end with TERM=dumb"
+[ "$(cat "$work/rc")" = 1 ] || fail "exit status with TERM=dumb: $(cat "$work/rc")"
+grep -q 'The terminal type "dumb" cannot place the cursor (it has no cursor addressing)' "$work/err" ||
+  fail "TERM=dumb not refused by name: $(cat "$work/err")"
+cmp -s "$work/before" "$work/after" || fail "terminal settings changed by the refused start"
 
 [ $failures -eq 0 ] && echo "terminal end-to-end: all checks passed"
 exit $((failures > 0))

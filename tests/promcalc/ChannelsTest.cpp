@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CalcFixture.h"
+#include "promcalc/PromCalculation.h"
 
 namespace fp::test {
 namespace {
@@ -174,22 +175,50 @@ TEST(Channels, ClockHarmonicSetsTheChannelFlag) {
   EXPECT_EQ(r.entry(2)[3], 0x00);
 }
 
-TEST(Channels, Band77TakesTheTableOfItsOptions) {
-  // Receive 200.0 MHz: row 5 of the H table (row 12 of the L table); transmit 200.0 MHz with
-  // OptB "L": row 12 of the L table.
+TEST(Channels, Band77TakesOptionAForTransmitAndOptionBForReceive) {
+  // Transmit 200.0 MHz with OptA "H": row 5 of the H table (row 12 of the L table); receive
+  // 200.0 MHz with OptB "L": row 12 of the L table.
   OrderRecord o = OneChannelOrder("RZN6772S25CxL", 200.0, 200.0);
   o.OptA = "H";
   o.OptB = "L";
   ChannelRun r(o);
-  EXPECT_EQ(r.synth(0)[0] >> 4, 5);
-  EXPECT_EQ(r.synth(0)[3] >> 4, 12);
+  EXPECT_EQ(r.synth(0)[0] >> 4, 12);
+  EXPECT_EQ(r.synth(0)[3] >> 4, 5);
 
+  // A transmit option that is neither L nor H: the message once, index 0 on that side.
   OrderRecord wrong = OneChannelOrder("RZN6772S25CxL", 200.0, 200.0);
   wrong.OptA = "0";
   wrong.OptB = "H";
   ChannelRun w(wrong);
   EXPECT_EQ(w.out.asked, (std::vector<std::string>{"ERROR: wrong Options!"}));
-  EXPECT_EQ(w.synth(0)[0] >> 4, 0);
+  EXPECT_EQ(w.synth(0)[3] >> 4, 0);
+  EXPECT_EQ(w.synth(0)[0] >> 4, 5);
+}
+
+TEST(Channels, TheChannelScreensBand77ExampleComputesWithoutBandErrors) {
+  // RZN6772S25CxL, A "L", B "H": the channel screen takes transmit 174 to 210 MHz and receive
+  // 190 to 225 MHz; the whole calculation finds every frequency in its table.
+  OrderRecord o;
+  o.TYP = "RZN6772S25CxL";
+  o.OptA = "L";
+  o.OptB = "H";
+  SetChannel(o, 1, "1", 190.5, 175.0);  // rx: H row 0; tx: L row 0
+  SetChannel(o, 2, "2", 220.0, 200.0);  // rx: H row 14; tx: L row 12
+  SetChannel(o, 3, "3", 224.9, 209.9);  // rx: H row 15; tx: L row 15
+  ProductionData prod;
+  PromImage image;
+  RecordingReporter out;
+  PromCalculation(o, prod, image, out);
+  for (const std::string& m : out.asked) {
+    EXPECT_EQ(m.find("Band-Range"), std::string::npos) << m;
+    EXPECT_EQ(m.find("wrong Options"), std::string::npos) << m;
+  }
+  const int rxRow[] = {0, 14, 15}, txRow[] = {0, 12, 15};
+  for (int t = 0; t < 3; ++t) {
+    const ByteRun e = At(image, img::synth::Entry(t), img::synth::EntrySize);
+    EXPECT_EQ(e[0] >> 4, rxRow[t]) << "technical number " << t;
+    EXPECT_EQ(e[3] >> 4, txRow[t]) << "technical number " << t;
+  }
 }
 
 TEST(Channels, FrequencyOutsideTheBandAndDividersOutOfLimits) {

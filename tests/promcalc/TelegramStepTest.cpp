@@ -288,6 +288,25 @@ TEST_F(TelegramSteps, BzvDropsDecoderTelegramsEqualToAnEarlierOne) {
   EXPECT_TRUE(Tel(0, Tg::CLD).InUse());
 }
 
+TEST_F(TelegramSteps, BzvDropsADecoderTelegramThatNamesAnEarlierOne) {
+  auto setUp = [&](bool pdeNamesDec) {
+    order = OrderRecord();
+    image.clear();
+    Sps(0).TON = "BZV";
+    SetDigits(Tel(0, Tg::DEC), {"1", "2", "3"});
+    if (pdeNamesDec) Tel(0, Tg::PDE).Dig[0] = "DEC";
+  };
+  setUp(false);
+  Run();
+  const PromImage withoutPde = image;
+
+  setUp(true);
+  Run();
+  EXPECT_EQ(Tel(0, Tg::PDE).Dig[0], "N");
+  EXPECT_EQ(ctx.tel.telAddr[0][Tg::PDE], 0);
+  EXPECT_EQ(image.bytes, withoutPde.bytes);  // nothing of PDE in the image
+}
+
 TEST_F(TelegramSteps, EveryCalculationStartsItsWorkingValuesAfresh) {
   SetDigits(Tel(0, Tg::ENC), {"1"});
   Run();

@@ -1,3 +1,5 @@
+#include <fstream>
+
 #include "ShellFixture.h"
 #include "order/OrderFileDialog.h"
 
@@ -74,19 +76,20 @@ TEST_F(ShellTest, DataPathIsTheCurrentDirectoryOnReturnOrAsTypedWithoutTrailingS
     std::string typed;
     std::string path;
   };
+  // A folder that does not exist is warned of, and kept: a key goes on.
   const Case cases[] = {
       {"", work.path()},
-      {"/srv/Rzn6000/WjData", "/srv/Rzn6000/WjData"},  // the case stays as typed
-      {"/srv/Rzn6000/WjData/", "/srv/Rzn6000/WjData"},
-      {"orders", "orders"},
-      {"/", ""},  // the root: names start with "/"
+      {"/srv/Rzn6000/WjData\r ", "/srv/Rzn6000/WjData"},  // the case stays as typed
+      {"/srv/Rzn6000/WjData/\r ", "/srv/Rzn6000/WjData"},
+      {"orders\r ", "orders"},
+      {"/\r ", ""},  // the root: names start with "/" (a key in case it cannot be written)
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
     plat::HeadlessMachine m;
     FieldPrg st{m.machine};
     st.DataPath = "/old/path";
-    m.keys.type("\r\r").type(c.typed).type("\r");
+    m.keys.type("\r\r").type(c.typed.empty() ? "\r" : c.typed);
     SetupDialog(st);
     EXPECT_EQ(st.DataPath.str(), c.path);
     EXPECT_TRUE(st.in.UpperInput);  // upper case again for every other field
@@ -119,9 +122,49 @@ TEST_F(ShellTest, FolderNamesWithUmlautsReachTheirFolders) {
 }
 
 TEST_F(ShellTest, RootDataPathGivesNamesStartingWithASlash) {
-  keys().type("\r\r/\r");
+  keys().type("\r\r/\r ");
   SetupDialog(s);
   EXPECT_EQ(DataFile(s, "TEMP", ".DTA"), "/TEMP.DTA");
+}
+
+TEST_F(ShellTest, AFolderThatCannotTakeFilesIsNamedWithTheReasonAndKept) {
+  std::ofstream(work / "afile") << "x";
+  const struct {
+    std::string typed, detail;
+  } cases[] = {
+      {work / "missing", work / "missing: No such file or directory"},
+      {work / "afile", work / "afile: it is not a folder"},
+      {work / "afile/sub", work / "afile/sub: Not a directory"},
+  };
+  for (const auto& c : cases) {
+    keys().type("\r\r" + c.typed + "\r");
+    EXPECT_THROW(SetupDialog(s), plat::KeyScriptExhausted);
+    EXPECT_EQ(row(25), "- no file can be saved in this data path (S sets another) - press a key");
+    EXPECT_EQ(row(24), c.detail);
+    keys().type("\r\r" + c.typed + "\r ");
+    SetupDialog(s);
+    EXPECT_EQ(s.DataPath.str(), c.typed);
+    EXPECT_EQ(row(24), "");
+  }
+  keys().type("\r\r" + work.path() + "\r");  // a folder that takes files: no question
+  SetupDialog(s);
+  EXPECT_EQ(keys().left(), 0u);
+}
+
+TEST_F(ShellTest, APathThatFillsTheFieldIsShownToBeConfirmedOrTypedAgain) {
+  const std::string full = "/" + std::string(39, 'p');
+  keys().type("\r\r" + full + "tail\r");  // typed past the field's end: its last place overwritten
+  EXPECT_THROW(SetupDialog(s), plat::KeyScriptExhausted);
+  EXPECT_EQ(row(20), "The path fills all 40 places of the field: a longer path does not fit.");
+  EXPECT_EQ(row(25), "Is the path complete as shown?  (Y/N)");
+  keys().type("\r\r" + full + "tail\rN" + work.path() + "\r");  // N: the field again, empty
+  SetupDialog(s);
+  EXPECT_EQ(s.DataPath.str(), work.path());
+  EXPECT_EQ(row(20), "");
+  keys().type("\r\r" + full + "\rY ");  // Y: taken (it does not exist: warned of and kept)
+  SetupDialog(s);
+  EXPECT_EQ(s.DataPath.str(), full);
+  EXPECT_EQ(keys().left(), 0u);
 }
 
 TEST(DataPath, FromTheCurrentDirectory) {

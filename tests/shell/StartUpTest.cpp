@@ -153,3 +153,20 @@ TEST_F(ShellTest, F10EndsTheProgramAtEveryPromptWithACleanScreen) {
 
 }  // namespace
 }  // namespace fp::test
+
+namespace fp::test {
+namespace {
+
+TEST_F(ShellTest, StartNotesWaitForAKeyEachAfterTheTitleScreen) {
+  const std::string note = "RZN_PRINTER_PORT=LPT9 names no port; 378 (LPT1) is used - press a key";
+  options.startNotes = {note};
+  keys().type(" ");
+  EXPECT_THROW(RunFieldPrg(s, options), plat::KeyScriptExhausted);
+  EXPECT_EQ(row(25), note);
+  keys().type(" x\r\r\rQ");  // title screen, the note, SETUP, Q
+  EXPECT_EQ(RunFieldPrg(s, options), 0);
+  EXPECT_EQ(keys().left(), 0u);
+}
+
+}  // namespace
+}  // namespace fp::test

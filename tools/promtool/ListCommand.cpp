@@ -1,30 +1,68 @@
 // promtool list order|image FILE: the listings exactly as fieldprg prints them, on standard output.
+#include <langinfo.h>
+
+#include <clocale>
+#include <cstring>
 #include <iostream>
 
 #include "Commands.h"
-#include "order/FieldPrg.h"
-#include "order/Listings.h"
-#include "platform/Machine.h"
+#include "listing/Listing.h"
+#include "platform/Clock.h"
+#include "platform/Cp437.h"
 
 namespace promtool {
 namespace {
 
 const char* const kHelp =
-    "usage: promtool list order ORDER.DTA\n"
+    "usage: promtool list order ORDER.DTA [--cp437]\n"
     "       promtool list image IMAGE.OBJ\n"
     "\n"
     "Writes the order listing or the PROM listing to standard output, line for line as fieldprg\n"
-    "prints it (the order listing with today's date).\n";
+    "prints it (the order listing with today's date). In a UTF-8 locale the order's texts are\n"
+    "written in UTF-8; --cp437 writes the printer's bytes (code page 437) instead.\n";
 
-class StdoutPrinter : public plat::Printer {
- public:
-  bool line(std::string_view text) override {
-    std::cout << text << "\n";
-    return static_cast<bool>(std::cout);
-  }
-  bool finish() override { return static_cast<bool>(std::cout.flush()); }
-  std::string error() const override { return "cannot write to standard output"; }
+struct ListRequest {
+  std::string kind;  // "order" or "image"
+  std::string path;
+  bool cp437 = false;
 };
+
+// The command's words: the kind and the file in this order, options anywhere. False on a word
+// the command does not know.
+bool ParseList(const Args& args, ListRequest& req) {
+  Args words;
+  for (const auto& a : args) {
+    if (a == "--cp437")
+      req.cp437 = true;
+    else if (a.starts_with("-"))
+      return false;
+    else
+      words.push_back(a);
+  }
+  if (words.size() != 2 || (words[0] != "order" && words[0] != "image")) return false;
+  req.kind = words[0];
+  req.path = words[1];
+  return true;
+}
+
+bool LocaleIsUtf8() {
+  std::setlocale(LC_CTYPE, "");
+  return std::strcmp(::nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+std::optional<fp::Listing> MakeListing(const ListRequest& req) {
+  if (req.kind == "order") {
+    fp::ProductionData prod;
+    prod.setToday(plat::RealClock().today());
+    fp::OrderRecord order;
+    fp::LoadDefaults(order, prod);
+    if (!ReadOrder(req.path, order)) return std::nullopt;
+    return fp::OrderListing(order, prod, fp::ListingMedium::Printer);
+  }
+  auto image = LoadImage(req.path);
+  if (!image) return std::nullopt;
+  return fp::PromListing(*image);
+}
 
 }  // namespace
 
@@ -33,28 +71,20 @@ int List(const Args& args) {
     std::cout << kHelp;
     return 0;
   }
-  if (args.size() != 2 || (args[0] != "order" && args[0] != "image")) {
+  ListRequest req;
+  if (!ParseList(args, req)) {
     std::cerr << kHelp;
     return 1;
   }
-  // The listings belong to the program state of fieldprg; a machine without keys or screen
-  // carries it here, since a printed listing asks nothing.
-  plat::HeadlessMachine hm;
-  fp::FieldPrg s(hm.machine);
-  s.prod.setToday(plat::RealClock().today());
-  const std::string& path = args[1];
-  fp::ListingKind kind = fp::ListingKind::Prom;
-  if (args[0] == "order") {
-    kind = fp::ListingKind::Order;
-    fp::LoadDefaults(s.order, s.prod);
-    if (!ReadOrder(path, s.order)) return 1;
-  } else {
-    auto image = LoadImage(path);
-    if (!image) return 1;
-    s.prom = *image;
+  auto listing = MakeListing(req);
+  if (!listing) return 1;
+  const bool utf8 = !req.cp437 && LocaleIsUtf8();
+  for (const auto& line : *listing) std::cout << (utf8 ? plat::Cp437ToUtf8(line.text) : line.text) << "\n";
+  if (!std::cout.flush()) {
+    std::cerr << "promtool list: cannot write to standard output\n";
+    return 1;
   }
-  StdoutPrinter out;
-  return fp::PrintListing(s, kind, out) ? 0 : 1;
+  return 0;
 }
 
 }  // namespace promtool

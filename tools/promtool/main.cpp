@@ -13,12 +13,15 @@ const char* const kUsage =
     "usage: promtool COMMAND [ARGS]\n"
     "\n"
     "  calc ORDER.DTA... [-o IMAGE.OBJ|DIR] [--year YY] [--week WW] [--text TEXT]\n"
-    "                    [--crystal std|alt] [--verbose]\n"
+    "                    [--crystal std|alt] [--setup-from IMAGE.OBJ]\n"
+    "                    [--verbose|--quiet|--json] [--jobs N]\n"
     "                          compute the image of each order file\n"
     "  list order ORDER.DTA    the order listing, as printed\n"
     "  list image IMAGE.OBJ    the PROM listing, as printed\n"
-    "  check IMAGE.OBJ...      size, checksum and the fixed section pointers\n"
+    "  check [--json] IMAGE.OBJ...  size, checksum and the fixed section pointers\n"
     "  diff A.OBJ B.OBJ        the bytes that differ, by section and offset\n"
+    "  decode IMAGE.OBJ [-o ORDER.DTA]\n"
+    "                          an image back to an order file that computes it again\n"
     "\n"
     "  promtool COMMAND --help shows the help of one command; --version the revision.\n";
 
@@ -40,6 +43,7 @@ int main(int argc, char** argv) {
   if (cmd == "list") return promtool::List(args);
   if (cmd == "check") return promtool::Check(args);
   if (cmd == "diff") return promtool::Diff(args);
+  if (cmd == "decode") return promtool::Decode(args);
   std::cerr << (cmd.empty() ? std::string("promtool: no command") : "promtool: unknown command " + cmd) << "\n\n"
             << kUsage;
   return 1;

@@ -1,0 +1,20 @@
+// Fitting texts into the rows of burnunit's screen.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace burn {
+
+// The words of text in rows of at most width characters, broken at blanks (the blanks
+// between two words on one row stay as they are); a word longer than a row (a long path) is
+// broken inside it. No word is lost.
+std::vector<std::string> WrapWords(std::string_view text, std::size_t width);
+
+// The text cut from the left to at most width characters, "..." standing for what was cut,
+// so that the end of a path (its file name) stays.
+std::string CutLeft(std::string_view text, std::size_t width);
+
+}  // namespace burn

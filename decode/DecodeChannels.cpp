@@ -1,0 +1,214 @@
+// The channel definition (0100H-029FH) and the synthesizer section (02A0H-04FFH) back to the
+// channel slots: numbers, flags, personalities, and the transmit and receive frequencies that
+// the dividers of each technical number stand for.
+//
+// A frequency is found by computing the dividers forward: first the frequency the dividers
+// give exactly (on the raster, the plainest order), then frequencies 1 Hz apart on both sides
+// of it, up to half a raster step, for images whose frequencies lie off the raster.
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "decode/DecodeWork.h"
+#include "decode/SynthHalf.h"
+#include "orderdata/OrderFile.h"
+#include "text/Convert.h"
+
+namespace fp::dec {
+
+namespace {
+
+constexpr double OneHz = 0.000001;  // MHz; the order file keeps six decimals
+constexpr int TechnicalNumbers = ChannelCount;
+
+// A frequency as the order file gives it back: six decimals, read, plus the tenth of a hertz.
+// Reading "150.012500" gives the double nearest 150012500 / 10^6, as the division does.
+double StoredHz(long long hz) { return static_cast<double>(hz) / 1e6 + FrequencyOffset; }
+double Stored(double mhz) { return StoredHz(std::llround(mhz * 1e6)); }
+
+HalfBytes HalfAt(const DecodeWork& w, std::size_t at) { return {w.at(at), w.at(at + 1), w.at(at + 2)}; }
+
+// The nominal frequency of the half, if it computes back to the same bytes.
+bool NominalFits(SynthModel& m, const HalfBytes& half, Side side) {
+  return m.Bytes(Stored(m.Nominal(half, side)), side) == half;
+}
+
+// The stored frequency whose half is `half`: the nominal one, else the nearest 1 Hz step that
+// gives the same bytes; one without a message of the calculation is preferred.
+// `accept` tells the frequencies that also give what the channel table and the crystal say.
+using Accept = std::function<bool(double)>;
+std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz,
+                                    const Accept& accept) {
+  const long long nominal = std::llround(m.Nominal(half, side) * 1e6);
+  // The band row is far wider than the search: a half whose band the search cannot reach,
+  // or whose A lies above any A of the prescaler, has no frequency.
+  const std::uint8_t band = half[0] & 0xF0;
+  if ((m.Bytes(StoredHz(nominal - searchHz), side)[0] & 0xF0) != band &&
+      (m.Bytes(StoredHz(nominal), side)[0] & 0xF0) != band &&
+      (m.Bytes(StoredHz(nominal + searchHz), side)[0] & 0xF0) != band)
+    return std::nullopt;
+  if ((half[2] - 1) / 2 > m.Prescaler()) return std::nullopt;
+  std::optional<double> first;
+  for (int k = 0; k <= searchHz; ++k) {
+    for (int sign : {1, -1}) {
+      if (k == 0 && sign < 0) continue;
+      const double f = StoredHz(nominal + sign * k);
+      bool clean = false;
+      if (m.Bytes(f, side, &clean) != half || (accept && !accept(f))) continue;
+      if (clean) return f;
+      if (!first) first = f;
+    }
+  }
+  return first;
+}
+
+// Half a raster step of the channel frequency, in hertz (band 66 halves its frequencies).
+int SearchRange(SynthModel& m, const HalfBytes& half, Side side) {
+  const HalfBytes next = {half[0], half[1], static_cast<std::uint8_t>(half[2] + 2)};
+  const double step = std::fabs(m.Nominal(next, side) - m.Nominal(half, side));
+  return static_cast<int>(step / OneHz / 2) + 1;
+}
+
+std::string ChannelNumberText(DecodeWork& w, std::size_t at, std::uint8_t v) {
+  if (v <= 99) return Whole(v);
+  if (v >= 247) return "-" + Whole(256 - v);  // two characters: "-1" gives FFH
+  w.Finding(at, at, "channel number " + Whole(v) + " has no two-character text");
+  return Whole(v % 100);
+}
+
+void DecodeTable(DecodeWork& w, int n) {
+  namespace ch = img::chan;
+  for (int c = 1; c <= n; ++c) {
+    ChannelSlot& slot = w.order.Channel(c);
+    const std::size_t at = ch::Entry(c);
+    slot.CHF = ChannelNumberText(w, at + ch::EntryNumber, w.at(at + ch::EntryNumber));
+    slot.TNo = w.at(at + ch::EntryTNo);
+    const std::uint8_t flags = w.at(at + ch::EntryFlags);
+    slot.SPS = flags & ch::FlagSpsMask;
+    slot.PLG = (flags & ch::FlagPlg) != 0;
+    slot.POW = (flags & ch::FlagPow) != 0;
+    if (flags & ~(ch::FlagSpsMask | ch::FlagPlg | ch::FlagPow | ch::FlagClockHarmonic))
+      w.Finding(at + ch::EntryFlags, at + ch::EntryFlags, "channel " + Whole(c) + ": flag bits 2 to 4 are set");
+  }
+  // Two channel digits with one-digit numbers: the first number is written with a leading 0.
+  if (w.at(ch::Digits) == 2 && n >= 2) {
+    bool twoChars = false;
+    for (int c = 1; c <= n; ++c) twoChars = twoChars || w.order.Channel(c).CHF.size() == 2;
+    if (!twoChars) w.order.Channel(1).CHF = "0" + w.order.Channel(1).CHF.str();
+  }
+}
+
+// Band 77 reads its band rows by options A and B: the pair under which most halves of the
+// synthesizer section compute back to their bytes.
+void ChooseBandOptions(DecodeWork& w, const std::vector<int>& numbers) {
+  OrderRecord& o = w.order;
+  const bool a77 = o.TYP[4] == '7', b77 = o.TYP[5] == '7';
+  if (!a77 && !b77) return;
+  int best = -1;
+  std::string bestA = o.OptA.str(), bestB = o.OptB.str();
+  for (const char* a : {"L", "H"}) {
+    for (const char* b : {"L", "H"}) {
+      OrderRecord trial = o;
+      if (a77) trial.OptA = a;
+      if (b77) trial.OptB = b;
+      SynthModel m(trial);
+      int fits = 0;
+      for (int t : numbers) {
+        const std::size_t at = img::synth::Entry(t);
+        fits += NominalFits(m, HalfAt(w, at + img::synth::ReceiveHalf), Side::Receive);
+        fits += NominalFits(m, HalfAt(w, at + img::synth::TransmitHalf), Side::Transmit);
+      }
+      if (fits > best) best = fits, bestA = a77 ? a : bestA, bestB = b77 ? b : bestB;
+    }
+  }
+  o.OptA = bestA;
+  o.OptB = bestB;
+}
+
+double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t, const Accept& accept) {
+  const HalfBytes half = HalfAt(w, at);
+  if (half[2] % 2 == 0 || (half[0] & 0x04)) {
+    w.Finding(at, at + 2, "synthesizer entry " + Whole(t) + ": the dividers are not a divider triple");
+    return 0;
+  }
+  auto f = FindFrequency(m, half, side, SearchRange(m, half, side), accept);
+  if (!f) f = FindFrequency(m, half, side, SearchRange(m, half, side), nullptr);
+  if (!f) {
+    w.Finding(at, at + 2, std::string("synthesizer entry ") + Whole(t) + ": no " +
+                              (side == Side::Receive ? "receive" : "transmit") + " frequency gives these dividers");
+    return Stored(m.Nominal(half, side));
+  }
+  return *f;
+}
+
+// The clock harmonic flag of the channels on technical number t (they share one receive
+// frequency).
+bool HarmonicFlag(const DecodeWork& w, int n, int t) {
+  for (int c = 1; c <= n; ++c)
+    if (w.order.Channel(c).TNo == t)
+      return w.at(img::chan::Entry(c) + img::chan::EntryFlags) & img::chan::FlagClockHarmonic;
+  return false;
+}
+
+// The alternative crystal is only taken when a receive channel quiets the radio: when none of
+// the frequencies found does, a frequency with the same dividers that does is looked for.
+void KeepTheCrystal(DecodeWork& w, SynthModel& m, const std::vector<int>& numbers, int n,
+                    std::array<std::array<double, 2>, TechnicalNumbers>& pair) {
+  if (w.out.setup.crystal != 'A') return;
+  for (int t : numbers)
+    if (m.Quiets(pair[t][0])) return;
+  for (int t : numbers) {
+    const std::size_t at = img::synth::Entry(t) + img::synth::ReceiveHalf;
+    const HalfBytes half = HalfAt(w, at);
+    const bool harmonic = HarmonicFlag(w, n, t);
+    auto f = FindFrequency(m, half, Side::Receive, SearchRange(m, half, Side::Receive),
+                           [&](double x) { return m.ClockHarmonic(x) == harmonic && m.Quiets(x); });
+    if (f) {
+      pair[t][0] = *f;
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void DecodeChannels(DecodeWork& w) {
+  namespace ch = img::chan;
+  int n = w.at(ch::Count);
+  if (n > ChannelCount) {
+    w.Finding(ch::Count, ch::Count, "channel count " + Whole(n) + " is above 99");
+    n = ChannelCount;
+  }
+  DecodeTable(w, n);
+
+  std::vector<int> numbers;  // the technical numbers in use, each once
+  for (int c = 1; c <= n; ++c) {
+    const int t = w.order.Channel(c).TNo;
+    if (t >= TechnicalNumbers) {
+      w.Finding(ch::Entry(c) + ch::EntryTNo, ch::Entry(c) + ch::EntryTNo, "channel " + Whole(c) + ": technical number " + Whole(t) + " is above 98");
+      continue;
+    }
+    if (std::find(numbers.begin(), numbers.end(), t) == numbers.end()) numbers.push_back(t);
+  }
+  ChooseBandOptions(w, numbers);
+
+  SynthModel m(w.order);
+  std::array<std::array<double, 2>, TechnicalNumbers> pair{};
+  for (int t : numbers) {
+    const std::size_t at = img::synth::Entry(t);
+    const bool harmonic = HarmonicFlag(w, n, t);
+    pair[t][0] = DecodeHalf(w, m, at + img::synth::ReceiveHalf, Side::Receive, t,
+                            [&](double f) { return m.ClockHarmonic(f) == harmonic; });
+    pair[t][1] = DecodeHalf(w, m, at + img::synth::TransmitHalf, Side::Transmit, t, nullptr);
+  }
+  KeepTheCrystal(w, m, numbers, n, pair);
+  for (int c = 1; c <= n; ++c) {
+    ChannelSlot& slot = w.order.Channel(c);
+    if (slot.TNo >= TechnicalNumbers) continue;
+    slot.RXF = pair[slot.TNo][0];
+    slot.TXF = pair[slot.TNo][1];
+  }
+}
+
+}  // namespace fp::dec

@@ -1,0 +1,268 @@
+// The telegrams of the personalities in use: tone system and group digit of each
+// personality from the system bytes, each telegram's digits and tone system from its
+// encoding, follow-ons and times from its list.
+#include <array>
+#include <map>
+#include <string_view>
+
+#include "decode/DecodeActionBlock.h"
+#include "decode/TelegramDigits.h"
+#include "decode/TelegramMap.h"
+
+namespace fp::dec {
+
+namespace {
+
+constexpr int HeaderBytes = 2;
+
+// The tone systems by their code in the low half of the system byte.
+struct SystemName {
+  std::uint8_t code;
+  std::string_view name;
+};
+constexpr std::array<SystemName, 10> Systems = {{
+    {0x1, "ZV1"}, {0x2, "ZV2"}, {0x3, "ZV3"}, {0x4, "CCI"}, {0x5, "EEA"},
+    {0x6, "VDE"}, {0x7, "DTM"}, {0x9, "BZV"}, {0xB, "BEE"}, {0x0, "N"},
+}};
+
+const SystemName* SystemOf(std::uint8_t systemByte) {
+  for (const SystemName& s : Systems)
+    if (s.code == (systemByte & 0x0F)) return &s;
+  return nullptr;
+}
+
+std::size_t EncodingStart(const TelegramMap& m, int e) { return img::tel::Page + m.encodings[e].offset; }
+
+// GRP: a group digit that every system byte of the personality allows; "N" when they all
+// have their system's own high half, unless a decoder list marks a group digit (B1 1FH;
+// FFH marks none).
+void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
+  std::uint32_t choices = AnyGroup;
+  std::size_t first = 0;
+  for (int k = 0; k < TelegramCount; ++k) {
+    const int e = m.encodingOf[j][k];
+    if (e < 0) continue;
+    const std::size_t at = EncodingStart(m, e) + 1;
+    if (first == 0) first = at;
+    choices &= GroupChoices(w.at(at));
+    const int l = m.listOf[j][k];
+    if (l < 0 || !IsDecoderKey(k)) continue;
+    for (int p = 0; p < m.lists[l].count; ++p) {
+      const std::uint8_t b1 = m.lists[l].seq[p].timing[1];
+      if (b1 == 0x1F) choices &= ~NoGroupBit;
+      if (b1 == 0xFF) choices &= NoGroupBit;
+    }
+  }
+  if (choices == 0) {
+    w.Finding(first, first, "personality " + Whole(j) + ": the group digits of its telegrams differ");
+    return;
+  }
+  if (choices & NoGroupBit) return;  // "N", the default
+  for (int g = 15; g >= 0; --g)
+    if (choices & (1u << g)) {
+      w.order.Sps[j].GRP = std::string(1, HexDigit(static_cast<unsigned>(g)));
+      return;
+    }
+}
+
+// True when a digit of the encoding is the decoder's "Z" (80H).
+bool HasZ(const DecodeWork& w, const TelegramMap& m, int e) {
+  if (e < 0) return false;
+  const std::size_t start = EncodingStart(m, e), end = start + m.encodings[e].length;
+  for (std::size_t at = start + HeaderBytes; at < end; ++at)
+    if (w.at(at) == 0x80) return true;
+  return false;
+}
+
+// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one.
+bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) {
+  const std::size_t block = img::action::Block(j);
+  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
+  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
+  auto inUse = [&](int k) { return m.encodingOf[j][k] >= 0; };
+  std::uint8_t want1 = 0x00;
+  if (inUse(Tg::DEC)) want1 = bzv ? (HasZ(w, m, m.encodingOf[j][Tg::DEC]) ? 0x40 : 0x9F) : (inUse(Tg::AC1) ? 0x9F : 0x1F);
+  bool fit2 = code2 == 0x00;
+  if (inUse(Tg::PDE)) {
+    const bool z = bzv && HasZ(w, m, m.encodingOf[j][Tg::PDE]);
+    if (z) fit2 = code2 == 0x41;
+    else if (!bzv && !inUse(Tg::AC2)) fit2 = code2 == 0x2F;
+    else fit2 = code2 == 0xB9 || code2 == 0xAF;
+  }
+  return code1 == want1 && fit2;
+}
+
+// TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
+// action codes of DEC and PDE, which tell BZV from the others.
+void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
+  SpsSlot& sps = w.order.Sps[j];
+  std::map<std::string_view, int> votes;
+  for (int k = 0; k < TelegramCount; ++k) {
+    const int e = m.encodingOf[j][k];
+    if (e < 0 || IsPlainDigitKey(k)) continue;
+    if (const SystemName* s = SystemOf(w.at(EncodingStart(m, e) + 1))) ++votes[s->name];
+  }
+  const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
+  std::string_view best = "N";
+  int most = 0;
+  for (const auto& [name, n] : votes)
+    if (n > most && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits)) best = name, most = n;
+  if (bzvFits && !otherFits) best = "BZV";
+  if (otherFits && !bzvFits && best == "BZV") best = "N";
+  sps.TON = best;
+}
+
+DigitCoding CodingOf(const SpsSlot& sps, int k) {
+  DigitCoding how;
+  how.side = IsDecoderKey(k) ? TelegramSide::Decoder : TelegramSide::Encoder;
+  how.zCode = ZCode(k, sps);
+  how.plainDigits = IsPlainDigitKey(k);
+  how.starHash = k == Tg::BYE;
+  return how;
+}
+
+void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
+  SpsSlot& sps = w.order.Sps[j];
+  Telegram& t = sps.Tel[k];
+  const int e = m.encodingOf[j][k];
+  const std::size_t start = EncodingStart(m, e);
+  const int count = w.at(start);
+  const std::uint8_t sys = w.at(start + 1);
+  const SystemName* s = SystemOf(sys);
+  if (!s) w.Finding(start + 1, start + 1, "personality " + Whole(j) + ", " + std::string(TelegramKeys[k]) + ": system byte " + HexText(sys) + " names no tone system");
+  const std::string_view name = s ? s->name : "N";
+  const std::string_view standard = IsPlainDigitKey(k) ? std::string_view("DTM") : sps.TON.view();
+  t.TON = name == standard ? std::string_view("S") : name;
+
+  const DigitCoding how = CodingOf(sps, k);
+  std::size_t at = start + HeaderBytes;
+  t.Dig[0] = "";  // in use, even with no digits
+  for (int d = 0; d < count; ++d) {
+    const std::uint8_t code = w.at(at);
+    std::optional<std::string> text;
+    const bool plug = IsPlugPair(code, w.at(at + 1), how);
+    text = plug ? PlugDigitText(code, how) : DigitText(code, how);
+    if (!text) {
+      w.Finding(at, at + (plug ? 1 : 0), "personality " + Whole(j) + ", " + std::string(TelegramKeys[k]) + ": digit code " + HexText(code) + " has no digit text");
+      text = "0";
+    }
+    t.Dig[d] = *text;
+    at += plug ? 2 : 1;
+  }
+}
+
+// The times of an encoder sequence go to the telegram that is sent in it.
+void DecodeEncoderTiming(DecodeWork& w, Telegram& u, SpsSlot& sps, const ListSequence& seq,
+                         bool plainDigits, std::size_t at) {
+  const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
+  const auto& [b0, b1, b2] = seq.timing;
+  auto tens = [](std::uint8_t v, std::uint8_t standard) { return v == standard ? std::string("S") : Whole(10L * v); };
+  if (sys == "BZV" || sys == "BEE") {
+    u.PRE = b2 == 0x10 ? std::string("S") : Whole((b2 - 0x10) & 0xFF);
+    return;
+  }
+  if (sys == "DTM") {
+    u.PRE = tens(b0, 0x0A);
+    u.DUR = tens(b2, 0x0A);
+    if (b1 < 0x50) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(b1) + " is below 50H");
+    else sps.PAU = Whole(b1 - 0x50);
+    return;
+  }
+  const std::uint8_t standardPre = (sys == "CCI" || sys == "VDE") ? 20 : sys == "EEA" ? 10 : 14;
+  u.PRE = tens(b0, standardPre);
+  u.DUR = tens(b2, 0x00);
+}
+
+// POS from the position bytes of the decoder sequences that carry one.
+void DecodePositions(DecodeWork& w, SpsSlot& sps, const std::vector<std::pair<std::uint8_t, std::uint8_t>>& seen) {
+  if (seen.empty()) return;
+  bool allNone = true;
+  std::string pos;
+  for (auto [b0, b1] : seen) {
+    allNone = allNone && b0 == 0xFF;
+    for (int k = 1; k <= 8; ++k) {
+      const int power = 7 - k + b1 / 16;
+      const char digit = static_cast<char>('0' + k);
+      if (power >= 0 && power <= 7 && (b0 >> power & 1) && pos.find(digit) == std::string::npos) pos += digit;
+    }
+  }
+  std::sort(pos.begin(), pos.end());
+  sps.POS = allNone ? std::string("N") : pos.empty() ? std::string("0") : pos;
+  for (auto [b0, b1] : seen)
+    if (PositionMask(sps.POS.view(), b1) != b0) {
+      w.Finding(img::TelLists, img::TelLists, "the position bytes of the decoder lists fit no positions of the group digit");
+      return;
+    }
+}
+
+bool Unwritten(const ListSequence& seq) {
+  return seq.address == 0xFF && seq.timing == std::array<std::uint8_t, 3>{0xFF, 0xFF, 0xFF};
+}
+
+void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
+  SpsSlot& sps = w.order.Sps[j];
+  std::vector<std::pair<std::uint8_t, std::uint8_t>> positions;
+  for (int k = 0; k < TelegramCount; ++k) {
+    const int l = m.listOf[j][k];
+    if (l < 0 || m.encodingOf[j][k] < 0) continue;
+    const ListEntry& e = m.lists[l];
+    Telegram& t = sps.Tel[k];
+    for (int p = 0; p < e.count; ++p) {
+      const std::size_t at = img::tel::ListPage + e.offset + 1 + 4 * p;
+      int owner = j, key = k;
+      if (p > 0 && Unwritten(e.seq[p])) {
+        // The calculation leaves a sequence unwritten when its follow-on names no telegram in
+        // use ("Telegram not defined!"); DTM can never be named, so it gives the same.
+        (p == 1 ? t.Fol1 : t.Fol2) = "DTM";
+        continue;
+      }
+      if (p > 0 && !(m.Owner(m.EncodingAt(e.seq[p].address), owner, key) && owner == j)) {
+        w.Finding(at, at, "personality " + Whole(j) + ", " + std::string(TelegramKeys[k]) + ": follow-on " + Whole(p) + " names no telegram of this personality");
+        continue;
+      }
+      if (p == 1) t.Fol1 = TelegramKeys[key];
+      if (p == 2) t.Fol2 = TelegramKeys[key];
+      Telegram& u = sps.Tel[key];
+      if (!IsDecoderKey(k)) DecodeEncoderTiming(w, u, sps, e.seq[p], IsPlainDigitKey(k), at);
+      else if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
+        positions.push_back({e.seq[p].timing[0], e.seq[p].timing[1]});
+    }
+  }
+  DecodePositions(w, sps, positions);
+}
+
+// A BZV personality drops a decoder telegram equal to an earlier one; the image keeps only
+// different ones, so telegrams that came out equal get durations of their own (a decoder's
+// duration leaves no other trace).
+void KeepBzvDecodersApart(SpsSlot& sps) {
+  if (sps.TON != "BZV") return;
+  const std::pair<int, int> pairs[] = {{Tg::DEC, Tg::PDE}, {Tg::DEC, Tg::CLD}, {Tg::PDE, Tg::CLD},
+                                       {Tg::DEC, Tg::ADE}, {Tg::PDE, Tg::ADE}};
+  int n = 0;
+  for (auto [a, b] : pairs)
+    if (sps.Tel[a].InUse() && sps.Tel[b].InUse() && TelegramsEqual(sps.Tel[a], sps.Tel[b]))
+      sps.Tel[b].DUR = Whole(10L * ++n);
+}
+
+}  // namespace
+
+void DecodeTelegrams(DecodeWork& w) {
+  const TelegramMap m = MapTelegrams(w);
+  for (int j = 0; j < SpsCount; ++j) {
+    SpsSlot& sps = w.order.Sps[j];
+    sps.SPS = m.used[j] ? "Y" : "N";
+    if (!m.used[j]) continue;
+    DecodeGroupDigit(w, m, j);
+    DecodeToneSystem(w, m, j);
+    for (int k = 0; k < TelegramCount; ++k)
+      if (m.encodingOf[j][k] >= 0) DecodeTelegram(w, m, j, k);
+    DecodeLists(w, m, j);
+    DecodeActionBlock(w, j);
+    KeepBzvDecodersApart(sps);
+  }
+  if (!m.used[0])
+    w.Finding(img::action::PtrBlock(0), img::action::PtrBlock(0) + 1, "personality 0 has no block; an order file always keeps it in use");
+  w.NotInImage("base set-up (BAS) and the standard times of each personality (PRE, DUR): the telegrams carry their own");
+}
+
+}  // namespace fp::dec

@@ -1,0 +1,158 @@
+// The order listing: the general part, the channel table and each personality in use with its
+// telegrams.
+#include <cstdio>
+#include <initializer_list>
+#include <string>
+
+#include "listing/Listing.h"
+
+namespace fp {
+namespace {
+
+constexpr int ScreenChannelsPerPage = 18;
+constexpr std::size_t ChannelRuleWidth = 65;
+constexpr std::size_t DigitCellWidth = 4;
+constexpr std::size_t CgdColumn = 39;
+constexpr std::size_t PowColumn = 46;
+
+// One number, formatted as printf does (an int or a double).
+template <class Number>
+std::string Fmt(const char* f, Number v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+std::string Str(std::string_view v) { return std::string(v); }
+
+bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+
+void PadTo(std::string& line, std::size_t n) {
+  if (line.size() < n) line.append(n - line.size(), ' ');
+}
+
+struct OrderLister {
+  const OrderRecord& o;
+  const ProductionData& d;
+  bool screen;
+  ListingWriter out;
+
+  void ScreenPause() {
+    if (screen) out.pause();
+  }
+  void Telegram(std::string_view label, const fp::Telegram& t);
+  void Telegrams(const SpsSlot& p, std::initializer_list<Tg::Key> keys);
+  void General();
+  void ChannelTable();
+  void Personality(int j, const SpsSlot& p);
+};
+
+void OrderLister::Telegram(std::string_view label, const fp::Telegram& t) {
+  if (t.Dig[0] == "N") {
+    out.line(Str(label) + "= N");
+    return;
+  }
+  std::string line = Str(label) + "=";
+  for (const auto& dig : t.Dig) {
+    std::string cell(dig.view());
+    PadTo(cell, DigitCellWidth);
+    line += cell;
+  }
+  out.line(line);
+  if (t.Fol1 != "N") {
+    out.line(" ,Fol1=" + t.Fol1.str() + "  ,Pre1=" + t.Pre1.str() + "  ,Dur1=" + t.Dur1.str());
+    if (t.Fol2 != "N") out.line(" ,Fol2=" + t.Fol2.str() + "  ,Pre2=" + t.Pre2.str() + "  ,Dur2=" + t.Dur2.str());
+  }
+}
+
+void OrderLister::Telegrams(const SpsSlot& p, std::initializer_list<Tg::Key> keys) {
+  for (Tg::Key k : keys) Telegram(Str(TelegramKeys[k]) + ":", p.Tel[k]);
+}
+
+std::string ChannelLine(const ChannelSlot& c) {
+  std::string line = c.CHF.str();
+  if (line.size() == 1) line += ' ';
+  line += "  " + Fmt("%2d", c.TNo) + "  " + Fmt("%10.6f", c.TXF) + "  " + Fmt("%10.6f", c.RXF) + "  ";
+  line += c.CGE.str();
+  PadTo(line, CgdColumn);
+  line += c.CGD.str();
+  PadTo(line, PowColumn);
+  line += c.POW ? "Y   " : "N   ";
+  line += c.PLG ? "Y   " : "N   ";
+  line += Fmt("%d", c.SPS) + "   ";
+  char e = c.CgeMark.empty() ? ' ' : c.CgeMark[0];
+  char g = c.CgdMark.empty() ? ' ' : c.CgdMark[0];
+  if (IsHexDigit(e) && IsHexDigit(g)) line += std::string(1, e) + "   " + std::string(1, g);
+  return line;
+}
+
+void OrderLister::General() {
+  out.line("*** Listing of Orderdata ***");
+  out.line("");
+  if (!screen)
+    out.line("Date : " + std::to_string(d.TodayYear) + " / " + std::to_string(d.TodayMonth) + " / " +
+             std::to_string(d.TodayDay));
+  out.line("");
+  std::string_view txt = o.Txt.view();
+  for (std::size_t from = 0; from < txt.size(); from += ListingWidth) out.line(txt.substr(from, ListingWidth));
+  out.line("");
+  out.line("TYP:" + o.TYP.str() + "  OPT: A" + o.OptA.str() + " B" + o.OptB.str() + " C" + o.OptC.str() + " E" +
+           o.OptE.str() + " G" + o.OptG.str() + " H" + o.OptH.str() + "  " + o.CB.str() + "  F-Nr:" + o.Fnr.str());
+  out.line("CNU:" + o.CNU.str() + "  IOL:" + o.IOL.str() + "  " + "ODA:" + o.ODA.str() + " ,TIO:" + o.TIO.str() +
+           "  CDI:" + o.CDI.str() + "  GTE:" + o.GTE.str() + "  CGG:" + o.CGG.str() + "   RPL:" + o.RPL.str());
+  out.line("MIV:" + o.MIV.str() + "  MAV:" + o.MAV.str() + "  DEV:" + o.DEV.str() + "  GCV:" + o.GCV.str() +
+           "  ACA:" + o.ACA.str() + " ,ALT:" + o.ALT.str() + "  AFB:" + o.AFB.str());
+  out.line("");
+  out.pause();
+}
+
+void OrderLister::ChannelTable() {
+  out.line("Chf TNo TX-Frequen. RX-Frequen. CGEfrq CGDfrq Pow Plg SPS CGE/CGD");
+  out.line(std::string(ChannelRuleWidth, '-'));
+  int listed = 0;
+  for (int no = 1; no <= ChannelCount && o.Channel(no).InUse(); ++no) {
+    out.line(ChannelLine(o.Channel(no)));
+    listed = no;
+    if (no % ScreenChannelsPerPage == 0) ScreenPause();
+  }
+  if (listed == ChannelCount) out.line("");
+  out.pause();
+}
+
+void OrderLister::Personality(int j, const SpsSlot& p) {
+  out.line("*** SPS=" + std::to_string(j) + " ***");
+  out.line("ADI:" + p.ADI.str() + "  SDI:" + p.SDI.str());
+  out.line("PRI:" + p.PRI.str() + " ,BDT:" + p.PriBDT.str() + " " + ",MAT:" + p.MAT.str() + " ,MAC:" + p.MAC.str());
+  out.line("PTA:" + p.PTA.str() + " ,PLG:" + p.PtaPLG.str() + "   " + "TKA:" + p.TKA.str() + " ,PLG:" +
+           p.TkaPLG.str() + "   " + "SKA:" + p.SKA.str() + " ,PLG:" + p.SkaPLG.str() + "   CCT:" + p.CCT.str());
+  out.line("TON:" + p.TON.str() + " ,PRE:" + p.PRE.str() + " " + ",DUR:" + p.DUR.str() + " ,BAS:" + p.BAS.str() +
+           " " + ",PAU:" + p.PAU.str() + " ,DTM:" + p.DtmMode.str());
+  out.line("GRP:" + p.GRP.str() + " ,POS:" + p.POS.str() + " ,BDT:" + p.GrpBDT.str());
+  ScreenPause();
+  Telegrams(p, {Tg::ENC, Tg::SNC, Tg::TNC, Tg::TOF, Tg::TOE});
+  out.line(" ,IDT:" + p.IDT.str());
+  Telegrams(p, {Tg::AC1, Tg::AC2, Tg::AC3});
+  out.line("ACT:" + p.ACT.str());
+  Telegrams(p, {Tg::HUT, Tg::BYE, Tg::DTM, Tg::STF, Tg::TTF, Tg::FTF});
+  out.pause();
+  Telegrams(p, {Tg::DEC, Tg::PDE});
+  out.line(" ,SIL:" + p.SIL.str());
+  Telegrams(p, {Tg::CLD, Tg::ADE});
+  out.line(" ,REP:" + p.REP.str() + " ,RTI:" + p.RTI.str() + " ,ACE:" + p.ACE.str());
+  Telegrams(p, {Tg::SDE, Tg::TDE, Tg::FDE});
+}
+
+}  // namespace
+
+Listing OrderListing(const OrderRecord& order, const ProductionData& prod, ListingMedium medium) {
+  OrderLister l{order, prod, medium == ListingMedium::Screen, {}};
+  l.General();
+  l.ChannelTable();
+  for (int j = 0; j < SpsCount; ++j)
+    if (order.Sps[j].InUse()) l.Personality(j, order.Sps[j]);
+  if (l.screen) l.out.line("");
+  l.out.pause();
+  return l.out.take();
+}
+
+}  // namespace fp

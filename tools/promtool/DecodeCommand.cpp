@@ -1,0 +1,99 @@
+// promtool decode IMAGE.OBJ [-o ORDER.DTA]: an image back to an order file whose calculation
+// gives the image again, with the setup values the image was computed with.
+//
+// Exit code: 0 when the order computes the image byte for byte, 2 when some byte ranges do
+// not decode or do not come back (each is named on standard error), 1 when the image cannot
+// be read or the order file cannot be written.
+#include <filesystem>
+#include <iostream>
+
+#include "Commands.h"
+#include "decode/Decoder.h"
+#include "orderdata/OrderFile.h"
+#include "platform/Files.h"
+
+namespace promtool {
+namespace {
+
+const char* const kHelp =
+    "usage: promtool decode IMAGE.OBJ [-o ORDER.DTA]\n"
+    "\n"
+    "Turns a PROM image into an order file (the format fieldprg reads) whose calculation gives\n"
+    "the same image, and writes it beside the image with the extension .DTA (or to -o).\n"
+    "On standard error: the setup values the image holds (production year and week, PROM text\n"
+    "line, the answer to the self-quieting question), the order fields the image does not hold\n"
+    "(\"not in the image\", they keep the defaults of a new order), and every byte range that\n"
+    "does not decode or that the order does not compute again, by section and offset.\n"
+    "  promtool calc ORDER.DTA --setup-from IMAGE.OBJ   computes the image again\n"
+    "Exit code: 0 the order computes the image byte for byte, 2 some ranges do not, 1 the image\n"
+    "could not be read or the order file not written.\n";
+
+std::string OrderPath(const std::string& image, const std::string& out) {
+  if (!out.empty()) return out;
+  std::filesystem::path p(image);
+  return (p.parent_path() / (p.stem().string() + ".DTA")).string();
+}
+
+// The "Ord=" name: the order file's name without extension, at most 8 characters.
+std::string OrderName(const std::string& path) {
+  return std::filesystem::path(path).stem().string().substr(0, 8);
+}
+
+std::string Range(const fp::DecodeFinding& f) {
+  if (f.first == f.last) return fp::img::SectionPlace(f.first);
+  return fp::img::SectionPlace(f.first) + ".." + fp::img::SectionPlace(f.last);
+}
+
+void Report(const std::string& image, const fp::DecodedImage& d) {
+  const auto& p = d.setup.prod;
+  std::cerr << image << ": production year " << p.ProdYear.view() << ", week " << p.ProdWeek.view()
+            << ", PROM text line \"" << p.PromTextLine.view() << "\", reference crystal "
+            << (d.setup.crystal == 'A' ? "alternative (7.375 MHz)" : "standard (7.4 MHz)") << "\n";
+  for (const auto& n : d.notInImage) std::cerr << image << ": not in the image: " << n << "\n";
+  for (const auto& f : d.findings) std::cerr << image << ": " << Range(f) << ": " << f.what << "\n";
+  for (const auto& m : d.messages) std::cerr << image << ": the order computes with the message: " << m << "\n";
+}
+
+}  // namespace
+
+int Decode(const Args& args) {
+  if (WantsHelp(args)) {
+    std::cout << kHelp;
+    return 0;
+  }
+  std::string image, out;
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "-o" && i + 1 < args.size()) {
+      out = args[++i];
+    } else if (image.empty() && !args[i].starts_with("-")) {
+      image = args[i];
+    } else {
+      std::cerr << "promtool decode: unexpected argument " << args[i] << "\n\n" << kHelp;
+      return 1;
+    }
+  }
+  if (image.empty()) {
+    std::cerr << "promtool decode: no image file\n\n" << kHelp;
+    return 1;
+  }
+  bool whole = true;
+  auto loaded = LoadImage(image, &whole);
+  if (!loaded) return 1;
+  const fp::DecodedImage d = fp::DecodeImage(*loaded);
+  Report(image, d);
+
+  const std::string path = OrderPath(image, out);
+  auto w = plat::WriteFileAtomic(path, fp::OrderFileText(d.order, OrderName(path)));
+  if (!w.ok) {
+    std::cerr << path << ": cannot be written: " << w.error << "\n";
+    return 1;
+  }
+  if (d.exact() && whole) {
+    std::cerr << image << ": " << path << " computes the image byte for byte with --setup-from " << image << "\n";
+    return 0;
+  }
+  std::cerr << image << ": " << path << " written; the ranges above do not come back from it\n";
+  return 2;
+}
+
+}  // namespace promtool
