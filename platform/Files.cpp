@@ -97,18 +97,38 @@ int CreateTemporary(const std::string& stem, std::string& name) {
   return -1;
 }
 
+// Creates the new file `target` whole: the bytes go to a file of the folder that has no name
+// yet (O_TMPFILE), which gets its name only when every byte is in it, so that no temporary
+// name ever shows and nothing is left on any way out. nullopt when the file system cannot do
+// that or the name was taken meanwhile: then the temporary name is the way.
+std::optional<FileResult> CreateWhole(const std::string& dir, const std::string& target, std::string_view data,
+                                      Durability when) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0644);
+  if (fd < 0) return std::nullopt;
+  const FileResult r = WriteAndSync(fd, data, when);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  const bool named = r.ok && ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0;
+  ::close(fd);
+  if (!r.ok) return r;
+  if (!named) return std::nullopt;
+  return when == Durability::Now ? SyncFolder(dir) : r;
+}
+
 // Replaces (or creates) the regular file `target`: the bytes go to a temporary file beside it,
 // which is synced and renamed into place. The end signals wait meanwhile, so that no way out
 // leaves the temporary file behind.
 FileResult ReplaceFile(const std::string& target, std::string_view data, Durability when) {
   auto [dir, name] = SplitDirName(target);
   EndSignalsHeld held;
+  struct stat st{};
+  const bool exists = ::stat(target.c_str(), &st) == 0;
+  if (!exists && errno == ENOENT)
+    if (auto whole = CreateWhole(dir, target, data, when)) return *whole;
   std::string tmp;
   const int fd = CreateTemporary(dir + "." + name + ".tmp", tmp);
   if (fd < 0) return Failed(std::strerror(errno));
   // Keep the mode of the file being replaced.
-  struct stat st{};
-  if (::stat(target.c_str(), &st) == 0) ::fchmod(fd, st.st_mode & 07777);
+  if (exists) ::fchmod(fd, st.st_mode & 07777);
   FileResult r = WriteAndSync(fd, data, when);
   if (::close(fd) != 0 && r.ok) r = Failed(std::strerror(errno));
   if (r.ok && ::rename(tmp.c_str(), target.c_str()) != 0) r = Failed(std::strerror(errno));

@@ -196,6 +196,19 @@ TEST(Files, SaveEndedBySignalLeavesNoTemporaryFile) {
   }
 }
 
+TEST(Files, ABatchOfWritesIsSyncedOnceAtItsEnd) {
+  TempDir d;
+  for (const char* name : {"A.OBJ", "B.OBJ"})
+    ASSERT_TRUE(plat::WriteFileAtomic(d / name, std::string_view("new"), plat::Durability::Later).ok);
+  ASSERT_TRUE(plat::WriteFileAtomic(d / "A.OBJ", std::string_view("newer"), plat::Durability::Later).ok);
+  EXPECT_EQ(d.names(), "A.OBJ\nB.OBJ\n");  // whole files under their names, nothing else
+  EXPECT_EQ(Slurp(d / "A.OBJ"), "newer");
+  EXPECT_TRUE(plat::SyncFolders({d.path.string()}).ok);
+  const auto missing = plat::SyncFolders({d / "none"});
+  EXPECT_FALSE(missing.ok);
+  EXPECT_NE(missing.error.find("none"), std::string::npos) << missing.error;
+}
+
 TEST(Files, FailedWriteLeavesTheOldFile) {
   TempDir d;
   auto r = plat::WriteFileAtomic(d / "missing-dir/x.dta", std::string_view("new"));

@@ -4,6 +4,7 @@
 // could not be read or written, was no order file, or the arguments are wrong.
 #include <signal.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -36,7 +37,7 @@ const char* const kHelp =
     "  --quiet                one line per order: its errors and warnings, and the image\n"
     "  --json                 one JSON object per order on standard output: file, image,\n"
     "                         exit code and reason, checksum, the messages with their places\n"
-    "  --jobs N               orders computed at the same time; default: one per core\n"
+    "  --jobs N               orders computed at the same time; default: one per core, up to 8\n"
     "Every message goes to standard error after the order file's name and its place in the\n"
     "order: the channel (number, CHF, transmit or receive), the personality and telegram, or\n"
     "the field, e.g. \"F123.DTA: channel 2 (CHF 12), transmit: ERROR:  Frequency not in any\n"
@@ -219,6 +220,13 @@ std::vector<CalcJob> Jobs(const CalcOptions& o) {
   return jobs;
 }
 
+// One thread per core, up to eight: the images of a batch mostly go into one folder, whose
+// entries the file system changes one at a time, so more threads only wait for each other.
+unsigned DefaultJobs() {
+  constexpr unsigned MostUseful = 8;
+  return std::clamp(std::thread::hardware_concurrency(), 1u, MostUseful);
+}
+
 const char* SignalName(int sig) {
   switch (sig) {
     case SIGINT: return "SIGINT";
@@ -238,7 +246,8 @@ int Calc(const Args& args) {
   CalcOptions o;
   if (!ParseOptions(args, o) || !OutputFolderUsable(o)) return 1;
   const std::vector<CalcJob> jobs = Jobs(o);
-  const unsigned threads = o.jobs ? o.jobs : std::max(1u, std::thread::hardware_concurrency());
+  Prepare(o.settings);
+  const unsigned threads = o.jobs ? o.jobs : DefaultJobs();
   std::ostream& out = o.style == CalcStyle::Json ? std::cout : std::cerr;
   const BatchResult r = RunBatch(jobs, o.settings, threads, [&](std::size_t i, const OrderOutcome& outcome) {
     out << OrderReport(jobs[i], outcome, o.style);

@@ -88,13 +88,14 @@ void Count(OrderOutcome& out) {
 
 }  // namespace
 
+void Prepare(CalcSettings& settings) { fp::LoadDefaults(settings.defaults, settings.prod); }
+
 bool IsWarning(const CalcEntry& e) { return e.kind == CalcEntry::Kind::Message && e.text.starts_with("WARNING"); }
 
 OrderOutcome RunOrder(const CalcJob& job, const CalcSettings& settings) {
   using Status = OrderOutcome::Status;
   OrderOutcome out;
-  fp::OrderRecord order;
-  fp::LoadDefaults(order, settings.prod);
+  fp::OrderRecord order = settings.defaults;
   fp::OrderFileReader reader(order);
   switch (fp::FeedOrderFile(job.order, reader)) {
     case fp::OrderFileStatus::Read: break;

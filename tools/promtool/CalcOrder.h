@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orderdata/OrderRecord.h"
 #include "orderdata/Production.h"
 #include "platform/Files.h"
 #include "promcalc/Place.h"
@@ -35,6 +36,7 @@ struct CalcJob {
 
 struct CalcSettings {
   fp::ProductionData prod;
+  fp::OrderRecord defaults;  // the default order with these production data (Prepare)
   char crystal = 'S';  // the answer to the crystal question: 'S' or 'A'
   bool progress = false;  // keep the progress lines and texts too (--verbose)
 };
@@ -50,6 +52,9 @@ struct OrderOutcome {
   bool computed = false;
   std::string folder;  // the folder the image was renamed into (for the final sync), or ""
 };
+
+// Loads the defaults of every order once, after the production data are set.
+void Prepare(CalcSettings& settings);
 
 // Reads, computes and writes one order; the image reaches the disk with the batch's sync.
 OrderOutcome RunOrder(const CalcJob& job, const CalcSettings& settings);
