@@ -14,13 +14,19 @@ constexpr int DataReady = 0x01, HoldingEmpty = 0x20, TransmitterEmpty = 0x40;
 
 }  // namespace
 
-plat::OpenResult OpenComLine(int port) {
-  if (port == 0) return plat::OpenSerialLine();
-  const char* env = std::getenv("RZN_SERIAL2");
-  return plat::OpenSerialLine(env && *env ? env : "/dev/ttyS1");
+std::string ComLineName(int port) {
+  const char* env = std::getenv(port == 0 ? "RZN_SERIAL" : "RZN_SERIAL2");
+  if (env && *env) return env;
+  return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-ComPorts::ComPorts(Console& console, LineOpener opener) : console_(console), opener_(std::move(opener)) {
+plat::OpenResult OpenComLine(int port) {
+  if (port == 0) return plat::OpenSerialLine();
+  return plat::OpenSerialLine(ComLineName(port));
+}
+
+ComPorts::ComPorts(Console& console, LineOpener opener, LineNamer namer)
+    : console_(console), opener_(std::move(opener)), namer_(std::move(namer)) {
   console_.setIdleWork([this] { receive(); });
 }
 
@@ -201,16 +207,32 @@ void ComPorts::comclose(int n) {
 }
 
 bool ComPorts::comwait(int n, int ms) {
+  Port& p = port(n);
   plat::Clock& clock = console_.machine().clock();
-  const std::uint64_t start = clock.nowMs();
+  const std::uint64_t deadline = clock.nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
+  console_.machine().present();
   while (!comrdy(n)) {
-    if (clock.nowMs() - start >= static_cast<std::uint64_t>(std::max(ms, 0))) return false;
-    console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
+    const std::uint64_t now = clock.nowMs();
+    if (now >= deadline || !p.line || p.line->lost()) return false;
+    const int left = static_cast<int>(deadline - now);
+    if (p.line->waitEvent(left)) {
+      p.line->modemStatus();  // a change of the input lines woke the wait: taken note of
+    } else if (clock.nowMs() < deadline) {
+      // The line's own clock ran out first: the rest of the wait on the program's clock.
+      clock.sleepMs(deadline - clock.nowMs());
+    }
   }
   return true;
 }
 
 const std::string& ComPorts::comerror(int n) { return port(n).error; }
+
+std::string ComPorts::comdevice(int n) {
+  port(n);
+  return namer_(n);
+}
+
+std::string ComPorts::comname(int n) { return "COM" + std::to_string(n + 1) + " (" + comdevice(n) + ")"; }
 
 std::uint16_t ComPorts::comflags(int n) { return port(n).flags; }
 

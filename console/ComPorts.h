@@ -43,6 +43,10 @@ constexpr std::uint8_t XON = 0x11, XOFF = 0x13;
 // Opens the line of port 0 or 1.
 using LineOpener = std::function<plat::OpenResult(int port)>;
 plat::OpenResult OpenComLine(int port);
+// The name of the line of port 0 or 1 for messages: what RZN_SERIAL or RZN_SERIAL2 says, or
+// the default device.
+using LineNamer = std::function<std::string(int port)>;
+std::string ComLineName(int port);
 
 class ComPorts {
  public:
@@ -50,7 +54,7 @@ class ComPorts {
   // How long computc waits for an XON or for the transmitter before it gives the byte up.
   static constexpr int PutTimeoutMs = 30000;
 
-  explicit ComPorts(Console& console, LineOpener opener = OpenComLine);
+  explicit ComPorts(Console& console, LineOpener opener = OpenComLine, LineNamer namer = ComLineName);
   ~ComPorts();  // closes the ports still open
   ComPorts(const ComPorts&) = delete;
   ComPorts& operator=(const ComPorts&) = delete;
@@ -72,12 +76,16 @@ class ComPorts {
   int comstatus(int port);  // line status * 256 + modem status
   void comclose(int port);
 
-  // Waits at most ms (sleeping, a short slice at a time) for a received byte; true when
-  // one waits in the ring.
+  // Waits at most ms for a received byte, blocked on the line (no polling); true when one
+  // waits in the ring. The screen is brought up to date before it blocks.
   bool comwait(int port, int ms);
 
   // The message of the last failure of a port (opening, set-up, a lost line).
   const std::string& comerror(int port);
+  // The line of a port as RZN_SERIAL names it ("/dev/ttyUSB0", "unix:/tmp/com1"); and
+  // "COM1 (/dev/ttyUSB0)", the port and its line, for messages.
+  std::string comdevice(int port);
+  std::string comname(int port);
   std::uint16_t comflags(int port);
   // The divisor the UART would get for a line parameter byte.
   static int comdivisor(std::uint8_t params);
@@ -105,6 +113,7 @@ class ComPorts {
 
   Console& console_;
   LineOpener opener_;
+  LineNamer namer_;
   std::array<Port, PortCount> ports_;
 };
 

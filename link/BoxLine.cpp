@@ -1,14 +1,44 @@
 // The line to the box: one character sent under a half-second bound, and the wait for a
 // character with its time-out, the Esc test on every pass and the rules of OnWaitChar.
+#include <algorithm>
+
 #include "link/LinkRun.h"
 
 namespace loadlink {
+namespace {
+
+constexpr int TxLookMs = 1;  // the transmitter gives no sign when it is empty: looked at this often
+constexpr int MsPerHundredth = 10;
+constexpr int HundredthsPerSecond = 100;
+
+}  // namespace
 
 void LinkRun::escTest() {
-  if (c_.kbhitesc()) exitRoutine();
+  if (c_.kbhitesc()) escape();
 }
 
-void LinkRun::pass() { c_.machine().sleepMs(PassMs); }
+void LinkRun::pass(const con::Timer& t) {
+  const std::int64_t now = static_cast<std::int64_t>(c_.machine().clock().nowMs());
+  if (waitStartMs_ < 0) waitStartMs_ = now;
+  const std::int32_t left = c_.tmrleft(t);
+  if (now - waitStartMs_ >= LongWait * MsPerHundredth) {
+    const std::int32_t seconds = (left + HundredthsPerSecond - 1) / HundredthsPerSecond;
+    if (seconds != shownLeft_) {
+      c_.vdspls(KeyRow, MsgCol, text::TimeLeft, seconds);
+      c_.vidclreol();
+      shownLeft_ = seconds;
+    }
+  }
+  com_.comwait(Port, std::min(left * MsPerHundredth, EscLookMs));
+}
+
+void LinkRun::endWait() {
+  waitStartMs_ = -1;
+  if (shownLeft_ < 0) return;
+  c_.vidsetloc(KeyRow, 0);
+  c_.vidclreol();
+  shownLeft_ = -1;
+}
 
 bool LinkRun::sendChar(std::uint8_t ch) {
   con::Timer t = c_.tmrist(SendBound);
@@ -17,13 +47,13 @@ bool LinkRun::sendChar(std::uint8_t ch) {
     if ((ready = com_.comtxrdy(Port))) break;
     if (c_.tmrleft(t) == 0) break;
     escTest();
-    pass();
+    c_.machine().sleepMs(TxLookMs);
   }
   c_.tmrrls(t);
   const bool sent = ready && com_.computc(Port, ch);
   c_.machine().sleepMs(CharPauseMs);
   if (!sent) {
-    std::string why = "COM1 took no character within half a second";
+    std::string why = com_.comname(Port) + " took no character within half a second";
     if (!com_.comerror(Port).empty()) why += " (" + com_.comerror(Port) + ")";
     failWith(why + ".");
   }
@@ -42,18 +72,20 @@ WaitEnd LinkRun::waitFor(std::uint8_t expected, int hundredths, bool strict) {
   while (end == WaitEnd::None) {
     bool idle = true;
     if (com_.comrdy(Port)) {
-      end = OnWaitChar(static_cast<std::uint8_t>(com_.comgetc(Port)), expected, strict);
+      lastChar_ = static_cast<std::uint8_t>(com_.comgetc(Port));
+      end = OnWaitChar(lastChar_, expected, strict);
       idle = false;
     }
     timedOut_ = end == WaitEnd::None && c_.tmrleft(t) == 0;
     if (timedOut_) end = WaitEnd::Failed;
     if (c_.kbhitesc()) {
       c_.tmrrls(t);
-      exitRoutine();
+      escape();
     }
-    if (end == WaitEnd::None && idle) pass();
+    if (end == WaitEnd::None && idle) pass(t);
   }
   c_.tmrrls(t);
+  endWait();
   return end;
 }
 
