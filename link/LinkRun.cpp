@@ -1,6 +1,8 @@
 // The run as a whole: image load, port, questions, outcome and the exit routine.
 #include "link/LinkRun.h"
 
+#include <cctype>
+
 #include "link/Invocation.h"
 
 namespace loadlink {
@@ -137,7 +139,14 @@ void LinkRun::showOutcome() {
     default: message(text::CommFailed); break;
   }
   if (ll_.outcome == Outcome::Ok) ll_.endText.clear();
-  showWhy(ll_.endText.empty() ? ll_.readText : ll_.endText + " " + ll_.readText);
+  if (std::string trace = com_.comtracefailure(Port); !trace.empty()) {
+    trace[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(trace[0])));
+    ll_.traceText = trace + ".";
+  }
+  std::string why;
+  for (const std::string* part : {&ll_.endText, &ll_.readText, &ll_.traceText})
+    if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
+  showWhy(why);
   c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
   c_.vidclreol();
   c_.kbnec();

@@ -88,5 +88,6 @@ int main(int argc, char** argv) {
   }
   if (!ll.endText.empty()) std::fprintf(stderr, "loadlink: %s\n", ll.endText.c_str());
   if (!ll.readText.empty()) std::fprintf(stderr, "loadlink: %s\n", ll.readText.c_str());
+  if (!ll.traceText.empty()) std::fprintf(stderr, "loadlink: %s\n", ll.traceText.c_str());
   return code;
 }
