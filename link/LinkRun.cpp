@@ -20,6 +20,11 @@ std::string AsItStands(std::string_view s) {
 
 }  // namespace
 
+std::string Ended(std::string s) {
+  if (!s.empty() && s.back() != '.' && s.back() != '?' && s.back() != '!') s += '.';
+  return s;
+}
+
 std::string Reason(const std::string& error, const std::string& device) {
   const std::string prefix = device + ": ";
   return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
@@ -126,8 +131,7 @@ void LinkRun::setUpLine() {
 
 void LinkRun::stopBeforeSending(std::string why) {
   ll_.outcome = Outcome::CommFailed;
-  if (!why.empty() && why.back() != '.' && why.back() != '?') why += '.';
-  failWith(std::move(why) + " Nothing was sent.");
+  failWith(Ended(std::move(why)) + " Nothing was sent.");
   showOutcome();
   exitRoutine();
 }
@@ -141,7 +145,7 @@ void LinkRun::showOutcome() {
   if (ll_.outcome == Outcome::Ok) ll_.endText.clear();
   if (std::string trace = com_.comtracefailure(Port); !trace.empty()) {
     trace[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(trace[0])));
-    ll_.traceText = trace + ".";
+    ll_.traceText = Ended(trace);
   }
   std::string why;
   for (const std::string* part : {&ll_.endText, &ll_.readText, &ll_.traceText})
