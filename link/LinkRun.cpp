@@ -71,6 +71,9 @@ bool LinkRun::loadImage() {
   }
   ll_.image[fp::xfer::PromTypeByte] = 0x00;
   ll_.image[fp::xfer::RadioOwnByte] = 0x00;
+  if (r.bytes < ll_.image.size())
+    ll_.imageNote = r.path + " holds " + std::to_string(r.bytes) + " bytes: 00H is sent for " +
+                    Hex2(static_cast<std::uint8_t>(r.bytes >> 8)) + Hex2(static_cast<std::uint8_t>(r.bytes)) + "H to 07FFH.";
   return true;
 }
 
@@ -148,7 +151,7 @@ void LinkRun::showOutcome() {
     ll_.traceText = Ended(trace);
   }
   std::string why;
-  for (const std::string* part : {&ll_.endText, &ll_.readText, &ll_.traceText})
+  for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
     if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
   showWhy(why);
   c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);

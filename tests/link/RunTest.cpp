@@ -150,6 +150,8 @@ TEST(LinkRun, AShortFileSendsZerosForTheMissingBytes) {
       EXPECT_EQ(prom[i], img[i]) << i;
     }
   for (std::size_t i = 100; i < fp::PromSize; ++i) ASSERT_EQ(prom[i], 0x00) << i;
+  EXPECT_EQ(r.ll.imageNote, r.path("IMAGE.OBJ") + " holds 100 bytes: 00H is sent for 0064H to 07FFH.");
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
 }
 
 TEST(LinkRun, AMissingFileIsReportedAndThePortNeverOpened) {
