@@ -5,6 +5,7 @@
 #include "burn/BurnRun.h"
 #include "burn/TextFit.h"
 #include "platform/Machine.h"
+#include "platform/SerialTrace.h"
 
 namespace burn {
 
@@ -41,9 +42,10 @@ std::string WithFirst(std::string s, bool upper) {
   return s;
 }
 
-// A message as a sentence: capitalised and ended by one full stop.
+// A message as a sentence: capitalised and ended by one full stop (a question keeps its mark).
 std::string Sentence(std::string s) {
   while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+  if (!s.empty() && s.back() == '?') return WithFirst(std::move(s), true);
   return WithFirst(std::move(s), true) + ".";
 }
 }  // namespace
@@ -126,6 +128,11 @@ void BurnRun::loadImage() {
 // COM1 is opened and set up before the technician is asked to work on the radio, so that a
 // wrong or refused port is told at once.
 void BurnRun::openPort() {
+  // A trace file that cannot take the trace is told as what it is, not as a port failure.
+  if (const std::string trace = plat::TraceSettingProblem(); !trace.empty()) {
+    u_.portProblem = Sentence(trace);
+    quit(RunEnd::PortFailed);
+  }
   link_.s.resetPositions();
   if (!link_.hbusinit(u_.portnr)) portFailed(link_.lineError());
   link_.install();

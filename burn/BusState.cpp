@@ -15,7 +15,7 @@ const char* LinkFaultText(LinkFault f) {
     case LinkFault::LineGone:
       return "the serial line to the control box is gone";
     case LinkFault::PortFailed:
-      return "the serial port refused a modem-line change";
+      return "the serial port refused a modem-line change or took no data";
   }
   return "";
 }

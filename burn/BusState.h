@@ -32,7 +32,7 @@ enum class LinkFault : std::uint8_t {
   CtsDrop,    // the radio to release the bus (CTS to drop)
   RadioOff,   // DSR rose: the radio was switched off
   LineGone,   // the serial line ended
-  PortFailed, // the serial port refused a modem-line change
+  PortFailed, // the serial port refused a modem-line change or took no data
 };
 const char* LinkFaultText(LinkFault f);
 

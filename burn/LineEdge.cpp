@@ -7,10 +7,30 @@
 namespace burn {
 
 namespace {
-// How often an idle routine looks for a service request of the program (whose 50 ms pause
-// after raising DTR hides this) and whether it must end.
-constexpr int IdlePollMs = 10;
+// How often an idle routine looks for a service request of the program and whether it must
+// end. The program's 50 ms pause after raising DTR hides this: DTR is on the line within
+// 20 ms, and the grant with the longest frame of the program (18 bytes, about 21 ms at
+// 9600 bit/s) is over within the pause. Every look wakes the thread: a shorter one costs CPU
+// and gains nothing.
+constexpr int IdlePollMs = 20;
 constexpr int TxDrainBoundMs = 100;
+
+// What the program's waits look at: a frame made visible, the grant served, a codeplug
+// request, a fault.
+struct WaitedOn {
+  std::uint16_t skriv = 0;
+  std::uint8_t serviceReq = 0;
+  std::uint16_t codeplugReq = 0;
+  LinkFault fault = LinkFault::None;
+  // Takes the present values; true when one of them changed.
+  bool update(const BusState& s) {
+    const WaitedOn now{s.p_skriv.load(), s.service_req.load(), s.codeplug_req.load(), s.fault.load()};
+    const bool changed = now.skriv != skriv || now.serviceReq != serviceReq || now.codeplugReq != codeplugReq ||
+                         now.fault != fault;
+    *this = now;
+    return changed;
+  }
+};
 }  // namespace
 
 std::string LineEdge::error() const {
@@ -61,7 +81,10 @@ bool LineEdge::writeModem(std::uint8_t value) {
 }
 
 void LineEdge::setModem(BusState& s, std::uint8_t value) {
-  if (line_->setModemControl(value & plat::modem::OutputLines)) return;
+  if (!line_->setModemControl(value & plat::modem::OutputLines)) lineFailed(s);
+}
+
+void LineEdge::lineFailed(BusState& s) {
   setError(line_->error());
   s.fault.store(line_->lost() ? LinkFault::LineGone : LinkFault::PortFailed);
 }
@@ -107,7 +130,7 @@ void LineEdge::run(std::stop_token st, BusState& s) {
   };
   auto apply = [&] {
     auto flush = [&] {
-      if (!bytes.empty()) line.write(bytes.data(), bytes.size());
+      if (!bytes.empty() && !line.write(bytes.data(), bytes.size())) lineFailed(s);
       bytes.clear();
     };
     for (const DriverAction& a : out) {
@@ -137,6 +160,8 @@ void LineEdge::run(std::stop_token st, BusState& s) {
   std::uint8_t lines = line.modemStatus();
   drv.modem(lines, out);
   apply();
+  WaitedOn shown;
+  shown.update(s);
   signal();
 
   while (!st.stop_requested()) {
@@ -171,7 +196,6 @@ void LineEdge::run(std::stop_token st, BusState& s) {
         apply();
         moved = true;
       }
-      if (!line.dataReady()) break;
       const int b = line.read(0);
       if (b < 0) break;
       drv.byte(static_cast<std::uint8_t>(b), out);
@@ -183,7 +207,8 @@ void LineEdge::run(std::stop_token st, BusState& s) {
       apply();
       moved = true;
     }
-    if (moved) signal();
+    // The program is woken only for what it waits on, not for every byte of a frame.
+    if (moved && shown.update(s)) signal();
   }
 }
 

@@ -41,6 +41,8 @@ class LineEdge : public BusEdge {
   void setError(std::string why);
   // A modem control write of the routine's thread; a refusal ends the link with the reason.
   void setModem(BusState& s, std::uint8_t value);
+  // The line refused a write of the routine: the link ends with the line's reason.
+  void lineFailed(BusState& s);
 
   std::string name_;
   std::unique_ptr<plat::SerialLine> line_;

@@ -53,6 +53,18 @@ TEST_F(Outcome, ARefusedPortStopsTheRunBeforeTheProcedureWithItsReason) {
   }
 }
 
+TEST_F(Outcome, ATraceFileThatCannotTakeTheTraceIsToldBeforeTheProcedure) {
+  ::setenv("RZN_TRACE", dir.c_str(), 1);  // a folder
+  const int rc = run(writeImage(Image(2048)));
+  ::unsetenv("RZN_TRACE");
+  EXPECT_EQ(rc, 1);
+  EXPECT_EQ(con.keysRead, 1) << "only the key for the outcome";
+  EXPECT_NE(u.endText.find(dir), std::string::npos) << u.endText;
+  EXPECT_NE(u.endText.find("RZN_TRACE"), std::string::npos) << u.endText;
+  EXPECT_EQ(u.endText.find("COM1"), std::string::npos) << u.endText;
+  EXPECT_TRUE(radio->stats().received.empty());
+}
+
 TEST_F(Outcome, AModemLineRefusedDuringTheWritingEndsWithTheReason) {
   faults.refuseModemAfter = 800;  // well into the writing
   faults.why = "/dev/ttyUSB0: the serial line is gone (the device vanished)";

@@ -1,6 +1,8 @@
 // The burnunit program itself, headless (RZN_HEADLESS, keys from RZN_KEYS), against the
 // radiosim program over the virtual serial line.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -103,6 +105,26 @@ TEST(Program, BackupReadsTheRadioIntoTheFileBeforeItWritesTheImage) {
   EXPECT_EQ(after[5], prom[5]) << "the radio's own byte";
   EXPECT_EQ(after.substr(64, 2048 - 64), prom.substr(64)) << "the rest of the PROM as it was";
   std::filesystem::remove_all(promDir);
+}
+
+// A pseudo-terminal has no modem lines and may refuse parity: either way the port is refused
+// with its reason before the procedure starts.
+TEST(Program, APortThatCannotCarryTheBusIsRefusedBeforeTheProcedure) {
+  int controller = -1, device = -1;
+  char name[128] = {};
+  ASSERT_EQ(::openpty(&controller, &device, name, nullptr, nullptr), 0);
+  ::close(device);
+  char tmpl[] = "/tmp/burnunit-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  WriteFile(dir + "/TEMP.OBJ", 2048);
+  const burntest::Result r =
+      burntest::RunBurnunit(dir, {}, {std::string("RZN_SERIAL=") + name, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
+  ::close(controller);
+  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.err.rfind(std::string("burnunit: COM1 (") + name + ") cannot be used: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(". Nothing was written.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("CONTROLBOX"), std::string::npos) << r.out;
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Program, MissingImageFileSaysSo) {
