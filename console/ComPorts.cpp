@@ -14,13 +14,19 @@ constexpr int DataReady = 0x01, HoldingEmpty = 0x20, TransmitterEmpty = 0x40;
 
 }  // namespace
 
-plat::OpenResult OpenComLine(int port) {
-  if (port == 0) return plat::OpenSerialLine();
-  const char* env = std::getenv("RZN_SERIAL2");
-  return plat::OpenSerialLine(env && *env ? env : "/dev/ttyS1");
+std::string ComLineName(int port) {
+  const char* env = std::getenv(port == 0 ? "RZN_SERIAL" : "RZN_SERIAL2");
+  if (env && *env) return env;
+  return port == 0 ? "/dev/ttyS0" : "/dev/ttyS1";
 }
 
-ComPorts::ComPorts(Console& console, LineOpener opener) : console_(console), opener_(std::move(opener)) {
+plat::OpenResult OpenComLine(int port) {
+  if (port == 0) return plat::OpenSerialLine();
+  return plat::OpenSerialLine(ComLineName(port));
+}
+
+ComPorts::ComPorts(Console& console, LineOpener opener, LineNamer namer)
+    : console_(console), opener_(std::move(opener)), namer_(std::move(namer)) {
   console_.setIdleWork([this] { receive(); });
 }
 
@@ -155,7 +161,9 @@ bool ComPorts::comtxrdy(int n) {
   return p.line && !(p.flags & comflag::Held) && p.line->txEmpty() && !p.line->lost();
 }
 
-bool ComPorts::computc(int n, std::uint8_t byte) {
+bool ComPorts::computc(int n, std::uint8_t byte) { return computs(n, std::span<const std::uint8_t>(&byte, 1)); }
+
+bool ComPorts::computs(int n, std::span<const std::uint8_t> bytes) {
   Port& p = port(n);
   if (!p.line) return false;
   plat::Clock& clock = console_.machine().clock();
@@ -170,7 +178,7 @@ bool ComPorts::computc(int n, std::uint8_t byte) {
     }
     console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
   }
-  if (p.line->write(byte)) return true;
+  if (p.line->write(bytes.data(), bytes.size())) return true;
   p.error = p.line->error();
   return false;
 }
@@ -201,16 +209,43 @@ void ComPorts::comclose(int n) {
 }
 
 bool ComPorts::comwait(int n, int ms) {
+  Port& p = port(n);
   plat::Clock& clock = console_.machine().clock();
-  const std::uint64_t start = clock.nowMs();
+  const std::uint64_t deadline = clock.nowMs() + static_cast<std::uint64_t>(std::max(ms, 0));
+  console_.machine().present();
   while (!comrdy(n)) {
-    if (clock.nowMs() - start >= static_cast<std::uint64_t>(std::max(ms, 0))) return false;
-    console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
+    const std::uint64_t now = clock.nowMs();
+    if (now >= deadline || !p.line || p.line->lost()) return false;
+    const int left = static_cast<int>(deadline - now);
+    if (p.line->waitEvent(left)) {
+      p.line->modemStatus();  // a change of the input lines woke the wait: taken note of
+    } else if (clock.nowMs() < deadline) {
+      // The line's own clock ran out first: the rest of the wait on the program's clock.
+      clock.sleepMs(deadline - clock.nowMs());
+    }
   }
   return true;
 }
 
 const std::string& ComPorts::comerror(int n) { return port(n).error; }
+
+std::string ComPorts::comtracefailure(int n) {
+  Port& p = port(n);
+  return p.line ? p.line->traceFailure() : std::string();
+}
+
+bool ComPorts::comlost(int n) {
+  Port& p = port(n);
+  receive(p);
+  return p.line && p.line->lost();
+}
+
+std::string ComPorts::comdevice(int n) {
+  port(n);
+  return namer_(n);
+}
+
+std::string ComPorts::comname(int n) { return "COM" + std::to_string(n + 1) + " (" + comdevice(n) + ")"; }
 
 std::uint16_t ComPorts::comflags(int n) { return port(n).flags; }
 

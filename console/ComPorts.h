@@ -43,6 +43,10 @@ constexpr std::uint8_t XON = 0x11, XOFF = 0x13;
 // Opens the line of port 0 or 1.
 using LineOpener = std::function<plat::OpenResult(int port)>;
 plat::OpenResult OpenComLine(int port);
+// The name of the line of port 0 or 1 for messages: what RZN_SERIAL or RZN_SERIAL2 says, or
+// the default device.
+using LineNamer = std::function<std::string(int port)>;
+std::string ComLineName(int port);
 
 class ComPorts {
  public:
@@ -50,7 +54,7 @@ class ComPorts {
   // How long computc waits for an XON or for the transmitter before it gives the byte up.
   static constexpr int PutTimeoutMs = 30000;
 
-  explicit ComPorts(Console& console, LineOpener opener = OpenComLine);
+  explicit ComPorts(Console& console, LineOpener opener = OpenComLine, LineNamer namer = ComLineName);
   ~ComPorts();  // closes the ports still open
   ComPorts(const ComPorts&) = delete;
   ComPorts& operator=(const ComPorts&) = delete;
@@ -68,16 +72,29 @@ class ComPorts {
   // Sends one byte once the port is not held by XOFF and the transmitter is empty. False
   // when that did not come within PutTimeoutMs, or the line is gone.
   bool computc(int port, std::uint8_t byte);
+  // The same for several bytes in one write: the line puts them on the wire one after the
+  // other at its bit rate.
+  bool computs(int port, std::span<const std::uint8_t> bytes);
   void comflush(int port);
   int comstatus(int port);  // line status * 256 + modem status
   void comclose(int port);
 
-  // Waits at most ms (sleeping, a short slice at a time) for a received byte; true when
-  // one waits in the ring.
+  // Waits at most ms for a received byte, blocked on the line (no polling); true when one
+  // waits in the ring. The screen is brought up to date before it blocks.
   bool comwait(int port, int ms);
 
+  // True once the line of an open port is gone (the device vanished, the simulator ended the
+  // connection); comerror says why.
+  bool comlost(int port);
+  // Empty unless the line is traced (RZN_TRACE) and the trace file could not be written:
+  // then what went wrong.
+  std::string comtracefailure(int port);
   // The message of the last failure of a port (opening, set-up, a lost line).
   const std::string& comerror(int port);
+  // The line of a port as RZN_SERIAL names it ("/dev/ttyUSB0", "unix:/tmp/com1"); and
+  // "COM1 (/dev/ttyUSB0)", the port and its line, for messages.
+  std::string comdevice(int port);
+  std::string comname(int port);
   std::uint16_t comflags(int port);
   // The divisor the UART would get for a line parameter byte.
   static int comdivisor(std::uint8_t params);
@@ -105,6 +122,7 @@ class ComPorts {
 
   Console& console_;
   LineOpener opener_;
+  LineNamer namer_;
   std::array<Port, PortCount> ports_;
 };
 

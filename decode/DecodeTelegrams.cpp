@@ -33,6 +33,11 @@ const SystemName* SystemOf(std::uint8_t systemByte) {
 
 std::size_t EncodingStart(const TelegramMap& m, int e) { return img::tel::Page + m.encodings[e].offset; }
 
+// A list sequence the calculation left unwritten (its follow-on names no telegram in use).
+bool Unwritten(const ListSequence& seq) {
+  return seq.address == 0xFF && seq.timing == std::array<std::uint8_t, 3>{0xFF, 0xFF, 0xFF};
+}
+
 // GRP: a group digit that every system byte of the personality allows; "N" when they all
 // have their system's own high half, unless a decoder list marks a group digit (B1 1FH;
 // FFH marks none).
@@ -48,6 +53,7 @@ void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
     const int l = m.listOf[j][k];
     if (l < 0 || !IsDecoderKey(k)) continue;
     for (int p = 0; p < m.lists[l].count; ++p) {
+      if (Unwritten(m.lists[l].seq[p])) continue;
       const std::uint8_t b1 = m.lists[l].seq[p].timing[1];
       if (b1 == 0x1F) choices &= ~NoGroupBit;
       if (b1 == 0xFF) choices &= NoGroupBit;
@@ -193,10 +199,6 @@ void DecodePositions(DecodeWork& w, SpsSlot& sps, const std::vector<std::pair<st
       w.Finding(img::TelLists, img::TelLists, "the position bytes of the decoder lists fit no positions of the group digit");
       return;
     }
-}
-
-bool Unwritten(const ListSequence& seq) {
-  return seq.address == 0xFF && seq.timing == std::array<std::uint8_t, 3>{0xFF, 0xFF, 0xFF};
 }
 
 void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {

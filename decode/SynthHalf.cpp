@@ -8,7 +8,7 @@ SynthModel::SynthModel(const OrderRecord& order)
     : order_(order), ctx_(order_, prod_, scratch_, out_) {}
 
 HalfBytes SynthModel::Bytes(double f, Side side, bool* clean) {
-  out_.asked = 0;
+  out_.messages = 0;
   const SynthPlan& plan = PlanFor(ctx_);
   const int b = BandIndex(ctx_, f, side);
   const double s = SynthFrequency(ctx_, f, side);
@@ -17,7 +17,7 @@ HalfBytes SynthModel::Bytes(double f, Side side, bool* clean) {
   const std::int64_t n = WholePart(perPrescaler + 0.0000001);
   const std::int64_t a = RoundHalfAway(Fraction(perPrescaler) * plan.prescaler);
   const bool limits = n < 0 || n > 1023 || a > 127;
-  if (clean) *clean = out_.asked == 0 && !limits;
+  if (clean) *clean = out_.messages == 0 && !limits;
   const auto bits = static_cast<std::uint64_t>(n);
   return {Low8(16 * b + 8 * r + 2 * ((bits >> 9) & 1) + ((bits >> 8) & 1)), Low8(n), Low8(2 * a + 1)};
 }
@@ -51,9 +51,9 @@ bool SynthModel::Quiets(double f) {
   order_.Channel(1).CHF = "1";
   order_.Channel(1).RXF = f;
   order_.Channel(2).CHF = "N";
-  out_.asked = 0;
+  out_.questions = 0;
   SelfQuietingTest(ctx_);
-  return out_.asked > 0;
+  return out_.questions > 0;
 }
 
 }  // namespace fp::dec

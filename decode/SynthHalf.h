@@ -12,20 +12,6 @@ namespace fp::dec {
 
 using HalfBytes = std::array<std::uint8_t, 3>;  // control byte, N byte, A byte
 
-// Counts the messages of the calculation and shows none.
-class CountingReporter : public Reporter {
- public:
-  void clearScreen() override {}
-  void write(std::string_view) override {}
-  void line(std::string_view) override {}
-  void status(std::string_view) override {}
-  char ask(std::string_view) override {
-    ++asked;
-    return ' ';
-  }
-  int asked = 0;
-};
-
 class SynthModel {
  public:
   // The radio type and options of `order` (TYP, OptA, OptB) decide bands and rasters.
@@ -48,7 +34,7 @@ class SynthModel {
   OrderRecord order_;
   ProductionData prod_;
   PromImage scratch_;
-  CountingReporter out_;
+  QuietReporter out_;
   CalcContext ctx_;
 };
 

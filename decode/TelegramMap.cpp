@@ -163,7 +163,8 @@ bool Decodes(const DecodeWork& w, const PageEncoding& e, int key) {
 
 // The cheapest way to put the encodings of a gap on its free places, in order: a place of
 // another personality than the one that names the encoding cannot be taken, a place whose
-// digits do not decode costs much, a place of the other side than the naming list a little;
+// digits do not decode costs much, a place of the other side than the naming list a little,
+// a place whose personality's listed telegrams show another group digit cannot be taken;
 // among equal ways the earliest places. Small gaps only: larger ones go greedily.
 struct GapFit {
   const DecodeWork& w;
@@ -179,11 +180,11 @@ struct GapFit {
   double Cost(int i, int q) const {
     const Naming& n = naming[enc[i]];
     const Place& p = places[q];
-    if (n.sps >= 0 && p.sps != n.sps) return Impossible;
+    // Another personality's follow-on, or another group digit: not this personality's telegram.
+    if ((n.sps >= 0 && p.sps != n.sps) || !GroupFits(p.sps, enc[i])) return Impossible;
     double c = Late * q;
     if (!Decodes(w, m.encodings[enc[i]], p.key)) c += Undecodable;
     if (n.sps >= 0 && n.fromDecoder != IsDecoderKey(p.key)) c += OtherSide;
-    if (!GroupFits(p.sps, enc[i])) c += Undecodable;
     return c;
   }
   // The encoding's system byte allows a group digit its personality's listed telegrams allow.

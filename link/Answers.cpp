@@ -20,6 +20,23 @@ bool HeaderAnswer::feed(std::uint8_t ch) {
   return done();
 }
 
+BlockAnswer::State BlockAnswer::feed(std::uint8_t ch) {
+  if (state_ != Pending) return state_;
+  const int d = HexDigit(ch);
+  if (digits_ < 2 && d >= 0) {
+    value_ = static_cast<std::uint8_t>((value_ << 4) | d);
+    ++digits_;
+  } else if (digits_ == 2 && ch == ' ') {
+    bytes_[count_++] = value_;
+    digits_ = 0;
+    value_ = 0;
+    if (count_ == bytes_.size()) state_ = Complete;
+  } else {
+    state_ = Bad;
+  }
+  return state_;
+}
+
 WaitEnd OnWaitChar(std::uint8_t ch, std::uint8_t expected, bool strict) {
   if (ch == expected) return WaitEnd::GotIt;
   if (strict && (ch == box::BEL || ch == box::Refused)) return WaitEnd::Failed;

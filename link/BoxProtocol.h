@@ -33,6 +33,8 @@ constexpr std::uint8_t RecordKind[] = {0xA0, 0x00, 0x00};
 constexpr int Records = 128;
 constexpr int RecordBytes = 16;
 constexpr std::size_t FirstSent = 0x0003;  // the first image byte the records carry
+constexpr int ReadBytes = 16;              // the one count the box is known to answer
+constexpr int ReadBlocks = static_cast<int>(fp::xfer::LinkBufferSize) / ReadBytes;  // C000H .. C7F0H
 }  // namespace box
 
 // Line parameter bytes: 2400 bit/s, 8 data bits; PONTO II no parity and 2 stop bits,
@@ -40,8 +42,10 @@ constexpr std::size_t FirstSent = 0x0003;  // the first image byte the records c
 constexpr std::uint8_t PontoIILine = 0xA7, PontoIIILine = 0xAB;
 constexpr std::uint8_t LineParams(bool pontoII) { return pontoII ? PontoIILine : PontoIIILine; }
 
-// The read command for the radio's first 16 PROM bytes: ESC "3" "C000" CR "0010" CR.
-std::string ReadCommand();
+// The read command for `count` PROM bytes from radio address `address`: ESC "3", the address
+// and the count as four hexadecimal digits each (high digit first), each followed by CR. The
+// header read is ESC "3" "C000" CR "0010" CR.
+std::string ReadCommand(std::uint16_t address = fp::xfer::RadioBase, std::uint16_t count = HeaderSize);
 
 // Image offset and byte count of record k (0 .. 127).
 struct RecordSpan {
@@ -77,6 +81,24 @@ class HeaderAnswer {
   int count_ = 0;
   std::uint8_t value_ = 0;
   bool low_ = false;
+};
+
+// The answer to a read of 16 bytes for a copy of the PROM, taken strictly: exactly 16 pairs
+// of upper-case hexadecimal digits, each followed by a blank. Anything else (a lower-case or
+// missing digit, a third digit, a "Q") makes the answer bad, and the read is made again.
+class BlockAnswer {
+ public:
+  enum State : std::uint8_t { Pending, Complete, Bad };
+  State feed(std::uint8_t ch);
+  State state() const { return state_; }
+  const std::array<std::uint8_t, box::ReadBytes>& bytes() const { return bytes_; }
+
+ private:
+  std::array<std::uint8_t, box::ReadBytes> bytes_{};
+  std::size_t count_ = 0;
+  int digits_ = 0;  // digits of the pair in hand
+  std::uint8_t value_ = 0;
+  State state_ = Pending;
 };
 
 // What one character means while the program waits for `expected`.

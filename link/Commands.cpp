@@ -16,8 +16,10 @@ int HexDigit(std::uint8_t ch) {
   return -1;
 }
 
-std::string ReadCommand() {
-  return std::string{static_cast<char>(box::ESC), static_cast<char>(box::ReadCmd)} + "C000\r" + "0010\r";
+std::string ReadCommand(std::uint16_t address, std::uint16_t count) {
+  auto hex4 = [](std::uint16_t v) { return Hex2(static_cast<std::uint8_t>(v >> 8)) + Hex2(static_cast<std::uint8_t>(v)); };
+  return std::string{static_cast<char>(box::ESC), static_cast<char>(box::ReadCmd)} + hex4(address) + "\r" +
+         hex4(count) + "\r";
 }
 
 RecordSpan RecordOf(int k) {

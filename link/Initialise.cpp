@@ -33,6 +33,11 @@ bool LinkRun::initialise() {
     if (!sendChar(s.send)) return false;
     if (!s.answer) continue;
     last = waitFor(s.answer, InitBound, s.strict);
+    if (last == WaitEnd::Failed && s.send == box::CAN) {
+      const plat::LineFormat f = plat::DecodeLineParams(LineParams(ll_.pontoII));
+      failWith("The box does not answer on " + com_.comname(Port) + " at " + f.text() + ": is it connected and " +
+               "switched on, and is it a " + (ll_.pontoII ? "PONTO II" : "PONTO III") + "?");
+    }
     if (last != WaitEnd::GotIt) break;  // the run goes on with the read command all the same
   }
   if (last != WaitEnd::Question) return true;

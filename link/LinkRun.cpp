@@ -1,5 +1,9 @@
-// The run as a whole: image load, questions, outcome and the exit routine.
+// The run as a whole: image load, port, questions, outcome and the exit routine.
 #include "link/LinkRun.h"
+
+#include <cctype>
+
+#include "link/Invocation.h"
 
 namespace loadlink {
 namespace {
@@ -16,32 +20,29 @@ std::string AsItStands(std::string_view s) {
 
 }  // namespace
 
+std::string Ended(std::string s) {
+  if (!s.empty() && s.back() != '.' && s.back() != '?' && s.back() != '!') s += '.';
+  return s;
+}
+
+std::string Reason(const std::string& error, const std::string& device) {
+  const std::string prefix = device + ": ";
+  return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
+}
+
 int LinkRun::main(const std::vector<std::string>& args) {
   try {
     c_.vidclr();
-    ll_.filename = args.size() > 1 ? args[1] : "TEMP.OBJ";
-    if (!loadImage()) {
-      c_.vdspls(MsgRow, MsgCol, text::Missing, AsItStands(ll_.filename));
-      c_.vidclreol();
-      c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
-      c_.kbnec();
-      c_.vidclr();
-      ll_.endText = ll_.filename + " cannot be found, or not opened for reading and writing.";
-      return 1;
-    }
+    const Invocation inv = ParseInvocation(args);
+    ll_.mode = inv.mode;
+    ll_.filename = inv.image;
+    ll_.readFile = inv.readFile;
+    if (ll_.mode != Mode::Read && !loadImage()) return 1;
     c_.vidcurshape(0);
-    ll_.pontoII = ask(text::PontoQuestion);
     openPort();
-    if (!initialise()) {
-      ll_.outcome = Outcome::CommFailed;
-    } else if (!readHeader()) {
-      ll_.outcome = Outcome::CommFailed;
-    } else if (ll_.header[0] & UvEpromBit) {
-      ll_.outcome = Outcome::UvEprom;
-      failWith("PROM byte C000H is " + Hex2(ll_.header[0]) + "H: nothing was written.");
-    } else {
-      ll_.outcome = writeImage();
-    }
+    ll_.pontoII = ask(text::PontoQuestion);
+    setUpLine();
+    ll_.outcome = transfer();
     showOutcome();
     exitRoutine();
   } catch (const plat::ProgramExit& e) {
@@ -49,12 +50,47 @@ int LinkRun::main(const std::vector<std::string>& args) {
   }
 }
 
+Outcome LinkRun::transfer() {
+  if (!initialise()) return Outcome::CommFailed;
+  if (ll_.mode != Mode::Write && !readProm()) return Outcome::CommFailed;
+  if (ll_.mode == Mode::Read) return Outcome::Ok;
+  if (!readHeader()) return Outcome::CommFailed;
+  if (ll_.header[0] & UvEpromBit) {
+    failWith("PROM byte C000H is " + Hex2(ll_.header[0]) + "H: nothing was written.");
+    return Outcome::UvEprom;
+  }
+  return writeImage();
+}
+
 bool LinkRun::loadImage() {
   // Bytes past the end of a short file stay 00H.
-  if (!fp::xfer::ReadImageFile(ll_.filename, ll_.image).opened) return false;
+  const fp::xfer::FileRead r = fp::xfer::ReadImageFile(ll_.filename, ll_.image);
+  if (!r.opened) {
+    showMissing(r);
+    return false;
+  }
   ll_.image[fp::xfer::PromTypeByte] = 0x00;
   ll_.image[fp::xfer::RadioOwnByte] = 0x00;
+  if (r.bytes < ll_.image.size())
+    ll_.imageNote = r.path + " holds " + std::to_string(r.bytes) + " bytes: 00H is sent for " +
+                    Hex2(static_cast<std::uint8_t>(r.bytes >> 8)) + Hex2(static_cast<std::uint8_t>(r.bytes)) + "H to 07FFH.";
   return true;
+}
+
+void LinkRun::showMissing(const fp::xfer::FileRead& r) {
+  if (r.path.empty()) {
+    c_.vdspls(MsgRow, MsgCol, text::Missing, AsItStands(ll_.filename));
+    ll_.endText = ll_.filename + ": no such file; nothing was sent.";
+  } else {
+    // There, but not to be opened for reading and writing (as the transfer programs open it).
+    c_.vdspls(MsgRow, MsgCol, text::CannotOpen, AsItStands(r.path));
+    ll_.endText = r.path + " cannot be opened for reading and writing: " + r.error + "; nothing was sent.";
+  }
+  c_.vidclreol();
+  c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
+  showWhy(ll_.endText);
+  c_.kbnec();
+  c_.vidclr();
 }
 
 void LinkRun::message(std::string_view format, std::string_view arg) {
@@ -64,21 +100,43 @@ void LinkRun::message(std::string_view format, std::string_view arg) {
 
 bool LinkRun::ask(std::string_view question) {
   message(question);
+  c_.vdspls(KeyRow, MsgCol, text::EscStops);
+  c_.vidclreol();
   for (;;) {
     const int key = c_.kbnec();
-    if (key == c_.escapeKey) exitRoutine();
-    if (key == 'y' || key == 'Y') return true;
-    if (key == 'n' || key == 'N') return false;
+    if (key == c_.escapeKey) escape();
+    if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
+      c_.vidsetloc(KeyRow, 0);
+      c_.vidclreol();
+      return key == 'y' || key == 'Y';
+    }
   }
 }
 
 void LinkRun::openPort() {
-  const int opened = com_.comopen(Port, ring_);
-  if (opened == -2) failWith("COM1 cannot be opened: " + com_.comerror(Port));
-  if (!com_.comsetup(Port, LineParams(ll_.pontoII))) failWith("COM1 cannot be set up: " + com_.comerror(Port));
+  if (com_.comopen(Port, ring_) == -2) {
+    const std::string name = com_.comname(Port);
+    stopBeforeSending(name + " cannot be used: " + Reason(com_.comerror(Port), com_.comdevice(Port)));
+  }
+}
+
+void LinkRun::setUpLine() {
+  const std::uint8_t params = LineParams(ll_.pontoII);
+  if (!com_.comsetup(Port, params)) {
+    const plat::LineFormat f = plat::DecodeLineParams(params);
+    stopBeforeSending(com_.comname(Port) + " cannot be used: " + Reason(com_.comerror(Port), com_.comdevice(Port)) +
+                      ". The " + (ll_.pontoII ? "PONTO II" : "PONTO III") + " box needs " + f.text() + ".");
+  }
   // The box paces the link with its prompts and nothing of it needs flow control: the port
   // runs without XON/XOFF, so that 11H and 13H are never taken from or put into its stream.
   com_.comflow(Port, false);
+}
+
+void LinkRun::stopBeforeSending(std::string why) {
+  ll_.outcome = Outcome::CommFailed;
+  failWith(Ended(std::move(why)) + " Nothing was sent.");
+  showOutcome();
+  exitRoutine();
 }
 
 void LinkRun::showOutcome() {
@@ -88,10 +146,37 @@ void LinkRun::showOutcome() {
     default: message(text::CommFailed); break;
   }
   if (ll_.outcome == Outcome::Ok) ll_.endText.clear();
-  c_.vdspls(WhyRow, MsgCol, "%s", AsItStands(ll_.endText));
-  c_.vidclreol();
+  if (std::string trace = com_.comtracefailure(Port); !trace.empty()) {
+    trace[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(trace[0])));
+    ll_.traceText = Ended(trace);
+  }
+  std::string why;
+  for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
+    if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
+  showWhy(why);
   c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
+  c_.vidclreol();
   c_.kbnec();
+}
+
+void LinkRun::showWhy(std::string_view why) {
+  const std::vector<std::string> rows = con::WrapWords(why, static_cast<std::size_t>(con::Console::Cols - MsgCol));
+  for (int r = WhyRow; r < con::Console::Rows; ++r) {
+    const std::size_t i = static_cast<std::size_t>(r - WhyRow);
+    c_.vdspls(r, MsgCol, "%s", i < rows.size() ? AsItStands(rows[i]) : std::string());
+    c_.vidclreol();
+  }
+}
+
+void LinkRun::escape() {
+  if (ll_.recordsDone > 0)
+    ll_.endText = "Stopped by Esc after record " + std::to_string(ll_.recordsDone - 1) +
+                  "; the radio holds a partial image.";
+  else if (ll_.mode == Mode::Read || (ll_.mode == Mode::Backup && !ll_.promRead))
+    ll_.endText = "Stopped by Esc; no file was written and nothing was sent to the radio.";
+  else
+    ll_.endText = "Stopped by Esc; nothing was written into the radio.";
+  exitRoutine();
 }
 
 void LinkRun::exitRoutine() {

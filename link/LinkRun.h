@@ -1,14 +1,21 @@
-// The run of loadlink: load the image, ask for the box model and open COM1, go through the
+// The run of loadlink: load the image, open COM1 (a port that cannot be used is reported
+// before any question), ask for the box model and set the line up for it (a device that
+// refuses the setting stops the run before the first character is sent), go through the
 // box's initialisation dialogue, read the radio's first 16 PROM bytes, check the PROM type,
 // carry the radio's byte 0005H into the image, write the image as 128 records and show the
-// outcome. Esc at every question and in every wait ends the run at once; every end after the
-// port was opened goes through the exit routine, which closes the port.
+// outcome. With --read the whole PROM is read into a file instead of the writing; with
+// --backup it is read into a file before the writing, and nothing is written unless the
+// file is complete. Esc at every question and in every wait ends the run at once; every end
+// after the port was opened goes through the exit routine, which closes the port.
 //
 // Every wait has a bound, the answer to the read command included (ReadAnswerBound); a box
-// that says nothing ends the run with "Communication with radio failed! ...".
+// that says nothing ends the run with "Communication with radio failed! ...". Waits block on
+// the line, looking at the keyboard every EscLookMs; a wait that lasts shows on row 21 how
+// long it has left and that Esc stops it.
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +30,7 @@ namespace loadlink {
 // Screen texts of the run.
 namespace text {
 constexpr std::string_view Missing = "Can not find %s !\x07";
+constexpr std::string_view CannotOpen = "Can not open %s for reading and writing !\x07";
 constexpr std::string_view HitAnyKey = "Hit any key...";
 constexpr std::string_view PontoQuestion = "Are You using PONTO II ? < y/n > ([ n ] if PONTO III )";
 constexpr std::string_view CbQuestion = "Is CB installed ? < y/n >";
@@ -31,15 +39,27 @@ constexpr std::string_view Busy = "Computer Busy - Please wait ...";
 constexpr std::string_view Ok = "OK";
 constexpr std::string_view CommFailed = "Communication with radio failed! ...\x07";
 constexpr std::string_view UvEprom = "PPROM is an UVPROM!";
+constexpr std::string_view Reading = "Reading the radio's PROM - Please wait ...";
+constexpr std::string_view EscStops = "Esc stops loadlink.";
+constexpr std::string_view TimeLeft = "Waiting for the box: %d s left. Esc stops loadlink.";
+constexpr std::string_view ChecksumRight = "image checksum right";
+constexpr std::string_view ChecksumWrong =
+    "the radio's bytes do not add up to zero: it was not written by this package or is damaged";
 }  // namespace text
+
+// The reason of a line's error without the device name it starts with, for a message that
+// names the port itself ("COM1 (/dev/ttyUSB0) ...").
+std::string Reason(const std::string& error, const std::string& device);
+// The text with a full stop at its end, unless it ends a sentence already.
+std::string Ended(std::string s);
 
 class LinkRun {
  public:
   static constexpr int Port = 0;  // COM1
   static constexpr std::size_t RingSize = 512;
   static constexpr int MsgRow = 20, MsgCol = 5;  // questions, the busy line, the outcome
-  static constexpr int KeyRow = 21;              // "Hit any key..."
-  static constexpr int WhyRow = 22;              // what went wrong, in a sentence
+  static constexpr int KeyRow = 21;              // "Hit any key..."; during a long wait the time left
+  static constexpr int WhyRow = 22;              // what went wrong, in a sentence (rows 22 to 24)
   static constexpr int HeaderRow = 1, HeaderCol = 1;
   static constexpr int RecordCol = 45;
 
@@ -54,31 +74,50 @@ class LinkRun {
   static constexpr int AfterHeader = 10;        // pause after the answer was taken in
   static constexpr int RecordBound = 10000;     // ">" after a write record
   static constexpr int RecordPauseMs = 5;       // after each ">"
-  static constexpr int PassMs = 1;              // a wait sleeps this long when nothing came
+  static constexpr int ReadTries = 3;           // a read of 16 bytes for the copy of the PROM
+  static constexpr int ReadBlockBound = 200;    // the whole answer to one such read
+  static constexpr int AfterBlockBound = 50;    // the ">" after its 16 pairs
+  static constexpr int EscLookMs = 50;          // a wait looks at the keyboard this often
+  static constexpr int LongWait = 100;          // a wait that lasts longer shows the time it has left
 
   LinkRun(LoadLink& ll, con::Console& console, con::ComPorts& com) : ll_(ll), c_(console), com_(com) {}
 
-  // The whole run; returns the exit code: 0 when the box took every record, 1 otherwise
-  // (the missing file, Esc, a failed communication, an UV-EPROM).
+  // The whole run; returns the exit code: 0 when the box took every record (and, with
+  // --read or --backup, the whole PROM was read into the file), 1 otherwise (the missing
+  // file, a port that cannot be used, Esc, a failed communication, an UV-EPROM).
   int main(const std::vector<std::string>& args);
 
  private:
   bool loadImage();
+  void showMissing(const fp::xfer::FileRead& r);
   bool ask(std::string_view question);  // yes/no; Esc runs the exit routine
   void message(std::string_view format, std::string_view arg = {});  // at (20, 5), rest of the row cleared
-  void openPort();
+  void openPort();                      // a port that cannot be used ends the run
+  void setUpLine();                     // a refused line setting ends the run
+  [[noreturn]] void stopBeforeSending(std::string why);
   bool initialise();                    // false when a character could not be sent
   bool readHeader();                    // false when no complete answer came in time
+  bool readProm();                      // the whole PROM into ll_.prom and the file
+  bool readBlock(std::uint16_t address, std::span<std::uint8_t> out);
+  bool saveProm();
   Outcome writeImage();
+  Outcome transfer();                   // everything after the line was set up
   void showOutcome();
+  void showWhy(std::string_view why);   // rows 22 to 24, broken at blanks
+  [[noreturn]] void escape();           // Esc: says what the radio holds, then the exit routine
   [[noreturn]] void exitRoutine();
 
   // The line to the box.
   bool sendChar(std::uint8_t ch);
+  bool sendBytes(std::string_view bytes);  // as one write, under the bound of one character
   bool sendText(std::string_view text);
   WaitEnd waitFor(std::uint8_t expected, int hundredths, bool strict);
   void escTest();  // Esc pressed: the exit routine; any other key is dropped
-  void pass();     // nothing to do in this pass of a wait: sleep a little
+  // Nothing to do in this pass of a wait on `t`: blocks on the line until a character comes,
+  // the timer runs out or it is time to look at the keyboard; shows the time left.
+  void pass(const con::Timer& t);
+  void endWait();  // clears the time left of the wait that ended
+  bool lineGone();  // the line was lost: true, with the reason kept
   void failWith(std::string why);  // keeps the first reason
 
   LoadLink& ll_;
@@ -86,6 +125,9 @@ class LinkRun {
   con::ComPorts& com_;
   std::vector<std::uint8_t> ring_ = std::vector<std::uint8_t>(RingSize);
   bool timedOut_ = false;  // the last wait ended by its time-out
+  std::uint8_t lastChar_ = 0;  // the character that ended the last wait
+  std::int32_t shownLeft_ = -1;  // the seconds left shown on row 21, -1 none
+  std::int64_t waitStartMs_ = -1;  // when the wait in hand began, -1 none
 };
 
 }  // namespace loadlink

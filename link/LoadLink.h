@@ -22,8 +22,17 @@ enum class Outcome : std::uint8_t {
   UvEprom,       // nothing written: the radio's PROM cannot be programmed this way
 };
 
+// What the run does: write an image (the program's one argument, or TEMP.OBJ), read the
+// radio's PROM into a file, or read it into a file and then write an image.
+enum class Mode : std::uint8_t { Write, Read, Backup };
+
 struct LoadLink {
-  std::string filename;
+  Mode mode = Mode::Write;
+  std::string filename;     // the image to write
+  std::string readFile;     // where the radio's PROM goes (--read, --backup)
+  std::array<std::uint8_t, fp::xfer::LinkBufferSize> prom{};  // the radio's PROM as read
+  bool promRead = false;    // prom holds all 2048 bytes, written to readFile
+  std::string readText;     // the outcome of the read: the file and whether its bytes add up
   std::array<std::uint8_t, fp::xfer::LinkBufferSize> image{};
   std::array<std::uint8_t, HeaderSize> header{};
   bool pontoII = false;     // yes: PONTO II; no: PONTO III
@@ -31,6 +40,8 @@ struct LoadLink {
   Outcome outcome = Outcome::None;
   int recordsDone = 0;      // records the box answered with ">"
   std::string endText;      // what went wrong, in a sentence (empty for OK and Esc)
+  std::string traceText;    // the trace file (RZN_TRACE) could not be written: why
+  std::string imageNote;    // the image file is shorter than the PROM: what is sent for the rest
 };
 
 }  // namespace loadlink

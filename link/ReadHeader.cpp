@@ -14,15 +14,17 @@ bool LinkRun::readHeader() {
         idle = false;
       }
       if (answer.done()) break;
-      if (c_.tmrleft(t) == 0) {
+      if (lineGone() || c_.tmrleft(t) == 0) {
         c_.tmrrls(t);
+        endWait();
         failWith("The box sent no complete answer to the read command within 10 seconds.");
         return false;
       }
       escTest();
-      if (idle) pass();
+      if (idle) pass(t);
     }
     c_.tmrrls(t);
+    endWait();
     ll_.header = answer.bytes();
   }
   c_.vidsetloc(HeaderRow, HeaderCol);

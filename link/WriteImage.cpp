@@ -12,7 +12,8 @@ Outcome LinkRun::writeImage() {
       case WaitEnd::GotIt: break;
       case WaitEnd::Failed:
         failWith(timedOut_ ? "The box sent no \">\" after record " + std::to_string(k) + " within 100 seconds."
-                           : "The box refused record " + std::to_string(k) + " (\"Q\" or BEL).");
+                           : "The box refused record " + std::to_string(k) + " with " +
+                                 (lastChar_ == box::BEL ? "BEL" : "\"Q\"") + ".");
         return Outcome::CommFailed;
       default:
         failWith("The box asked a question instead of taking record " + std::to_string(k) + ".");

@@ -1,22 +1,29 @@
 // loadlink [image file]: writes the image into the radio through the PONTO II or PONTO III
 // interface box on COM1 (RZN_SERIAL names it: a device, or unix:PATH for a simulator).
 // Without an argument it reads TEMP.OBJ from the current directory. Exit code 0 when the box
-// took the whole image, 1 otherwise; what went wrong also goes to standard error.
+// took the whole image, 1 otherwise; what went wrong also goes to standard error. The other
+// forms of the command line (--read, --backup, --ports, --help, --version) are in
+// link/Invocation.h.
 //
 // The screen is the terminal; with RZN_HEADLESS=1 there is none (see console/Headless.h): the
 // keys come from RZN_KEYS and every screen is written to standard output as text before it
 // is cleared. A used-up script answers Esc, since the questions take only y, n and Esc: a
 // script that stops short ends the run instead of leaving it waiting.
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "console/ComPorts.h"
 #include "console/Console.h"
 #include "console/Headless.h"
+#include "link/Invocation.h"
 #include "link/LinkRun.h"
+#include "platform/SerialPorts.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
+#include "text/Revision.h"
 
 namespace {
 
@@ -28,11 +35,43 @@ int Run(plat::Machine& m, const std::vector<std::string>& args, loadlink::LoadLi
   return run.main(args);
 }
 
+// The backup would replace the image it is to be followed by.
+bool BackupOverImage(const loadlink::Invocation& inv) {
+  std::error_code ec;
+  return inv.mode == loadlink::Mode::Backup &&
+         (inv.readFile == inv.image || std::filesystem::equivalent(inv.readFile, inv.image, ec));
+}
+
+// The forms of the command line that need neither screen nor port; -1 for a run.
+int WithoutRun(const loadlink::Invocation& inv) {
+  using loadlink::Invocation;
+  switch (inv.kind) {
+    case Invocation::Help: std::fputs(loadlink::UsageText().data(), stdout); return 0;
+    case Invocation::Version: std::printf("loadlink %s\n", std::string(fp::Revision).c_str()); return 0;
+    case Invocation::Ports: {
+      const char* serial = std::getenv("RZN_SERIAL");
+      std::fputs(plat::SerialPortsReport(serial ? serial : "").c_str(), stdout);
+      return 0;
+    }
+    case Invocation::Bad:
+      std::fprintf(stderr, "loadlink: %s\n%s", inv.error.c_str(), loadlink::UsageText().data());
+      return 2;
+    case Invocation::Run: break;
+  }
+  if (BackupOverImage(inv)) {
+    std::fprintf(stderr, "loadlink: the backup %s would replace the image %s; give the backup another name\n",
+                 inv.readFile.c_str(), inv.image.c_str());
+    return 2;
+  }
+  return -1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
+  if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   loadlink::LoadLink ll;
   int code = 1;
   if (con::HeadlessWanted()) {
@@ -47,6 +86,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!ll.endText.empty()) std::fprintf(stderr, "loadlink: %s\n", ll.endText.c_str());
+  for (const std::string* text : {&ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
+    if (!text->empty()) std::fprintf(stderr, "loadlink: %s\n", text->c_str());
   return code;
 }

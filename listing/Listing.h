@@ -3,6 +3,7 @@
 // asking, the printer and the screen belong to the caller.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,10 @@ Listing OrderListing(const OrderRecord& order, const ProductionData& prod, Listi
 // The PROM listing, the same on the printer and the screen: the blocks of the image map's
 // section table, each a title and rows of 16 bytes in hex.
 Listing PromListing(const PromImage& image);
+// The same with lines of notes after each row: `notes` gives them for the row's offsets
+// [first, first + count) (promtool list image --decoded: the decoded meaning of the bytes).
+using RowNotes = std::function<std::vector<std::string>(std::size_t first, std::size_t count)>;
+Listing PromListing(const PromImage& image, const RowNotes& notes);
 
 // Collects the lines of a listing, each cut to the listing width.
 class ListingWriter {

@@ -20,13 +20,16 @@ constexpr std::size_t MinFileShown = 24;  // "..." and the end of the file's nam
 // "<file>: <reason>" within one row: the file loses its beginning first, down to a part that
 // still names it; then the reason loses its end.
 std::string DetailLine(std::string_view file, std::string_view reason) {
-  const std::string tail = ": " + std::string(reason);
+  std::string tail(": ");
+  tail.append(reason);
   std::string shown(file);
   if (shown.size() + tail.size() > RowWidth) {
     const std::size_t room = std::max(RowWidth > tail.size() ? RowWidth - tail.size() : 0, MinFileShown);
-    if (shown.size() > room) shown = "..." + shown.substr(shown.size() - (room - 3));
+    if (shown.size() > room) shown.replace(0, shown.size() - (room - 3), "...");
   }
-  return (shown + tail).substr(0, RowWidth);
+  shown.append(tail);
+  shown.resize(std::min(shown.size(), RowWidth));
+  return shown;
 }
 
 }  // namespace

@@ -9,6 +9,10 @@
 //   cut screen, and waits for that (keys other than Ctrl-C and F10 are dropped meanwhile).
 // - Every way out gives the terminal back as it was: the destructor, a signal (SIGTERM, SIGHUP,
 //   SIGINT, SIGQUIT, and crashes where no other handler watches them), and std::terminate.
+//   While a child program has the terminal (suspend() to resume()), giving it back is the
+//   child's: a signal then writes nothing to it.
+// - A terminal type that is not known, or that cannot place the cursor (TERM=dumb), is
+//   refused with a TerminalError that names what is missing.
 //
 // One Terminal exists at a time. A program's main makes a TerminalSession.
 #pragma once

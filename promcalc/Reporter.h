@@ -41,6 +41,32 @@ class Reporter {
   virtual void valuErrAt(const Place&) { valuErr(); }
 };
 
+// A reporter that shows nothing: it counts the messages and answers the self-quieting
+// question with `crystal` ('S' standard, 'A' alternative), every other message with a blank.
+class QuietReporter : public Reporter {
+ public:
+  explicit QuietReporter(char crystal = 'S') : crystal_(crystal) {}
+  void clearScreen() override {}
+  void write(std::string_view) override {}
+  void line(std::string_view) override {}
+  void status(std::string_view) override {}
+  char ask(std::string_view message) override {
+    if (message.starts_with("Always Selfquieting!")) {
+      ++questions;
+      return crystal_;
+    }
+    ++messages;
+    return ' ';
+  }
+  void valuErr() override { ++messages; }
+
+  int messages = 0;   // errors, warnings and ValuErr marks
+  int questions = 0;  // times the self-quieting question was asked
+
+ private:
+  char crystal_;
+};
+
 // A reporter that records everything and answers questions from a list of preset keys (then
 // with `otherKey`, a key that means "go on" to every message).
 class RecordingReporter : public Reporter {

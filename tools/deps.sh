@@ -2,7 +2,8 @@
 # Installs the Debian packages the build and the tests need, when they are missing.
 # Run as root it installs them; otherwise it names what is missing and stops.
 set -euo pipefail
-packages=(cmake g++ make clang libclang-rt-14-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux)
+packages=(cmake g++ make clang libclang-rt-14-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
+          dpkg-dev file)  # the last two for cpack's Debian package; lintian, which checks it, is optional
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,18 +11,10 @@
 
 namespace {
 
-struct SilentReporter : fp::Reporter {
-  void clearScreen() override {}
-  void write(std::string_view) override {}
-  void line(std::string_view) override {}
-  void status(std::string_view) override {}
-  char ask(std::string_view) override { return ' '; }
-};
-
 // Images of the mix, computed once before the timing.
 std::vector<fp::PromImage> MixImages(int channels, int personalities) {
   std::vector<fp::PromImage> images(100);
-  SilentReporter out;
+  fp::QuietReporter out;
   for (unsigned i = 0; i < images.size(); ++i) {
     fp::OrderRecord order = bench::MakeOrder(channels, personalities, i);
     fp::PromCalculation(order, fp::ProductionData{}, images[i], out);

@@ -39,8 +39,12 @@ std::string Hex2(int b) {
 }  // namespace
 
 PontoCore::PontoCore(const BoxConfig& cfg) : cfg_(cfg) {
-  prom_.fill(0xFF);
-  std::copy(cfg.header.begin(), cfg.header.end(), prom_.begin());
+  if (cfg.prom) {
+    prom_ = *cfg.prom;
+  } else {
+    prom_.fill(0xFF);
+    std::copy(cfg.header.begin(), cfg.header.end(), prom_.begin());
+  }
 }
 
 std::uint64_t PontoCore::charUs() const {
@@ -201,8 +205,18 @@ void PontoCore::answerRead() {
     return;
   }
   if (cfg_.muteRead) return;
+  if (cfg_.loseReadEvery > 0 && n_.readCommands % cfg_.loseReadEvery == 0) {
+    ++n_.readsLost;
+    return;
+  }
   std::string answer;
   for (long i = 0; i < count; ++i) answer += Hex2(prom_[static_cast<std::size_t>(addr - PromBase + i)]) + " ";
+  if (cfg_.garbleReadEvery > 0 && n_.readCommands % cfg_.garbleReadEvery == 0) {
+    // One digit of a pair lost: the pairs after it slip by one character.
+    const std::size_t pair = static_cast<std::size_t>(n_.readCommands) % static_cast<std::size_t>(count);
+    answer.erase(pair * 3 + 1, 1);
+    ++n_.readsGarbled;
+  }
   reply(answer + "\r\n>");
 }
 
@@ -260,11 +274,11 @@ std::string PontoCore::reportJson() const {
                 "{\n  \"model\": \"%s\", \"lineParams\": [%s], \"lineOk\": %s,\n"
                 "  \"initDialogues\": %d, \"controlBox\": %s, \"serviceQuestions\": %d, \"serviceAnswers\": \"%s\","
                 " \"inServiceMode\": %s,\n"
-                "  \"readCommands\": %d, \"recordsGood\": %d, \"recordsBad\": %d, \"faults\": [%s],\n"
+                "  \"readCommands\": %d, \"readsLost\": %d, \"readsGarbled\": %d, \"recordsGood\": %d, \"recordsBad\": %d, \"faults\": [%s],\n"
                 "  \"bytesReceived\": %ld, \"strayBytes\": %d, \"noiseBytes\": %d\n}\n",
                 cfg_.pontoII ? "PONTO II" : "PONTO III", lines.c_str(), lineOk() ? "true" : "false",
                 n_.initDialogues, controlBox_ ? "true" : "false", n_.serviceQuestions, serviceAnswers_.c_str(),
-                serviceMode_ ? "true" : "false", n_.readCommands, n_.recordsGood, n_.recordsBad, faults.c_str(),
+                serviceMode_ ? "true" : "false", n_.readCommands, n_.readsLost, n_.readsGarbled, n_.recordsGood, n_.recordsBad, faults.c_str(),
                 n_.bytesReceived, n_.strayBytes, n_.noiseBytes);
   return buf;
 }

@@ -12,7 +12,7 @@
 //   CR                   ">"             or "?" when told to ask for service mode
 //   "y" / "n"            ">" / "?"       the answer to that question
 //   ESC "3" AAAA CR CCCC CR              CCCC PROM bytes from address AAAA as "HH " each,
-//                                        then CR LF ">"
+//                                        then CR LF ">" (anywhere in C000H .. C7FFH)
 //   ESC "2" ":" hex CR   ">" or "Q"/BEL  a write record (see the PC side) checked for its
 //                                        digits, length, kind, address, count and check
 //
@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +38,15 @@ constexpr std::uint16_t PromBase = 0xC000;
 struct BoxConfig {
   bool pontoII = true;                     // the model: the line it needs (A7H, else ABH)
   std::array<std::uint8_t, 16> header{};   // the radio's PROM bytes C000H to C00FH before the run
+  // The radio's whole PROM before the run (then `header` is not used); none: FFH but the header.
+  std::optional<std::array<std::uint8_t, 2048>> prom;
   bool askServiceMode = false;             // "?" after the initialisation until "y" comes
   int badEvery = 0;                        // refuse every n-th write record (0: none)
   std::uint8_t refusal = 'Q';              // what a refusal is: "Q" or BEL
   int silentAfter = -1;                    // say nothing more once n records were taken (-1: never)
   bool muteRead = false;                   // no answer to the read command
+  int loseReadEvery = 0;                   // no answer to every n-th read command (0: none)
+  int garbleReadEvery = 0;                 // a pair of every n-th answer garbled (0: none)
   bool wrongEcho = false;                  // echo "3" for the "2" of the initialisation
   bool pace = false;                       // bytes take their wire time at the line's bit rate
 };
@@ -70,6 +75,8 @@ class PontoCore {
   struct Counts {
     int initDialogues = 0;     // CAN received
     int readCommands = 0;
+    int readsLost = 0;         // read answers left out on request
+    int readsGarbled = 0;      // read answers with a garbled pair, on request
     int recordsGood = 0;
     int recordsBad = 0;        // refused: a fault of the record or one asked for
     int serviceQuestions = 0;  // "?" sent for the service-mode question

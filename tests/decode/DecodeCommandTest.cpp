@@ -62,6 +62,23 @@ TEST_F(DecodeCommand, ADamagedImageNamesTheRangeAndEndsWith2) {
   EXPECT_TRUE(fs::exists(dir / "BAD.DTA"));
 }
 
+TEST_F(DecodeCommand, TheDecodedListingShowsTheMeaningUnderTheBytes) {
+  MakeImage();
+  const auto plain = promtool({"list", "image", "F1.OBJ"});
+  const auto l = promtool({"list", "image", "F1.OBJ", "--decoded"});
+  EXPECT_EQ(l.code, 0) << l.err;
+  // Every line of the plain listing, in its order, and the notes between them.
+  std::size_t at = 0;
+  std::istringstream lines(plain.out);
+  for (std::string line; std::getline(lines, line);) {
+    at = l.out.find(line, at);
+    ASSERT_NE(at, std::string::npos) << line;
+  }
+  for (const char* note : {"    channel 1: TX ", "    technical number 0: RX ", "    SPS 0 ENC: ",
+                           "    personality 0: TON ", "    production year 94  week 33"})
+    EXPECT_NE(l.out.find(note), std::string::npos) << note;
+}
+
 TEST_F(DecodeCommand, AFileThatCannotBeReadEndsWith1) {
   EXPECT_EQ(promtool({"decode", "NONE.OBJ"}).code, 1);
   EXPECT_EQ(promtool({"decode"}).code, 1);

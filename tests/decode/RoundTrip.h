@@ -17,36 +17,16 @@ struct RoundTripResult {
   int messages = 0;    // messages of the first calculation (the crystal question aside)
 };
 
-// Counts the messages and answers the self-quieting question with `crystal`.
-class CountingAnswers : public Reporter {
- public:
-  explicit CountingAnswers(char crystal) : crystal_(crystal) {}
-  void clearScreen() override {}
-  void write(std::string_view) override {}
-  void line(std::string_view) override {}
-  void status(std::string_view) override {}
-  char ask(std::string_view m) override {
-    if (m.starts_with("Always Selfquieting!")) return crystal_;
-    ++messages;
-    return ' ';
-  }
-  void valuErr() override { ++messages; }
-  int messages = 0;
-
- private:
-  char crystal_;
-};
-
 inline RoundTripResult RoundTrip(OrderRecord order, const ProductionData& prod, char crystal) {
   RoundTripResult r;
-  CountingAnswers first(crystal);
+  QuietReporter first(crystal);
   PromCalculation(order, prod, r.image, first);
   r.messages = first.messages;
   r.decoded = DecodeImage(r.image);
   OrderRecord back;
   LoadDefaults(back, r.decoded.setup.prod);
   ReadOrderText(OrderFileText(r.decoded.order, "DECODED"), back);
-  CountingAnswers second(r.decoded.setup.crystal);
+  QuietReporter second(r.decoded.setup.crystal);
   PromCalculation(back, r.decoded.setup.prod, r.again, second);
   return r;
 }

@@ -105,9 +105,9 @@ OrderRecord VariedOrder(unsigned seed) {
   OrderRecord o;
   const Band& b = Models[static_cast<std::size_t>(p.upTo(static_cast<int>(Models.size())))];
   for (int i = 0; i < 3; ++i) o.TYP.set(4 + static_cast<std::size_t>(i), b.model[i]);
-  if (b.model[0] == '7') {
-    o.OptA = "H";  // the span lies in the high bands of both sides
-    o.OptB = "H";
+  if (b.model[0] == '7') {  // the span lies in the low and the high bands of both sides
+    o.OptA = p.chance(50) ? "L" : "H";
+    o.OptB = p.chance(50) ? "L" : "H";
   }
   const int cb = 1 + p.upTo(5);
   constexpr std::array<const char*, 5> boxes = {"6001", "6101", "6202", "6201", "6402"};

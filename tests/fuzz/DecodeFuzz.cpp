@@ -13,24 +13,7 @@
 #include "orderdata/OrderFile.h"
 #include "promcalc/PromCalculation.h"
 
-namespace {
-
 using namespace fp;
-
-class Answering : public Reporter {
- public:
-  explicit Answering(char key) : key_(key) {}
-  void clearScreen() override {}
-  void write(std::string_view) override {}
-  void line(std::string_view) override {}
-  void status(std::string_view) override {}
-  char ask(std::string_view) override { return key_; }
-
- private:
-  char key_;
-};
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   auto image = std::make_unique<PromImage>();
@@ -44,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   LoadDefaults(*again, decoded->setup.prod);
   ReadOrderText(OrderFileText(decoded->order, "FUZZ"), *again);
   auto computed = std::make_unique<PromImage>();
-  Answering out(decoded->setup.crystal);
+  QuietReporter out(decoded->setup.crystal);
   PromCalculation(*again, decoded->setup.prod, *computed, out);
   if (!(*computed == *image)) {
     std::fprintf(stderr, "decoder: an order called exact computes another image\n");

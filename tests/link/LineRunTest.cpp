@@ -22,7 +22,8 @@ struct LineRun {
   con::ComPorts com{console, [this](int port) -> plat::OpenResult {
                       if (port != 0) return {nullptr, "COM2 is not used here"};
                       return plat::OpenSerialLine("unix:" + socket);
-                    }};
+                    },
+                    [this](int) { return "unix:" + socket; }};
   loadlink::LoadLink ll;
 
   LineRun() { keys.watch(machine.screen); }
@@ -97,7 +98,9 @@ TEST(PontoLineRun, NoBoxOnTheLine) {
   EXPECT_EQ(run.main({"loadlink", dir.write("IMAGE.OBJ", Bytes(16))}), 1);
   EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
-  EXPECT_NE(r.row(22).find("COM1 cannot be opened: "), std::string::npos) << r.row(22);
+  EXPECT_EQ(r.ll.endText, "COM1 (unix:" + r.socket + ") cannot be used: cannot connect (No such file or directory); "
+                          "is the simulator running? Nothing was sent.");
+  EXPECT_EQ(r.keys.shots.size(), 1u);  // told before any question
 }
 
 }  // namespace

@@ -63,7 +63,37 @@ TEST(WriteRecord, EveryByteFrom0003OnIsSentOnce) {
   EXPECT_EQ(next, fp::PromSize);
 }
 
-TEST(ReadCommand, SixteenBytesFromC000) { EXPECT_EQ(ReadCommand(), Esc("3C000\r0010\r")); }
+TEST(ReadCommand, AddressAndCountAsFourDigitsHighFirst) {
+  EXPECT_EQ(ReadCommand(), Esc("3C000\r0010\r"));
+  EXPECT_EQ(ReadCommand(0xC7F0, 16), Esc("3C7F0\r0010\r"));
+  EXPECT_EQ(ReadCommand(0xC3A0, 16), Esc("3C3A0\r0010\r"));
+}
+
+TEST(BlockAnswer, ExactlySixteenPairsEachWithABlank) {
+  struct Case {
+    std::string answer;
+    BlockAnswer::State state;
+  };
+  const std::string good = "11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 ";
+  for (const Case& c : {
+           Case{good + "\r\n>", BlockAnswer::Complete},
+           Case{good.substr(0, 47), BlockAnswer::Pending},        // the last blank still to come
+           Case{"1 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 ", BlockAnswer::Bad},   // a digit lost
+           Case{"111 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 ", BlockAnswer::Bad}, // one too many
+           Case{"11 22 33 44 55 66 77 88 99 aa BB CC DD EE FF 01 ", BlockAnswer::Bad},  // lower case
+           Case{"\r\n" + good, BlockAnswer::Bad},
+           Case{"Q", BlockAnswer::Bad},
+       }) {
+    BlockAnswer a;
+    for (char ch : c.answer) a.feed(static_cast<std::uint8_t>(ch));
+    EXPECT_EQ(a.state(), c.state) << c.answer;
+    if (c.state == BlockAnswer::Complete) {
+      EXPECT_EQ(a.bytes()[0], 0x11);
+      EXPECT_EQ(a.bytes()[9], 0xAA);
+      EXPECT_EQ(a.bytes()[15], 0x01);
+    }
+  }
+}
 
 std::array<std::uint8_t, HeaderSize> Parse(const std::string& answer, bool* done = nullptr) {
   HeaderAnswer h;

@@ -1,8 +1,12 @@
 // Whole runs of loadlink on the fake clock, with the simulated box wired in directly.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <memory>
+#include <numeric>
 #include <optional>
+#include <random>
 
 #include "tests/link/CoreLine.h"
 #include "tests/link/RunFixture.h"
@@ -26,10 +30,13 @@ struct LinkRunFixture {
   pontosim::BoxConfig cfg;
   std::unique_ptr<pontosim::PontoCore> box;
   linktest::LineLog log;
+  std::string openError;  // the port cannot be opened, with this error
   con::ComPorts com{console, [this](int port) -> plat::OpenResult {
+                      if (!openError.empty()) return {nullptr, openError};
                       if (port != 0 || !box) return {nullptr, "no such port"};
                       return {std::make_unique<linktest::CoreLine>(*box, clock, log), {}};
-                    }};
+                    },
+                    [](int) { return std::string("/dev/ttyS0"); }};
   linktest::TempDir dir;
   loadlink::LoadLink ll;
 
@@ -41,11 +48,17 @@ struct LinkRunFixture {
 
   // Runs loadlink on the image written as IMAGE.OBJ (none: no file there).
   int run(const std::optional<Bytes>& image) {
-    box = std::make_unique<pontosim::PontoCore>(cfg);
     const std::string path = image ? dir.write("IMAGE.OBJ", *image) : (dir.path / "IMAGE.OBJ").string();
-    loadlink::LinkRun r(ll, console, com);
-    return r.main({"loadlink", path});
+    return runWith({path});
   }
+  int runWith(const std::vector<std::string>& args) {
+    box = std::make_unique<pontosim::PontoCore>(cfg);
+    std::vector<std::string> argv{"loadlink"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    loadlink::LinkRun r(ll, console, com);
+    return r.main(argv);
+  }
+  std::string path(const std::string& name) const { return (dir.path / name).string(); }
   const Rows& atLastKey() const { return keys.shots.back(); }
   bool portClosed() { return log.opened == log.closed && !(com.comflags(0) & con::comflag::Open); }
   bool screenBlank() const {
@@ -106,6 +119,8 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
     } else {
       // A box on a wrong line hears noise: the run ends with the message, in bounded time.
       EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
+      EXPECT_EQ(r.ll.endText, "The box does not answer on COM1 (/dev/ttyS0) at 2400 8O1: is it connected and "
+                              "switched on, and is it a PONTO III?");
       EXPECT_LT(r.clock.nowMs(), 60'000u);
     }
   }
@@ -135,6 +150,8 @@ TEST(LinkRun, AShortFileSendsZerosForTheMissingBytes) {
       EXPECT_EQ(prom[i], img[i]) << i;
     }
   for (std::size_t i = 100; i < fp::PromSize; ++i) ASSERT_EQ(prom[i], 0x00) << i;
+  EXPECT_EQ(r.ll.imageNote, r.path("IMAGE.OBJ") + " holds 100 bytes: 00H is sent for 0064H to 07FFH.");
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
 }
 
 TEST(LinkRun, AMissingFileIsReportedAndThePortNeverOpened) {
@@ -177,7 +194,8 @@ TEST(LinkRun, EscAtEveryQuestionEndsTheRunWithThePortClosed) {
     bool askService;
     int opened;
   };
-  for (const Case& c : {Case{"", false, 0}, Case{"y", false, 1}, Case{"yy", true, 1}, Case{"yyn", true, 1}}) {
+  // The port is opened before the first question, so that a wrong port shows at once.
+  for (const Case& c : {Case{"", false, 1}, Case{"y", false, 1}, Case{"yy", true, 1}, Case{"yyn", true, 1}}) {
     LinkRunFixture r;
     r.cfg.askServiceMode = c.askService;
     for (char ch : c.before) r.keys.whenAsked(ch);
@@ -189,6 +207,8 @@ TEST(LinkRun, EscAtEveryQuestionEndsTheRunWithThePortClosed) {
     EXPECT_TRUE(r.screenBlank()) << c.before;
     EXPECT_TRUE(r.machine.screen.cursorVisible());
     EXPECT_EQ(r.box->counts().recordsGood, 0);
+    EXPECT_EQ(r.ll.endText, "Stopped by Esc; nothing was written into the radio.");
+    EXPECT_EQ(Col(r.keys.shots.back(), 21, 5), "Esc stops loadlink.") << c.before;
   }
 }
 
@@ -213,6 +233,10 @@ TEST(LinkRun, EscInAWaitEndsTheRunAtOnce) {
     EXPECT_EQ(atEsc.cell(20, 4).attr, 0x07) << c.where;
     if (c.records) {  // the number of the record in hand at (20, 45)
       EXPECT_EQ(atEsc.rowTrimmed(20).substr(36), std::string(9, ' ') + "   " + std::to_string(r.ll.recordsDone));
+      EXPECT_EQ(r.ll.endText, "Stopped by Esc after record " + std::to_string(r.ll.recordsDone - 1) +
+                                  "; the radio holds a partial image.");
+    } else {
+      EXPECT_EQ(r.ll.endText, "Stopped by Esc; nothing was written into the radio.");
     }
     EXPECT_LE(r.box->counts().recordsGood, c.records + 1) << c.where;
     EXPECT_TRUE(r.portClosed()) << c.where;
@@ -255,7 +279,7 @@ TEST(LinkRun, ARefusedRecordEndsTheWritingAndKeepsWhatWasWritten) {
     const Bytes img = PatternImage();
     EXPECT_EQ(r.run(img), 1);
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
-    EXPECT_EQ(r.ll.endText, "The box refused record 9 (\"Q\" or BEL).");
+    EXPECT_EQ(r.ll.endText, refusal == 'Q' ? "The box refused record 9 with \"Q\"." : "The box refused record 9 with BEL.");
     EXPECT_EQ(r.box->counts().recordsGood, 9);
     EXPECT_EQ(r.box->prom()[0x8F], img[0x8F]);
     EXPECT_EQ(r.box->prom()[0x90], 0xFF);
@@ -284,6 +308,148 @@ TEST(LinkRun, TheHeaderAnswerIsShownAndWaitingCharactersDropped) {
   EXPECT_EQ(r.box->prom()[5], 0xC5);
   EXPECT_EQ(r.ll.image[5], 0xC5);
   EXPECT_EQ(r.ll.image[0], 0x00);
+}
+
+TEST(LinkRun, APortThatCannotBeUsedIsReportedBeforeAnyQuestion) {
+  LinkRunFixture r;
+  r.openError = "/dev/ttyS0: no such device (is the serial adapter plugged in? RZN_SERIAL names the port)";
+  r.keys.whenAsked();
+  EXPECT_EQ(r.run(PatternImage()), 1);
+  ASSERT_EQ(r.keys.shots.size(), 1u);  // only "Hit any key...": no question was asked
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
+  EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter plugged in? "
+                          "RZN_SERIAL names the port). Nothing was sent.");
+  // The reason is broken at blanks over the rows below the outcome.
+  EXPECT_EQ(Col(r.atLastKey(), 22, 5), "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter");
+  EXPECT_EQ(Col(r.atLastKey(), 23, 5), "plugged in? RZN_SERIAL names the port). Nothing was sent.");
+}
+
+TEST(LinkRun, ALineSettingTheDeviceRefusesStopsTheRunBeforeTheFirstCharacter) {
+  LinkRunFixture r;
+  r.cfg.pontoII = false;
+  r.log.refuse = loadlink::PontoIIILine;
+  r.keys.keys("n").whenAsked();
+  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.log.sent, "");
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
+  EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: the line was set up as 2400 8O1, the device runs "
+                          "2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent.");
+  EXPECT_TRUE(r.portClosed());
+}
+
+TEST(LinkRun, ALineLostDuringTheRunEndsItAtOnceWithTheReason) {
+  LinkRunFixture r;
+  r.log.goneAfter = 1000;  // a few records into the writing
+  r.keys.keys("yy").whenAsked();
+  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) was lost during the run: the serial line is gone (Input/output error; "
+                          "was the USB adapter pulled out or the cable disconnected?). The box took records 0 to " +
+                              std::to_string(r.ll.recordsDone - 1) + "; the radio holds a partial image.");
+  EXPECT_GT(r.ll.recordsDone, 0);
+  EXPECT_LT(r.clock.nowMs(), 10'000u);  // not after a wait's bound
+  EXPECT_TRUE(r.portClosed());
+}
+
+TEST(LinkRun, ALongWaitShowsTheTimeLeftAndThatEscStopsIt) {
+  LinkRunFixture r;
+  r.cfg.silentAfter = 7;
+  std::uint64_t silentSince = 0;
+  r.keys.keys("yy").key(27, [&r, &silentSince] {
+    if (r.box->counts().recordsGood < 7) return false;
+    if (!silentSince) silentSince = r.clock.nowMs();
+    return r.clock.nowMs() >= silentSince + 5000;
+  });
+  EXPECT_EQ(r.run(PatternImage()), 1);
+  const Rows& atEsc = r.keys.shots.back();
+  EXPECT_EQ(Col(atEsc, 21, 5).substr(0, 22), "Waiting for the box: 9") << atEsc[21];  // of 100 s
+  EXPECT_EQ(Col(atEsc, 21, 28), " s left. Esc stops loadlink.") << atEsc[21];
+  EXPECT_EQ(r.ll.endText, "Stopped by Esc after record 6; the radio holds a partial image.");
+}
+
+std::array<std::uint8_t, fp::PromSize> RandomProm(unsigned seed, bool addsUpToZero) {
+  std::mt19937 gen(seed);
+  std::array<std::uint8_t, fp::PromSize> prom{};
+  for (auto& b : prom) b = static_cast<std::uint8_t>(gen());
+  prom[0] &= static_cast<std::uint8_t>(~loadlink::UvEpromBit);  // a PROM that can be written through the box
+  const auto sum = std::accumulate(prom.begin(), prom.end(), 0u);
+  prom[2] = static_cast<std::uint8_t>(prom[2] - sum + (addsUpToZero ? 0 : 1));
+  return prom;
+}
+
+std::string FileText(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::string AsText(std::span<const std::uint8_t> b) { return {b.begin(), b.end()}; }
+
+TEST(LinkRead, ARandomPromIsReadBackByteForByte) {
+  for (const bool zero : {true, false}) {
+    LinkRunFixture r;
+    r.cfg.prom = RandomProm(zero ? 7 : 8, zero);
+    r.cfg.askServiceMode = true;
+    r.keys.keys("yy").whenAsked('y').whenAsked();
+    const std::string target = r.path("RADIO.obj");
+    EXPECT_EQ(r.runWith({"--read", target}), 0) << r.ll.endText;
+    EXPECT_EQ(FileText(target), AsText(*r.cfg.prom));
+    EXPECT_EQ(r.box->counts().readCommands, 128);
+    EXPECT_EQ(r.box->counts().recordsGood + r.box->counts().recordsBad, 0);  // nothing written
+    EXPECT_EQ(r.ll.readText, "The radio's PROM C000H-C7FFH is in " + target + ": " +
+                                 (zero ? "image checksum right."
+                                       : "the radio's bytes do not add up to zero: it was not written by this package "
+                                         "or is damaged."));
+    EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
+    EXPECT_EQ(Col(r.atLastKey(), 22, 5).substr(0, 35), "The radio's PROM C000H-C7FFH is in ");
+    EXPECT_TRUE(r.portClosed());
+  }
+}
+
+TEST(LinkRead, TheBackupHoldsThePromBeforeTheWriteAndTheRadioTheImageAfterIt) {
+  LinkRunFixture r;
+  r.cfg.prom = RandomProm(9, true);
+  r.keys.keys("yy").whenAsked();
+  const Bytes img = PatternImage();
+  const std::string backup = r.path("BACKUP.obj");
+  EXPECT_EQ(r.runWith({"--backup", backup, r.dir.write("IMAGE.OBJ", img)}), 0) << r.ll.endText;
+  EXPECT_EQ(FileText(backup), AsText(*r.cfg.prom));
+  const auto& prom = r.box->prom();
+  for (std::size_t i = 0; i < fp::PromSize; ++i) {
+    const std::uint8_t want = i < 3 || i == 5 ? (*r.cfg.prom)[i] : img[i];  // 0000H-0002H and 0005H: the radio's
+    ASSERT_EQ(prom[i], want) << "offset " << i;
+  }
+  EXPECT_EQ(r.box->counts().recordsGood, 128);
+}
+
+TEST(LinkRead, EveryReadFaultIsSurvivedOrEndsWithTheAddressAndNoFile) {
+  struct Case {
+    const char* what;
+    int lose, garble;
+    bool backup;
+    int code;
+  };
+  for (const Case& c : {Case{"every 5th answer lost", 5, 0, false, 0}, Case{"every 3rd answer garbled", 0, 3, false, 0},
+                        Case{"both", 7, 4, true, 0}, Case{"every answer lost", 1, 0, false, 1},
+                        Case{"every answer garbled", 0, 1, true, 1}}) {
+    LinkRunFixture r;
+    r.cfg.prom = RandomProm(11, true);
+    r.cfg.loseReadEvery = c.lose;
+    r.cfg.garbleReadEvery = c.garble;
+    r.keys.keys("yy").whenAsked();
+    const std::string target = r.path("RADIO.obj");
+    const int code = c.backup ? r.runWith({"--backup", target, r.dir.write("IMAGE.OBJ", PatternImage())})
+                              : r.runWith({"--read", target});
+    EXPECT_EQ(code, c.code) << c.what << ": " << r.ll.endText;
+    if (c.code == 0) {
+      EXPECT_EQ(FileText(target), AsText(*r.cfg.prom)) << c.what;
+      EXPECT_GT(r.box->counts().readsLost + r.box->counts().readsGarbled, 0) << c.what;
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(target)) << c.what;
+      EXPECT_EQ(r.ll.endText, "The box gave no good answer to the read of C000H after 3 tries; " + target +
+                                  " was not written.") << c.what;
+      EXPECT_EQ(r.box->counts().recordsGood, 0) << c.what;  // a backup that failed: nothing written
+      EXPECT_LT(r.clock.nowMs(), 30'000u) << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 // end meanwhile: the child is asked too and waited for, then the program ends by the signal.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -32,14 +35,16 @@ std::string Slurp(const fs::path& p) {
 }
 
 // Starts a process that runs `sh -c childBody` through RunProgram, sends it `sig` once the
-// child said it is ready, and waits for its end. The child body gets the scratch folder as $1.
-Ended EndWhileChildRuns(const std::string& childBody, int sig, int stopLimitMs) {
+// child said it is ready, and waits for its end. The child body gets the scratch folder as $1,
+// and `terminal` as its standard input when one is given.
+Ended EndWhileChildRuns(const std::string& childBody, int sig, int stopLimitMs, const std::string& terminal = "") {
   const fs::path dir = fs::temp_directory_path() / ("rzn-process-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string body = "echo $$ > \"$1/pid\"; " + childBody;
   const pid_t parent = ::fork();
   if (parent == 0) {
+    if (!terminal.empty()) ::dup2(::open(terminal.c_str(), O_RDWR | O_NOCTTY), 0);
     plat::RunProgram("/bin/sh", {"sh", "-c", body, "sh", dir.string()}, stopLimitMs);
     ::_exit(0);  // only when the signal did not end it
   }
@@ -72,6 +77,25 @@ TEST(RunProgram, ChildThatWillNotEndIsKilledAfterTheBound) {
   const Ended e = EndWhileChildRuns(std::string("trap '' TERM; ") + Ready, SIGTERM, 300);
   EXPECT_TRUE(e.childGone) << "the child outlived the parent";
   EXPECT_TRUE(WIFSIGNALED(e.parentStatus) && WTERMSIG(e.parentStatus) == SIGTERM) << e.parentStatus;
+}
+
+// A child that set the terminal raw and had to be killed cannot give it back: the parent sets
+// the settings back that it handed over.
+TEST(RunProgram, TerminalOfAKilledChildIsGivenBackByTheParent) {
+  const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(::grantpt(master), 0);
+  ASSERT_EQ(::unlockpt(master), 0);
+  termios before{};
+  ASSERT_EQ(::tcgetattr(master, &before), 0);
+  ASSERT_TRUE(before.c_lflag & ECHO);
+  const Ended e = EndWhileChildRuns(std::string("stty raw -echo; trap '' TERM; ") + Ready, SIGTERM, 300, ::ptsname(master));
+  EXPECT_TRUE(e.childGone);
+  termios after{};
+  ASSERT_EQ(::tcgetattr(master, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_iflag, before.c_iflag);
+  ::close(master);
 }
 
 }  // namespace

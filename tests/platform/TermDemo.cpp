@@ -14,12 +14,36 @@
 
 namespace {
 
+// The name of an extended key as the keyboard shows it ("F1", "Shift-F3", "PgUp"), or "".
+std::string ExtendedKeyName(std::uint8_t code) {
+  namespace scan = plat::scan;
+  constexpr int FunctionKeys = 10;
+  const struct {
+    std::uint8_t first;
+    const char* prefix;
+  } rows[] = {{scan::F1, ""}, {scan::ShiftF1, "Shift-"}, {scan::CtrlF1, "Ctrl-"}, {scan::AltF1, "Alt-"}};
+  for (const auto& r : rows)
+    if (code >= r.first && code < r.first + FunctionKeys) return r.prefix + ("F" + std::to_string(code - r.first + 1));
+  const struct {
+    std::uint8_t code;
+    const char* name;
+  } keys[] = {{scan::Home, "Home"}, {scan::Up, "Up"},     {scan::PgUp, "PgUp"}, {scan::Left, "Left"},
+              {scan::Right, "Right"}, {scan::End, "End"}, {scan::Down, "Down"}, {scan::PgDn, "PgDn"},
+              {scan::Ins, "Ins"},   {scan::Del, "Del"}};
+  for (const auto& k : keys)
+    if (k.code == code) return k.name;
+  return "";
+}
+
+// "F1 (ext 3B)", "char 65".
 std::string Describe(plat::Key k) {
   char buf[64];
-  if (k.extended)
+  if (k.extended) {
     std::snprintf(buf, sizeof buf, "ext %02X", k.code);
-  else
-    std::snprintf(buf, sizeof buf, "char %d", k.code);
+    const std::string name = ExtendedKeyName(k.code);
+    return name.empty() ? std::string(buf) : name + " (" + buf + ")";
+  }
+  std::snprintf(buf, sizeof buf, "char %d", k.code);
   return buf;
 }
 

@@ -6,6 +6,7 @@
 #include <iostream>
 
 #include "Commands.h"
+#include "decode/DecodedNotes.h"
 #include "listing/Listing.h"
 #include "platform/Clock.h"
 #include "platform/Cp437.h"
@@ -15,16 +16,19 @@ namespace {
 
 const char* const kHelp =
     "usage: promtool list order ORDER.DTA [--cp437]\n"
-    "       promtool list image IMAGE.OBJ\n"
+    "       promtool list image IMAGE.OBJ [--decoded]\n"
     "\n"
     "Writes the order listing or the PROM listing to standard output, line for line as fieldprg\n"
     "prints it (the order listing with today's date). In a UTF-8 locale the order's texts are\n"
-    "written in UTF-8; --cp437 writes the printer's bytes (code page 437) instead.\n";
+    "written in UTF-8; --cp437 writes the printer's bytes (code page 437) instead.\n"
+    "--decoded writes under each row of the PROM listing what its bytes mean (as promtool decode\n"
+    "reads them: channels, frequencies, tones, telegram digits; \"!\" marks what does not decode).\n";
 
 struct ListRequest {
   std::string kind;  // "order" or "image"
   std::string path;
   bool cp437 = false;
+  bool decoded = false;
 };
 
 // The command's words: the kind and the file in this order, options anywhere. False on a word
@@ -34,6 +38,8 @@ bool ParseList(const Args& args, ListRequest& req) {
   for (const auto& a : args) {
     if (a == "--cp437")
       req.cp437 = true;
+    else if (a == "--decoded")
+      req.decoded = true;
     else if (a.starts_with("-"))
       return false;
     else
@@ -43,6 +49,17 @@ bool ParseList(const Args& args, ListRequest& req) {
   req.kind = words[0];
   req.path = words[1];
   return true;
+}
+
+// The PROM listing with the decoded meaning of each row's bytes under it.
+fp::Listing DecodedPromListing(const fp::PromImage& image) {
+  const auto notes = fp::DecodedNotes(image, fp::DecodeImage(image));
+  return fp::PromListing(image, [&](std::size_t first, std::size_t count) {
+    std::vector<std::string> lines;
+    for (const auto& n : notes)
+      if (n.at >= first && n.at < first + count) lines.push_back("    " + n.text);
+    return lines;
+  });
 }
 
 bool LocaleIsUtf8() {
@@ -61,6 +78,7 @@ std::optional<fp::Listing> MakeListing(const ListRequest& req) {
   }
   auto image = LoadImage(req.path);
   if (!image) return std::nullopt;
+  if (req.decoded) return DecodedPromListing(*image);
   return fp::PromListing(*image);
 }
 

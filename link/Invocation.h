@@ -1,0 +1,35 @@
+// The command line of loadlink:
+//
+//   loadlink [IMAGE]                 writes IMAGE (default TEMP.OBJ) into the radio
+//   loadlink --read FILE             reads the radio's PROM (C000H-C7FFH) into FILE
+//   loadlink --backup FILE IMAGE     reads the PROM into FILE, then writes IMAGE
+//   loadlink --ports                 lists the serial devices of this machine
+//   loadlink --help | --version
+//
+// A first argument that is no option is the image, and every argument after it is ignored, as
+// fieldprg's TRANSFER menu passes exactly one.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "link/LoadLink.h"
+
+namespace loadlink {
+
+struct Invocation {
+  enum Kind : std::uint8_t { Run, Help, Version, Ports, Bad };
+  Kind kind = Run;
+  Mode mode = Mode::Write;
+  std::string image = "TEMP.OBJ";
+  std::string readFile;
+  std::string error;  // for Bad: what is wrong with the command line
+};
+
+Invocation ParseInvocation(const std::vector<std::string>& args);
+
+// The text of --help, lines ended by "\n".
+std::string_view UsageText();
+
+}  // namespace loadlink
