@@ -161,7 +161,9 @@ bool ComPorts::comtxrdy(int n) {
   return p.line && !(p.flags & comflag::Held) && p.line->txEmpty() && !p.line->lost();
 }
 
-bool ComPorts::computc(int n, std::uint8_t byte) {
+bool ComPorts::computc(int n, std::uint8_t byte) { return computs(n, std::span<const std::uint8_t>(&byte, 1)); }
+
+bool ComPorts::computs(int n, std::span<const std::uint8_t> bytes) {
   Port& p = port(n);
   if (!p.line) return false;
   plat::Clock& clock = console_.machine().clock();
@@ -176,7 +178,7 @@ bool ComPorts::computc(int n, std::uint8_t byte) {
     }
     console_.machine().sleepMs(WaitSliceMs);  // shows the screen, then sleeps
   }
-  if (p.line->write(byte)) return true;
+  if (p.line->write(bytes.data(), bytes.size())) return true;
   p.error = p.line->error();
   return false;
 }
@@ -226,6 +228,12 @@ bool ComPorts::comwait(int n, int ms) {
 }
 
 const std::string& ComPorts::comerror(int n) { return port(n).error; }
+
+bool ComPorts::comlost(int n) {
+  Port& p = port(n);
+  receive(p);
+  return p.line && p.line->lost();
+}
 
 std::string ComPorts::comdevice(int n) {
   port(n);

@@ -72,6 +72,9 @@ class ComPorts {
   // Sends one byte once the port is not held by XOFF and the transmitter is empty. False
   // when that did not come within PutTimeoutMs, or the line is gone.
   bool computc(int port, std::uint8_t byte);
+  // The same for several bytes in one write: the line puts them on the wire one after the
+  // other at its bit rate.
+  bool computs(int port, std::span<const std::uint8_t> bytes);
   void comflush(int port);
   int comstatus(int port);  // line status * 256 + modem status
   void comclose(int port);
@@ -80,6 +83,9 @@ class ComPorts {
   // waits in the ring. The screen is brought up to date before it blocks.
   bool comwait(int port, int ms);
 
+  // True once the line of an open port is gone (the device vanished, the simulator ended the
+  // connection); comerror says why.
+  bool comlost(int port);
   // The message of the last failure of a port (opening, set-up, a lost line).
   const std::string& comerror(int port);
   // The line of a port as RZN_SERIAL names it ("/dev/ttyUSB0", "unix:/tmp/com1"); and

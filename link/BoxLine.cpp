@@ -40,27 +40,42 @@ void LinkRun::endWait() {
   shownLeft_ = -1;
 }
 
-bool LinkRun::sendChar(std::uint8_t ch) {
+bool LinkRun::lineGone() {
+  if (!com_.comlost(Port)) return false;
+  failWith(com_.comname(Port) + " was lost during the run: " + Reason(com_.comerror(Port), com_.comdevice(Port)) +
+           (ll_.recordsDone > 0 ? " The radio holds a partial image." : ""));
+  return true;
+}
+
+bool LinkRun::sendChar(std::uint8_t ch) { return sendBytes(std::string_view(reinterpret_cast<const char*>(&ch), 1)); }
+
+bool LinkRun::sendBytes(std::string_view bytes) {
   con::Timer t = c_.tmrist(SendBound);
   bool ready = false;
   for (;;) {
     if ((ready = com_.comtxrdy(Port))) break;
-    if (c_.tmrleft(t) == 0) break;
+    if (lineGone() || c_.tmrleft(t) == 0) break;
     escTest();
     c_.machine().sleepMs(TxLookMs);
   }
   c_.tmrrls(t);
-  const bool sent = ready && com_.computc(Port, ch);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  const bool sent = ready && com_.computs(Port, std::span<const std::uint8_t>(data, bytes.size()));
   c_.machine().sleepMs(CharPauseMs);
   if (!sent) {
     std::string why = com_.comname(Port) + " took no character within half a second";
-    if (!com_.comerror(Port).empty()) why += " (" + com_.comerror(Port) + ")";
+    if (!com_.comerror(Port).empty()) why += " (" + Reason(com_.comerror(Port), com_.comdevice(Port)) + ")";
     failWith(why + ".");
   }
   return sent;
 }
 
 bool LinkRun::sendText(std::string_view text) {
+  // Where one character's wire time is longer than the pause after it (2400 bit/s: 4.58 ms
+  // against 3 ms), the line itself spaces the characters as the pauses would: the text goes
+  // out in one write, and the program wakes once for it instead of once per character.
+  const long charUs = plat::DecodeLineParams(LineParams(ll_.pontoII)).charMicros();
+  if (charUs >= CharPauseMs * 1000L) return sendBytes(text);
   for (char ch : text)
     if (!sendChar(static_cast<std::uint8_t>(ch))) return false;
   return true;
@@ -77,7 +92,7 @@ WaitEnd LinkRun::waitFor(std::uint8_t expected, int hundredths, bool strict) {
       idle = false;
     }
     timedOut_ = end == WaitEnd::None && c_.tmrleft(t) == 0;
-    if (timedOut_) end = WaitEnd::Failed;
+    if (timedOut_ || (end == WaitEnd::None && idle && lineGone())) end = WaitEnd::Failed;
     if (c_.kbhitesc()) {
       c_.tmrrls(t);
       escape();

@@ -16,14 +16,12 @@ std::string AsItStands(std::string_view s) {
   return out;
 }
 
-// The reason of a line's error without the device name it starts with (the message names
-// the port itself).
+}  // namespace
+
 std::string Reason(const std::string& error, const std::string& device) {
   const std::string prefix = device + ": ";
   return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
 }
-
-}  // namespace
 
 int LinkRun::main(const std::vector<std::string>& args) {
   try {

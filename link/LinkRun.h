@@ -47,6 +47,10 @@ constexpr std::string_view ChecksumWrong =
     "the radio's bytes do not add up to zero: it was not written by this package or is damaged";
 }  // namespace text
 
+// The reason of a line's error without the device name it starts with, for a message that
+// names the port itself ("COM1 (/dev/ttyUSB0) ...").
+std::string Reason(const std::string& error, const std::string& device);
+
 class LinkRun {
  public:
   static constexpr int Port = 0;  // COM1
@@ -103,6 +107,7 @@ class LinkRun {
 
   // The line to the box.
   bool sendChar(std::uint8_t ch);
+  bool sendBytes(std::string_view bytes);  // as one write, under the bound of one character
   bool sendText(std::string_view text);
   WaitEnd waitFor(std::uint8_t expected, int hundredths, bool strict);
   void escTest();  // Esc pressed: the exit routine; any other key is dropped
@@ -110,6 +115,7 @@ class LinkRun {
   // the timer runs out or it is time to look at the keyboard; shows the time left.
   void pass(const con::Timer& t);
   void endWait();  // clears the time left of the wait that ended
+  bool lineGone();  // the line was lost: true, with the reason kept
   void failWith(std::string why);  // keeps the first reason
 
   LoadLink& ll_;

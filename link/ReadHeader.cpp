@@ -14,7 +14,7 @@ bool LinkRun::readHeader() {
         idle = false;
       }
       if (answer.done()) break;
-      if (c_.tmrleft(t) == 0) {
+      if (lineGone() || c_.tmrleft(t) == 0) {
         c_.tmrrls(t);
         endWait();
         failWith("The box sent no complete answer to the read command within 10 seconds.");

@@ -38,6 +38,7 @@ bool LinkRun::readBlock(std::uint16_t address, std::span<std::uint8_t> out) {
     bool readyCame = false;
     while (answer.state() != BlockAnswer::Complete && !readyCame && c_.tmrleft(t) > 0) {
       if (!com_.comrdy(Port)) {
+        if (lineGone()) break;
         escTest();
         pass(t);
         continue;
@@ -47,6 +48,7 @@ bool LinkRun::readBlock(std::uint16_t address, std::span<std::uint8_t> out) {
     }
     c_.tmrrls(t);
     endWait();
+    if (answer.state() != BlockAnswer::Complete && com_.comlost(Port)) return false;
     if (answer.state() == BlockAnswer::Complete) {
       std::copy(answer.bytes().begin(), answer.bytes().end(), out.begin());
       waitFor(box::Ready, AfterBlockBound, false);  // the line end and ">" after the pairs

@@ -1,10 +1,12 @@
-// A whole loadlink run against pontosim pacing every byte at 2400 bit/s, both ways: wall time
-// against the floor and the CPU time of loadlink's side.
+// Whole loadlink runs against pontosim pacing every byte at 2400 bit/s, both ways: a write of
+// the 128 records, and a read of the whole PROM in 128 reads of 16 bytes (--read). Wall time
+// against the floor, and the CPU time of loadlink's side.
 //
 // The floor: every character sent and received takes its wire time (11 bits at 2400 bit/s,
 // 4.58 ms), plus the pauses that cannot overlap the wire: 25 hundredths before the "2" of the
-// initialisation, 10 hundredths after the read answer, 5 ms after every record. The 3 ms pause
-// after each character sent lies inside that character's own wire time.
+// initialisation; for the write also 10 hundredths after the header answer and 5 ms after
+// every record. The 3 ms pause after each character sent lies inside that character's own
+// wire time.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRZN_BENCH=ON
 //   cmake --build build-bench -j4 --target bench_link pontosim && build-bench/bin/bench_link
@@ -14,6 +16,8 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "platform/Files.h"
 #include "tests/link/PontoProcess.h"
@@ -57,7 +61,9 @@ double CpuSeconds() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-void WholeRunAt2400(benchmark::State& state) {
+// One whole run of loadlink (in this process, its screen in memory) against pontosim pacing
+// its bytes at 2400 bit/s on PONTO III's line; the figures as counters of the state.
+void WholeRun(benchmark::State& state, const std::vector<std::string>& args, double pauses) {
   if (!std::getenv("RZN_BIN_DIR")) ::setenv("RZN_BIN_DIR", plat::ProgramDirectory().c_str(), 1);
   for (auto _ : state) {
     linktest::PontoProcess box({"--pace", "--model", "III"});
@@ -79,13 +85,16 @@ void WholeRunAt2400(benchmark::State& state) {
                       }};
     loadlink::LoadLink ll;
     linktest::TempDir dir;
-    const std::string image = dir.write("IMAGE.OBJ", linktest::PatternImage());
+    std::vector<std::string> argv{"loadlink"};
+    for (const std::string& a : args) argv.push_back(a == "IMAGE" ? dir.write("IMAGE.OBJ", linktest::PatternImage())
+                                                     : a == "FILE" ? (dir.path / "RADIO.obj").string()
+                                                                   : a);
     keys.keys("ny").whenAsked();
     loadlink::LinkRun run(ll, console, com);
 
     const double cpu0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
-    const int code = run.main({"loadlink", image});
+    const int code = run.main(argv);
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     const double cpu = CpuSeconds() - cpu0;
     state.SetIterationTime(wall);
@@ -93,20 +102,28 @@ void WholeRunAt2400(benchmark::State& state) {
       state.SkipWithError(("the run failed: " + ll.endText).c_str());
       return;
     }
-    using L = loadlink::LinkRun;
     const double charS = static_cast<double>(plat::DecodeLineParams(loadlink::PontoIIILine).charMicros()) / 1e6;
-    const double pauses = (L::BeforeTwo + L::AfterHeader) / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
     const double floor = static_cast<double>(sent + received) * charS + pauses;
     state.counters["chars_sent"] = static_cast<double>(sent);
     state.counters["chars_received"] = static_cast<double>(received);
     state.counters["floor_s"] = floor;
     state.counters["wall_s"] = wall;
-    state.counters["over_floor_pct"] = 100.0 * (wall - floor) / floor;
+    state.counters["wall_per_floor"] = wall / floor;
     state.counters["cpu_s"] = cpu;
     state.counters["cpu_pct"] = 100.0 * cpu / wall;
   }
 }
-BENCHMARK(WholeRunAt2400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+using L = loadlink::LinkRun;
+// The pauses that cannot overlap the wire: 25 hundredths before the "2" of the initialisation;
+// for the writing also 10 hundredths after the header answer and 5 ms after every record.
+constexpr double InitPause = L::BeforeTwo / 100.0;
+constexpr double WritePauses = L::AfterHeader / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
+
+void WholeWriteAt2400(benchmark::State& state) { WholeRun(state, {"IMAGE"}, InitPause + WritePauses); }
+void WholeReadAt2400(benchmark::State& state) { WholeRun(state, {"--read", "FILE"}, InitPause); }
+BENCHMARK(WholeWriteAt2400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(WholeReadAt2400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

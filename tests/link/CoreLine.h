@@ -22,6 +22,7 @@ struct LineLog {
   int closed = 0;
   std::uint8_t linesAtClose = 0xFF;
   int refuse = -1;  // a line parameter byte the device refuses (runs 2400 8N1 instead), -1 none
+  std::size_t goneAfter = 0;  // the line is gone once this many bytes were sent (0: never)
 };
 
 class CoreLine : public plat::SerialLine {
@@ -45,6 +46,7 @@ class CoreLine : public plat::SerialLine {
     return true;
   }
   bool write(const std::uint8_t* data, std::size_t n) override {
+    if (lost()) return false;
     for (std::size_t i = 0; i < n; ++i) {
       log_.sent += static_cast<char>(data[i]);
       box_.onByte(data[i], us());
@@ -59,6 +61,7 @@ class CoreLine : public plat::SerialLine {
     return b;
   }
   bool dataReady() override {
+    if (lost()) return false;
     settle();
     return !ready_.empty();
   }
@@ -79,8 +82,12 @@ class CoreLine : public plat::SerialLine {
     clock_.sleepMs(std::max<std::uint64_t>(until, now + 1) - now);
     return dataReady();
   }
-  bool lost() const override { return false; }
-  std::string error() const override { return error_; }
+  bool lost() const override { return log_.goneAfter && log_.sent.size() >= log_.goneAfter; }
+  std::string error() const override {
+    return lost() ? "/dev/ttyS0: the serial line is gone (Input/output error; was the USB adapter pulled out or the "
+                    "cable disconnected?)"
+                  : error_;
+  }
 
  private:
   std::uint64_t us() { return clock_.nowMs() * 1000; }

@@ -335,6 +335,17 @@ TEST(LinkRun, ALineSettingTheDeviceRefusesStopsTheRunBeforeTheFirstCharacter) {
   EXPECT_TRUE(r.portClosed());
 }
 
+TEST(LinkRun, ALineLostDuringTheRunEndsItAtOnceWithTheReason) {
+  LinkRunFixture r;
+  r.log.goneAfter = 1000;  // a few records into the writing
+  r.keys.keys("yy").whenAsked();
+  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) was lost during the run: the serial line is gone (Input/output error; "
+                          "was the USB adapter pulled out or the cable disconnected?) The radio holds a partial image.");
+  EXPECT_LT(r.clock.nowMs(), 10'000u);  // not after a wait's bound
+  EXPECT_TRUE(r.portClosed());
+}
+
 TEST(LinkRun, ALongWaitShowsTheTimeLeftAndThatEscStopsIt) {
   LinkRunFixture r;
   r.cfg.silentAfter = 7;
