@@ -229,6 +229,11 @@ bool ComPorts::comwait(int n, int ms) {
 
 const std::string& ComPorts::comerror(int n) { return port(n).error; }
 
+std::string ComPorts::comtracefailure(int n) {
+  Port& p = port(n);
+  return p.line ? p.line->traceFailure() : std::string();
+}
+
 bool ComPorts::comlost(int n) {
   Port& p = port(n);
   receive(p);

@@ -86,6 +86,9 @@ class ComPorts {
   // True once the line of an open port is gone (the device vanished, the simulator ended the
   // connection); comerror says why.
   bool comlost(int port);
+  // Empty unless the line is traced (RZN_TRACE) and the trace file could not be written:
+  // then what went wrong.
+  std::string comtracefailure(int port);
   // The message of the last failure of a port (opening, set-up, a lost line).
   const std::string& comerror(int port);
   // The line of a port as RZN_SERIAL names it ("/dev/ttyUSB0", "unix:/tmp/com1"); and

@@ -1,6 +1,8 @@
 // The run as a whole: image load, port, questions, outcome and the exit routine.
 #include "link/LinkRun.h"
 
+#include <cctype>
+
 #include "link/Invocation.h"
 
 namespace loadlink {
@@ -17,6 +19,11 @@ std::string AsItStands(std::string_view s) {
 }
 
 }  // namespace
+
+std::string Ended(std::string s) {
+  if (!s.empty() && s.back() != '.' && s.back() != '?' && s.back() != '!') s += '.';
+  return s;
+}
 
 std::string Reason(const std::string& error, const std::string& device) {
   const std::string prefix = device + ": ";
@@ -64,6 +71,9 @@ bool LinkRun::loadImage() {
   }
   ll_.image[fp::xfer::PromTypeByte] = 0x00;
   ll_.image[fp::xfer::RadioOwnByte] = 0x00;
+  if (r.bytes < ll_.image.size())
+    ll_.imageNote = r.path + " holds " + std::to_string(r.bytes) + " bytes: 00H is sent for " +
+                    Hex2(static_cast<std::uint8_t>(r.bytes >> 8)) + Hex2(static_cast<std::uint8_t>(r.bytes)) + "H to 07FFH.";
   return true;
 }
 
@@ -124,8 +134,7 @@ void LinkRun::setUpLine() {
 
 void LinkRun::stopBeforeSending(std::string why) {
   ll_.outcome = Outcome::CommFailed;
-  if (!why.empty() && why.back() != '.' && why.back() != '?') why += '.';
-  failWith(std::move(why) + " Nothing was sent.");
+  failWith(Ended(std::move(why)) + " Nothing was sent.");
   showOutcome();
   exitRoutine();
 }
@@ -137,7 +146,14 @@ void LinkRun::showOutcome() {
     default: message(text::CommFailed); break;
   }
   if (ll_.outcome == Outcome::Ok) ll_.endText.clear();
-  showWhy(ll_.endText.empty() ? ll_.readText : ll_.endText + " " + ll_.readText);
+  if (std::string trace = com_.comtracefailure(Port); !trace.empty()) {
+    trace[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(trace[0])));
+    ll_.traceText = Ended(trace);
+  }
+  std::string why;
+  for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
+    if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
+  showWhy(why);
   c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
   c_.vidclreol();
   c_.kbnec();

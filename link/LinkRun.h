@@ -50,6 +50,8 @@ constexpr std::string_view ChecksumWrong =
 // The reason of a line's error without the device name it starts with, for a message that
 // names the port itself ("COM1 (/dev/ttyUSB0) ...").
 std::string Reason(const std::string& error, const std::string& device);
+// The text with a full stop at its end, unless it ends a sentence already.
+std::string Ended(std::string s);
 
 class LinkRun {
  public:

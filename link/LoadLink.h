@@ -40,6 +40,8 @@ struct LoadLink {
   Outcome outcome = Outcome::None;
   int recordsDone = 0;      // records the box answered with ">"
   std::string endText;      // what went wrong, in a sentence (empty for OK and Esc)
+  std::string traceText;    // the trace file (RZN_TRACE) could not be written: why
+  std::string imageNote;    // the image file is shorter than the PROM: what is sent for the rest
 };
 
 }  // namespace loadlink

@@ -86,7 +86,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!ll.endText.empty()) std::fprintf(stderr, "loadlink: %s\n", ll.endText.c_str());
-  if (!ll.readText.empty()) std::fprintf(stderr, "loadlink: %s\n", ll.readText.c_str());
+  for (const std::string* text : {&ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
+    if (!text->empty()) std::fprintf(stderr, "loadlink: %s\n", text->c_str());
   return code;
 }

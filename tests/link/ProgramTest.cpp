@@ -42,6 +42,21 @@ TEST(Program, AHeadlessRunTakesItsKeysFromTheScriptAndShowsEveryScreen) {
   EXPECT_EQ(box2.wait(), 0) << "the port was closed";
 }
 
+TEST(Program, ATraceThatCannotBeWrittenIsReportedAtTheEnd) {
+  linktest::PontoProcess box({"--header", "10"});
+  ASSERT_TRUE(box.started());
+  std::ofstream(box.dir + "/IMAGE.OBJ", std::ios::binary) << std::string(2048, '\x5A');
+  const rzntest::Result r = rzntest::RunProgram("loadlink", box.dir, {"IMAGE.OBJ"},
+                                                {"RZN_SERIAL=unix:" + box.socket, "RZN_HEADLESS=1", "RZN_KEYS=y y",
+                                                 "RZN_TRACE=/dev/full"});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("\nloadlink: The trace file /dev/full (RZN_TRACE) could not be written"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("22|      PROM byte C000H is 10H: nothing was written. The trace file /dev/full"),
+            std::string::npos)
+      << r.out;
+}
+
 TEST(Program, HelpVersionPortsAndABadCommandLine) {
   linktest::TempDir dir;
   struct Case {

@@ -150,6 +150,8 @@ TEST(LinkRun, AShortFileSendsZerosForTheMissingBytes) {
       EXPECT_EQ(prom[i], img[i]) << i;
     }
   for (std::size_t i = 100; i < fp::PromSize; ++i) ASSERT_EQ(prom[i], 0x00) << i;
+  EXPECT_EQ(r.ll.imageNote, r.path("IMAGE.OBJ") + " holds 100 bytes: 00H is sent for 0064H to 07FFH.");
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
 }
 
 TEST(LinkRun, AMissingFileIsReportedAndThePortNeverOpened) {
@@ -341,7 +343,9 @@ TEST(LinkRun, ALineLostDuringTheRunEndsItAtOnceWithTheReason) {
   r.keys.keys("yy").whenAsked();
   EXPECT_EQ(r.run(PatternImage()), 1);
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) was lost during the run: the serial line is gone (Input/output error; "
-                          "was the USB adapter pulled out or the cable disconnected?) The radio holds a partial image.");
+                          "was the USB adapter pulled out or the cable disconnected?). The box took records 0 to " +
+                              std::to_string(r.ll.recordsDone - 1) + "; the radio holds a partial image.");
+  EXPECT_GT(r.ll.recordsDone, 0);
   EXPECT_LT(r.clock.nowMs(), 10'000u);  // not after a wait's bound
   EXPECT_TRUE(r.portClosed());
 }
