@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codeplug/CodeplugData.h"
+#include "order/DiskError.h"
 #include "platform/Cp437.h"
 #include "platform/Files.h"
 
@@ -60,11 +61,18 @@ void CodeplugDefaults(CodeplugMenuState& st) {
 // The file of the plug: the data path, the name (trailing blanks of the name field are not part
 // of a file name) and ".plg". Without a name there is no plug file: a bare ".plg" would be a
 // hidden file that the user never named, so it can be neither written nor read.
-std::optional<std::string> PlugPath(const CodeplugMenuState& st) {
+// The plug file as the program shows it (code page 437), or nullopt when no name was given.
+std::optional<std::string> ShownPlugFile(const CodeplugMenuState& st) {
   std::string name(st.PlugName.view());
   while (!name.empty() && name.back() == ' ') name.pop_back();
   if (name.empty()) return std::nullopt;
-  return plat::Cp437ToUtf8(std::string(st.dataPath) + "/" + name + ".plg");  // Linux names are UTF-8
+  return std::string(st.dataPath) + "/" + name + ".plg";
+}
+
+std::optional<std::string> PlugPath(const CodeplugMenuState& st) {
+  const auto shown = ShownPlugFile(st);
+  if (!shown) return std::nullopt;
+  return plat::Cp437ToUtf8(*shown);  // Linux names are UTF-8
 }
 
 void ShowContent(CodeplugMenuState& st) {
@@ -108,8 +116,12 @@ void StoreCodeplug(CodeplugMenuState& st) {
   in.ShowStatus("");
   in.EditField(25, "Write: Name?  (without .plg)", 1, st.PlugName, 33, 8, "Temp", 0, 0, "@", 0, 0);
   const auto path = PlugPath(st);
-  if (!path || !plat::WriteFileAtomic(*path, plat::JoinLinesCrLf(PlugFileLines(st.data))).ok)
+  if (!path) {
     in.AskKey("Can not write to disk!");
+    return;
+  }
+  const plat::FileResult written = plat::WriteFileAtomic(*path, plat::JoinLinesCrLf(PlugFileLines(st.data)));
+  if (!written.ok) AskDiskError(in, "Can not write to disk!", *ShownPlugFile(st), written.error);
 }
 
 void LoadCodeplug(CodeplugMenuState& st) {
@@ -117,9 +129,13 @@ void LoadCodeplug(CodeplugMenuState& st) {
   in.ShowStatus("");
   in.EditField(25, "Read: Name? (without .plg)", 1, st.PlugName, 33, 8, "Temp", 0, 0, "@", 0, 0);
   const auto path = PlugPath(st);
-  const plat::ReadResult file = path ? plat::ReadFile(*path, MaxPlugFile) : plat::ReadResult{};
-  if (!file.ok) {
+  if (!path) {
     in.AskKey("--- wrong filename ---");
+    return;
+  }
+  const plat::ReadResult file = plat::ReadFile(*path, MaxPlugFile);
+  if (!file.ok) {
+    AskDiskError(in, "--- wrong filename ---", *ShownPlugFile(st), ReadFailureReason(*path));
     return;
   }
   std::string_view text(reinterpret_cast<const char*>(file.data.data()), file.data.size());

@@ -134,4 +134,19 @@ TEST_F(CodeplugMenuFixture, AFileThatCannotBeWrittenSaysSo) {
   EXPECT_FALSE(fs::exists(dir / "Temp.plg"));
 }
 
+TEST_F(CodeplugMenuFixture, DiskErrorsNameTheFileAndTheReasonOnTheRowAbove) {
+  const struct {
+    std::string keys, status, detail;
+  } cases[] = {
+      {"L" "nothere\r", "--- wrong filename ---", "/NOTHERE.plg: No such file or directory"},
+      {"S" "gone/p\r", "Can not write to disk!", "/GONE/P.plg: No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    hm.keys.type(c.keys);
+    EXPECT_THROW(fp::CodeplugMenu(in, dir.string(), 0x278), plat::KeyScriptExhausted);
+    EXPECT_EQ(in.screen().rowTrimmed(24), c.status);
+    EXPECT_EQ(in.screen().rowTrimmed(23), dir.string() + c.detail);
+  }
+}
+
 }  // namespace
