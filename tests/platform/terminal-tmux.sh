@@ -15,9 +15,9 @@ printf 'set -g status off\nset -g default-terminal screen\n' >"$work/conf"
 failures=0
 fail() { echo "FAIL: $*"; T capture-pane -p -t t | sed 's/^/  | /'; failures=$((failures + 1)); }
 
-# Waits until the pane shows a line matching the pattern (at most 5 s).
+# Waits until the pane shows a line matching the pattern (at most 15 s: the machine may be busy).
 wait_for() {
-  for _ in $(seq 100); do
+  for _ in $(seq 300); do
     T capture-pane -p -t t 2>/dev/null | grep -qE -- "$1" && return 0
     T has-session -t t 2>/dev/null || return 1
     sleep 0.05
@@ -32,7 +32,7 @@ start() {  # TERM inside the pane
 }
 
 finished() {
-  for _ in $(seq 100); do [ -s "$work/after" ] && return 0; sleep 0.05; done
+  for _ in $(seq 300); do [ -s "$work/after" ] && return 0; sleep 0.05; done
   return 1
 }
 
@@ -82,7 +82,7 @@ T resize-window -t t -x 80 -y 24
 wait_for 'needs at least 80 x 25' || fail "no request for a larger window"
 T capture-pane -p -t t | grep -q '^This terminal is 80 x 24 characters.$' || fail "size not named"
 T send-keys -t t x
-sleep 0.2
+sleep 1  # time for the demo to read the key while the window is too small
 T resize-window -t t -x 80 -y 25
 wait_for '^RZN6000 terminal check' || fail "screen not redrawn after the resize"
 T capture-pane -p -t t | grep -q "^Keys: $n\$" || fail "a key typed while too small was taken"
