@@ -150,7 +150,8 @@ void BurnRun::showHeader(const char* what, int bytes, const std::string& file) {
 int BurnRun::preprc(int key) {
   if (quitting_) return key;  // the last message takes any key
   if (key == keycode::F10) {
-    u_.endText = u_.writingBegan ? "Stopped by F10: the PROM is not completely written." : "Stopped by F10.";
+    u_.endText = u_.writingBegan ? "Stopped by F10: the PROM is not completely written."
+                                 : "Stopped by F10: " + WithFirst(whatWasDone(), false);
     quit(RunEnd::Quit);
   }
   if (key == keycode::F7) u_.stop = 1;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "codeplug/CodeplugData.h"
-#include "order/DiskError.h"
+#include "input/DiskError.h"
 #include "platform/Cp437.h"
 #include "platform/Files.h"
 

@@ -216,10 +216,12 @@ bool ComPorts::comwait(int n, int ms) {
   while (!comrdy(n)) {
     const std::uint64_t now = clock.nowMs();
     if (now >= deadline || !p.line || p.line->lost()) return false;
-    const int left = static_cast<int>(deadline - now);
-    if (p.line->waitEvent(left)) {
-      p.line->modemStatus();  // a change of the input lines woke the wait: taken note of
-    } else if (clock.nowMs() < deadline) {
+    // Blocks for data only: changes of the modem lines, which the port module does not look
+    // at, do not wake it.
+    const int b = p.line->read(static_cast<int>(deadline - now));
+    if (b >= 0) {
+      store(p, static_cast<std::uint8_t>(b));
+    } else if (b == -1 && clock.nowMs() < deadline) {
       // The line's own clock ran out first: the rest of the wait on the program's clock.
       clock.sleepMs(deadline - clock.nowMs());
     }

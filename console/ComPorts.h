@@ -79,8 +79,9 @@ class ComPorts {
   int comstatus(int port);  // line status * 256 + modem status
   void comclose(int port);
 
-  // Waits at most ms for a received byte, blocked on the line (no polling); true when one
-  // waits in the ring. The screen is brought up to date before it blocks.
+  // Waits at most ms for a received byte, blocked on the line's read (no polling, and not
+  // woken by the modem lines); true when one waits in the ring. The screen is brought up to
+  // date before it blocks.
   bool comwait(int port, int ms);
 
   // True once the line of an open port is gone (the device vanished, the simulator ended the

@@ -71,6 +71,7 @@ void DecodeDecoding(const BlockReader& r, SpsSlot& s) {
   const std::uint8_t v = r.at(b::Decoding);
   if (v & 0x01) {
     s.PRI = "N";  // C7H holds the MAT and MAC bits whatever they are
+    r.w.NotInImage("personality " + Whole(r.j) + ": MAT and MAC (without privacy the byte holds both)");
   } else {
     s.PRI = "Y";
     s.MAT = (v & 0x40) ? "Y" : "N";
@@ -100,7 +101,10 @@ void DecodeActionBlock(DecodeWork& w, int j) {
   s.ACT = r.at(b::Act) == None ? std::string("N") : Scaled(r.at(b::Act), 100, true);
   s.ACE = AceText(r.at(b::Ace));
   // SIL shows only in action code 2 (PDE): B9H with SIL "Y", AFH with "N".
-  if (r.at(b::ActionCode2) == 0xB9) s.SIL = "Y";
+  const std::uint8_t code2 = r.at(b::ActionCode2);
+  if (code2 == 0xB9) s.SIL = "Y";
+  else if (code2 != 0xAF && s.Tel[Tg::PDE].InUse())
+    w.NotInImage("personality " + Whole(j) + ": SIL (PDE's action code does not show it)");
 }
 
 }  // namespace fp::dec

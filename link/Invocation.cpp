@@ -26,7 +26,9 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
     inv.kind = Invocation::Bad;
     inv.error = first == "--read" ? "--read takes one file: loadlink --read FILE.obj"
                                   : "--backup takes two files: loadlink --backup FILE.obj IMAGE.obj";
-  } else if (first.size() > 1 && first[0] == '-') {
+  } else if (first.rfind("--", 0) == 0 && first.find_first_of("/.") == std::string::npos) {
+    // An option this program does not know; a name with a "/" or "." is an image file (a
+    // data path may start with "-").
     inv.kind = Invocation::Bad;
     inv.error = "unknown option " + first;
   } else {

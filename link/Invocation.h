@@ -7,7 +7,8 @@
 //   loadlink --help | --version
 //
 // A first argument that is no option is the image, and every argument after it is ignored, as
-// fieldprg's TRANSFER menu passes exactly one.
+// fieldprg's TRANSFER menu passes exactly one; a name with a "/" or a "." in it is always an
+// image file, whatever it starts with.
 #pragma once
 
 #include <string>

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "listing/Listing.h"
-#include "order/DiskError.h"
+#include "input/DiskError.h"
 #include "platform/Printer.h"
 
 namespace fp {

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "order/DiskError.h"
+#include "input/DiskError.h"
 #include "order/OrderDefaults.h"
 #include "orderdata/OrderFile.h"
 #include "order/PromDriver.h"

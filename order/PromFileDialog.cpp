@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "order/DiskError.h"
+#include "input/DiskError.h"
 #include "platform/Files.h"
 #include "image/ImageFile.h"
 

@@ -281,15 +281,17 @@ double OrderFileReader::Number(std::string_view text, std::string_view field, in
 // A frequency must be a number whose written form reads back from the ten characters that are
 // read: its whole part within them (an exponent can bring in any size), and not of nine digits
 // (eight after a minus), whose point would end the ten characters with no decimal after it
-// ("802000000."). Below 9 x 10^7 (above -9 x 10^6) it always does: the ten characters keep a
-// decimal even when the rounding to six decimals adds a digit, so the text need not be made.
+// ("802000000."), and not a negative number of one digit before the point, which the width of
+// ten puts behind a blank that reads as "0" (" -5.000000" reads as "0-5.000000"). From 0 to
+// 9 x 10^7 it always does: the ten characters keep a decimal even when the rounding to six
+// decimals adds a digit, so the text need not be made.
 constexpr double SurelyReadBackBelow = 9e7;
-constexpr double SurelyReadBackAbove = -9e6;
+constexpr double SurelyReadBackFrom = 0;
 
 double OrderFileReader::Frequency(std::string_view text, std::string_view field, int channel) {
   double mhz = Number(text, field, channel) + FrequencyOffset;
   double back = 0;
-  const bool surely = mhz > SurelyReadBackAbove && mhz < SurelyReadBackBelow;
+  const bool surely = mhz >= SurelyReadBackFrom && mhz < SurelyReadBackBelow;
   if (!surely && (!(mhz > -1e9 && mhz < 1e10) || !ValuErrConvert(FrequencyText(mhz).substr(0, 10), back))) {
     CountValuErr(field, channel);
     mhz = FrequencyOffset;

@@ -1,4 +1,4 @@
-#include "order/DiskError.h"
+#include "input/DiskError.h"
 #include "order/OrderDefaults.h"
 #include "platform/Cp437.h"
 #include "platform/Files.h"

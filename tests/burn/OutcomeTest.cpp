@@ -127,6 +127,15 @@ TEST_F(Outcome, TheSwitchOnWaitShowsItsKeysAndTheTimeLeft) {
   EXPECT_EQ(u.endText, "Stopped by F7: nothing was written.");
 }
 
+TEST_F(Outcome, TheCodeplugWaitShowsItsKeys) {
+  cfg.codeplugReads = {{0x00, 13}};  // the radio stops before address 1EH
+  con.key(' ');
+  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  const std::string s = lastScreen();
+  EXPECT_NE(s.find("12:           The radio reads the codeplug. F7 = STOP, F10 = QUIT"), std::string::npos) << s;
+  EXPECT_EQ(u.endText, "No answer: the radio did not read the codeplug. Nothing was written.");
+}
+
 TEST_F(Outcome, ALongImagePathIsCutFromTheLeftAndKeepsItsRow) {
   std::filesystem::create_directories(dir + "/service-department-north/orders-1993");
   con.key(' ');

@@ -47,7 +47,7 @@ TEST(Program, F10AtTheServiceModeQuestionEndsAtOnce) {
   const burntest::Result r = burntest::RunBurnunit(
       sim.dir, {"A.OBJ", "ignored"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE F10"});
   EXPECT_EQ(r.code, 1);
-  EXPECT_EQ(r.err, "burnunit: Stopped by F10.\n");
+  EXPECT_EQ(r.err, "burnunit: Stopped by F10: nothing was written.\n");
   sim.wait();
   EXPECT_NE(sim.file("report.json").find("\"promWrites\": 0"), std::string::npos);
 }

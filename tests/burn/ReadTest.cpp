@@ -134,6 +134,14 @@ TEST_F(Read, F7DuringTheReadLeavesNoFile) {
   EXPECT_FALSE(std::filesystem::exists(target()));
 }
 
+TEST_F(Read, F10DuringTheReadEndsAtOnceAndSaysTheFileWasNotWritten) {
+  cfg.prom = RandomProm(2, true);
+  con.key(' ').key(burn::keycode::F10, 5'000);
+  EXPECT_EQ(runArgs({"--backup", target(), writeImage(Image(2048))}), 1);
+  EXPECT_EQ(u.endText, "Stopped by F10: " + target() + " was not written; nothing was written into the radio.");
+  EXPECT_FALSE(std::filesystem::exists(target()));
+}
+
 TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) {
   cfg.prom = RandomProm(9, false);
   const Bytes img = Image(2048);

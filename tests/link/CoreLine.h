@@ -53,9 +53,8 @@ class CoreLine : public plat::SerialLine {
     }
     return true;
   }
-  int read(int) override {
-    settle();
-    if (ready_.empty()) return -1;
+  int read(int timeoutMs) override {
+    if (!waitEvent(timeoutMs)) return -1;
     const int b = ready_.front();
     ready_.pop_front();
     return b;

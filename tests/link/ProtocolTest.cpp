@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "link/BoxProtocol.h"
+#include "link/Invocation.h"
 
 namespace {
 
@@ -156,6 +157,41 @@ TEST(WaitChar, WhatACharacterEnds) {
 TEST(LineParams, PontoIIAndIII) {
   EXPECT_EQ(LineParams(true), 0xA7);   // 2400 8N2
   EXPECT_EQ(LineParams(false), 0xAB);  // 2400 8O1
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Invocation, TheFormsOfTheCommandLine) {
+  using loadlink::Invocation;
+  using loadlink::Mode;
+  struct Case {
+    std::vector<std::string> args;
+    Invocation::Kind kind;
+    Mode mode;
+    std::string image, readFile;
+  };
+  for (const Case& c : {
+           Case{{}, Invocation::Run, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"F123.obj", "ignored"}, Invocation::Run, Mode::Write, "F123.obj", ""},
+           Case{{"-data/F123.obj"}, Invocation::Run, Mode::Write, "-data/F123.obj", ""},  // a data path with "-"
+           Case{{"--read", "R.obj"}, Invocation::Run, Mode::Read, "", "R.obj"},
+           Case{{"--backup", "B.obj", "I.obj"}, Invocation::Run, Mode::Backup, "I.obj", "B.obj"},
+           Case{{"--read"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--backup", "B.obj", "I.obj", "X"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--ports"}, Invocation::Ports, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--nonsense"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+       }) {
+    std::vector<std::string> argv{"loadlink"};
+    argv.insert(argv.end(), c.args.begin(), c.args.end());
+    const Invocation inv = loadlink::ParseInvocation(argv);
+    const std::string what = c.args.empty() ? "(none)" : c.args[0];
+    EXPECT_EQ(inv.kind, c.kind) << what;
+    EXPECT_EQ(inv.mode, c.mode) << what;
+    EXPECT_EQ(inv.image, c.image) << what;
+    EXPECT_EQ(inv.readFile, c.readFile) << what;
+  }
 }
 
 }  // namespace

@@ -478,6 +478,15 @@ TEST(OrderFileRead, NumbersThatDoNotConvertCountAndGiveZero) {
   EXPECT_EQ(FrequencyText(o.Channel(2).TXF), "80200000.000000");
   EXPECT_EQ(FrequencyText(o.Channel(2).RXF), "1234567890.000000");
   EXPECT_EQ(Read(OrderFileText(o, "X")), o);
+
+  // A negative frequency of one digit is written behind a blank (" -5.000000"), which reads
+  // as "0-5.000000"; from two digits on ("-10.000000") it reads back.
+  o = Read("CHF=1,TXF=-5,RXF=-0.5\nCHF=2,TXF=-10,RXF=-12.5\n", &info);
+  EXPECT_EQ(o.Channel(1).TXF, FrequencyOffset);
+  EXPECT_EQ(o.Channel(1).RXF, FrequencyOffset);
+  EXPECT_EQ(info.valuErrors, 2);
+  EXPECT_EQ(FrequencyText(o.Channel(2).TXF), "-10.000000");
+  EXPECT_EQ(Read(OrderFileText(o, "X")), o);
 }
 
 TEST(OrderFileRead, GarbageReadsWithoutFault) {

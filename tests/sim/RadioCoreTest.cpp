@@ -86,6 +86,28 @@ TEST(RadioCore, TakesThePcsBytesOnlyWithDtrAndRtsUpAndTheBusReleased) {
   EXPECT_EQ(r.prom()[0x10], 0xAB);
 }
 
+TEST(RadioCore, StartsFromAPromFileWhoseTypeAndOwnByteTheOptionsOverride) {
+  struct Case {
+    std::optional<std::uint8_t> type, c005;
+    std::uint8_t wantType, want5;
+  } cases[] = {{{}, {}, 0x3C, 0x5A}, {0x10, {}, 0x10, 0x5A}, {{}, 0x00, 0x3C, 0x00}};
+  for (const Case& c : cases) {
+    radiosim::RadioConfig cfg;
+    cfg.prom = {0x3C, 0x80, 0x11, 0x22, 0x33, 0x5A, 0x44};
+    cfg.promType = c.type;
+    cfg.c005 = c.c005;
+    radiosim::RadioCore r(cfg);
+    EXPECT_EQ(r.prom()[0], c.wantType);
+    EXPECT_EQ(r.prom()[5], c.want5);
+    EXPECT_EQ(r.prom()[6], 0x44);
+    EXPECT_EQ(r.prom()[7], 0xFF) << "past the file the PROM is blank";
+  }
+  radiosim::RadioCore blank(radiosim::RadioConfig{});
+  EXPECT_EQ(blank.prom()[0], 0x00) << "without a file: a programmable PROM, C005H 00H";
+  EXPECT_EQ(blank.prom()[5], 0x00);
+  EXPECT_EQ(blank.prom()[1], 0xFF);
+}
+
 TEST(RadioCore, PacedBytesTakeElevenBitTimesAt9600) {
   radiosim::RadioConfig cfg;
   cfg.powerOnUs = 0;

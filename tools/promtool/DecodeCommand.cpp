@@ -19,7 +19,8 @@ const char* const kHelp =
     "usage: promtool decode IMAGE.OBJ [-o ORDER.DTA]\n"
     "\n"
     "Turns a PROM image into an order file (the format fieldprg reads) whose calculation gives\n"
-    "the same image, and writes it beside the image with the extension .DTA (or to -o).\n"
+    "the same image, and writes it beside the image with the extension .DTA (or to -o: a file,\n"
+    "or a folder to put it in).\n"
     "On standard error: the setup values the image holds (production year and week, PROM text\n"
     "line, the answer to the self-quieting question), the order fields the image does not hold\n"
     "(\"not in the image\", they keep the defaults of a new order), and every byte range that\n"
@@ -28,10 +29,13 @@ const char* const kHelp =
     "Exit code: 0 the order computes the image byte for byte, 2 some ranges do not, 1 the image\n"
     "could not be read or the order file not written.\n";
 
+// Beside the image as NAME.DTA, or -o: a file, or a folder to put NAME.DTA in.
 std::string OrderPath(const std::string& image, const std::string& out) {
-  if (!out.empty()) return out;
-  std::filesystem::path p(image);
-  return (p.parent_path() / (p.stem().string() + ".DTA")).string();
+  namespace fs = std::filesystem;
+  const std::string name = fs::path(image).stem().string() + ".DTA";
+  if (out.empty()) return (fs::path(image).parent_path() / name).string();
+  if (fs::is_directory(out)) return (fs::path(out) / name).string();
+  return out;
 }
 
 // The "Ord=" name: the order file's name without extension, at most 8 characters.
@@ -50,6 +54,7 @@ void Report(const std::string& image, const fp::DecodedImage& d) {
             << ", PROM text line \"" << p.PromTextLine.view() << "\", reference crystal "
             << (d.setup.crystal == 'A' ? "alternative (7.375 MHz)" : "standard (7.4 MHz)") << "\n";
   for (const auto& n : d.notInImage) std::cerr << image << ": not in the image: " << n << "\n";
+  std::cerr << image << ": not in the image: the order name (Ord=): the order file's name is taken\n";
   for (const auto& f : d.findings) std::cerr << image << ": " << Range(f) << ": " << f.what << "\n";
   for (const auto& m : d.messages) std::cerr << image << ": the order computes with the message: " << m << "\n";
 }

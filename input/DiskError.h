@@ -1,4 +1,4 @@
-// Disk errors of the file prompts: the prompt's own message on the status row, and on the row
+// Disk errors of the file prompts (order, image and codeplug files): the prompt's own message on the status row, and on the row
 // above it the file and the system's reason, so that the user knows which file and what to mend.
 #pragma once
 

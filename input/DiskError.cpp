@@ -1,4 +1,4 @@
-#include "order/DiskError.h"
+#include "input/DiskError.h"
 
 #include <sys/stat.h>
 
