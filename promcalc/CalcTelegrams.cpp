@@ -48,7 +48,6 @@ void InPlainDigitMode(CalcContext& ctx, SpsSlot& sps, Step step) {
 }
 
 void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
-  const WorkingAt here(ctx, AtPersonality(j, k));
   SpsSlot& sps = ctx.order.Sps[j];
   const Telegram& tel = sps.Tel[k];
   std::uint16_t& address = ctx.tel.telAddr[j][k];
@@ -56,6 +55,7 @@ void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
     address = 0;
     return;
   }
+  const WorkingAt here(ctx, AtPersonality(j, k));
   ctx.out.write(".");
   TelegramCode code = EncodeTelegramBytes(
       Resolved(tel, sps), sps, side, ZCode(k, sps), ctx.tel.plainDigits, [&](std::string_view d) {
@@ -161,7 +161,6 @@ std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u,
 }
 
 void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
-  const WorkingAt here(ctx, AtPersonality(j, k));
   SpsSlot& sps = ctx.order.Sps[j];
   const auto& addresses = ctx.tel.telAddr[j];
   std::uint16_t& list =
@@ -171,6 +170,7 @@ void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
     list = 0;
     return;
   }
+  const WorkingAt here(ctx, AtPersonality(j, k));
   ctx.out.write(",");
   const Telegram& t = Resolved(tel, sps);
   const int n = !t.HasFol1() ? 1 : !t.HasFol2() ? 2 : 3;

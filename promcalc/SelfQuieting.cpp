@@ -40,7 +40,8 @@ int FirstQuietingChannel(const CalcContext& ctx) {
   const RadioBand& rx = Receiver(ctx);
   const double base = StdCrystal / rx.crystalDivisor;
   const double w = HalfWindow(ctx);
-  for (int c = 1; c <= ctx.ChannelsTaken(); ++c) {
+  const int n = ctx.ChannelsTaken();
+  for (int c = 1; c <= n; ++c) {
     const double f = ctx.order.Channel(c).RXF;
     if (HarmonicIn(base, rx.crystalHarmonics, f, w) || IsListed(rx.listed, f)) return c;
   }

@@ -1,6 +1,8 @@
 // The table of radio types and its look-ups.
 #include "radio/RadioTypes.h"
 
+#include <iterator>
+
 #include "radio/BandTables.h"
 
 namespace fp {
@@ -53,18 +55,31 @@ constexpr Spacing Spacings[] = {
 };
 constexpr Spacing UnknownSpacing{0, 0, 0};
 
+// The first row of each digit '0'..'9' (the rows of a digit stand together), -1 for none: the
+// calculation looks a row up several times per channel.
+constexpr int NoRow = -1;
+constexpr std::array<int, 10> FirstRows = [] {
+  std::array<int, 10> first{};
+  first.fill(NoRow);
+  for (int i = static_cast<int>(std::size(Bands)) - 1; i >= 0; --i) {
+    const char d = Bands[static_cast<std::size_t>(i)].digit;
+    if (d >= '0' && d <= '9') first[static_cast<std::size_t>(d - '0')] = i;
+  }
+  return first;
+}();
+
 }  // namespace
 
 const RadioBand& UnknownBand() { return Unknown; }
 
 const RadioBand& BandFor(char digit, std::string_view option) {
-  const RadioBand* last = nullptr;
-  for (const RadioBand& b : Bands) {
-    if (b.digit != digit) continue;
-    if (TakesOption(b, option)) return b;
-    last = &b;
-  }
-  return last ? *last : Unknown;
+  if (digit < '0' || digit > '9') return Unknown;
+  const int first = FirstRows[static_cast<std::size_t>(digit - '0')];
+  if (first == NoRow) return Unknown;
+  std::size_t i = static_cast<std::size_t>(first);
+  // A digit with options takes its last row for an option it does not know.
+  while (!TakesOption(Bands[i], option) && i + 1 < std::size(Bands) && Bands[i + 1].digit == digit) ++i;
+  return Bands[i];
 }
 
 bool TakesOption(const RadioBand& band, std::string_view option) {
