@@ -68,13 +68,8 @@ void BurnRun::saveRead() {
     u_.readProblem = u_.readFile + " cannot be written: " + w.error + ".";
     quit(RunEnd::ReadFailed);
   }
-  fp::PromImage image;
-  std::copy(u_.readData.begin(), u_.readData.end(), image.bytes.begin());
   u_.readOutcome = std::string(u_.task == Task::Read ? "The" : "the") + " radio's PROM (C000H to C7FFH) is in " +
-                   u_.readFile + ": " +
-                   (image.sum() == 0 ? "image checksum right."
-                                     : "the radio's bytes do not add up to zero: it was not written by this package "
-                                       "or is damaged.");
+                   u_.readFile + ": " + std::string(fp::xfer::ReadChecksumVerdict(u_.readData)) + ".";
 }
 
 }  // namespace burn

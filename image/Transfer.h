@@ -47,4 +47,9 @@ struct FileRead {
 // what it held.
 FileRead ReadImageFile(std::string_view name, std::span<std::uint8_t> buffer);
 
+// What the 8-bit sum of a PROM read from a radio says, for the outcome of a read: "image
+// checksum right", or why it may not add up. A radio that burnunit or loadlink programmed keeps
+// its own bytes where they write none, so its sum is zero only when those match the image's.
+std::string_view ReadChecksumVerdict(std::span<const std::uint8_t> prom);
+
 }  // namespace fp::xfer

@@ -58,4 +58,12 @@ FileRead ReadImageFile(std::string_view name, std::span<std::uint8_t> buffer) {
   return r;
 }
 
+std::string_view ReadChecksumVerdict(std::span<const std::uint8_t> prom) {
+  std::uint8_t sum = 0;
+  for (std::uint8_t b : prom) sum = static_cast<std::uint8_t>(sum + b);
+  if (sum == 0) return "image checksum right";
+  return "the radio's bytes do not add up to zero: it was not written by this package or is damaged "
+         "(burnunit and loadlink leave C000H, C002H and C005H as the radio holds them)";
+}
+
 }  // namespace fp::xfer

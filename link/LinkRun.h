@@ -42,9 +42,6 @@ constexpr std::string_view UvEprom = "PPROM is an UVPROM!";
 constexpr std::string_view Reading = "Reading the radio's PROM - Please wait ...";
 constexpr std::string_view EscStops = "Esc stops loadlink.";
 constexpr std::string_view TimeLeft = "Waiting for the box: %d s left. Esc stops loadlink.";
-constexpr std::string_view ChecksumRight = "image checksum right";
-constexpr std::string_view ChecksumWrong =
-    "the radio's bytes do not add up to zero: it was not written by this package or is damaged";
 }  // namespace text
 
 // The reason of a line's error without the device name it starts with, for a message that

@@ -1,6 +1,5 @@
 // A copy of the radio's whole PROM (C000H to C7FFH) in reads of 16 bytes, kept in a file only
 // when every byte was read: the file is written under a temporary name and renamed into place.
-#include <numeric>
 
 #include "link/LinkRun.h"
 #include "platform/Files.h"
@@ -65,10 +64,8 @@ bool LinkRun::saveProm() {
     return false;
   }
   ll_.promRead = true;
-  const auto sum = std::accumulate(ll_.prom.begin(), ll_.prom.end(), std::uint8_t{0},
-                                   [](std::uint8_t a, std::uint8_t b) { return static_cast<std::uint8_t>(a + b); });
   ll_.readText = "The radio's PROM C000H-C7FFH is in " + ll_.readFile + ": " +
-                 std::string(sum == 0 ? text::ChecksumRight : text::ChecksumWrong) + ".";
+                 std::string(fp::xfer::ReadChecksumVerdict(ll_.prom)) + ".";
   return true;
 }
 

@@ -43,7 +43,8 @@ TEST_F(Read, TheWholePromComesBackByteForByteWithItsChecksumTold) {
     const char* told;
   } cases[] = {
       {true, "image checksum right."},
-      {false, "the radio's bytes do not add up to zero: it was not written by this package or is damaged."},
+      {false, "the radio's bytes do not add up to zero: it was not written by this package or is damaged "
+      "(burnunit and loadlink leave C000H, C002H and C005H as the radio holds them)."},
   };
   for (const Case& c : cases) {
     Rig t;
@@ -157,7 +158,8 @@ TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) 
   EXPECT_EQ(prom[fp::xfer::RadioOwnByte], cfg.prom[fp::xfer::RadioOwnByte]) << "the radio's own byte";
   EXPECT_EQ(u.endText, "Backup: the radio's PROM (C000H to C7FFH) is in " + target() +
                            ": the radio's bytes do not add up to zero: it was not written by this package or is "
-                           "damaged. All 257 blocks written and verified: the image is in the radio.");
+                           "damaged (burnunit and loadlink leave C000H, C002H and C005H as the radio holds them). "
+                           "All 257 blocks written and verified: the image is in the radio.");
 }
 
 TEST_F(Read, ABackupThatCannotBeReadCompletelyWritesNothing) {

@@ -397,7 +397,8 @@ TEST(LinkRead, ARandomPromIsReadBackByteForByte) {
     EXPECT_EQ(r.ll.readText, "The radio's PROM C000H-C7FFH is in " + target + ": " +
                                  (zero ? "image checksum right."
                                        : "the radio's bytes do not add up to zero: it was not written by this package "
-                                         "or is damaged."));
+                                         "or is damaged (burnunit and loadlink leave C000H, C002H and C005H as the "
+                                         "radio holds them)."));
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
     EXPECT_EQ(Col(r.atLastKey(), 22, 5).substr(0, 35), "The radio's PROM C000H-C7FFH is in ");
     EXPECT_TRUE(r.portClosed());
