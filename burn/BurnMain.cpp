@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "burn/BurnRun.h"
-#include "burn/TextFit.h"
+#include "text/TextFit.h"
 #include "platform/Machine.h"
 #include "platform/SerialTrace.h"
 
@@ -112,7 +112,7 @@ void BurnRun::loadImage() {
       const std::string why = "Could not open " + file.path + " for reading and writing: " + file.error;
       int row = 10;
       con_.vdspls(row, 10, Bell);
-      for (const std::string& line : WrapWords(why + " - Press any key.", ScreenCols - 10)) {
+      for (const std::string& line : fp::WrapWords(why + " - Press any key.", ScreenCols - 10)) {
         con_.vdspls(row++, 10, Escaped(line));
         con_.vidclreol();
       }
@@ -143,7 +143,7 @@ void BurnRun::openPort() {
 void BurnRun::showHeader(const char* what, int bytes, const std::string& file) {
   const std::string head = Format("%s ( %d bytes ) ", what, bytes);
   const std::size_t room = ScreenCols - HeaderCol - head.size();
-  con_.vdspls(HeaderRow, HeaderCol, Escaped(head + CutLeft(file, room)));
+  con_.vdspls(HeaderRow, HeaderCol, Escaped(head + fp::CutLeft(file, room)));
   con_.vidclreol();
 }
 
@@ -232,7 +232,7 @@ void BurnRun::showEnd(RunEnd end) {
   for (const std::string& text : paragraphs) {
     if (text.empty()) continue;
     u_.endText += (u_.endText.empty() ? "" : " ") + text;
-    for (std::string& r : WrapWords(text, ScreenCols - EndCol)) rows.push_back(std::move(r));
+    for (std::string& r : fp::WrapWords(text, ScreenCols - EndCol)) rows.push_back(std::move(r));
   }
   if (end == RunEnd::Quit) return;  // its message took its key already
   const int room = KeyRow - FirstEndRow;

@@ -53,10 +53,6 @@ constexpr int Alt = 0x400;  // Alt with a letter, a digit, "-" or "=": 400H + th
 // The key code of a key of the platform keyboard; 0 for a key that has none.
 int KeyCode(plat::Key key);
 
-// The text in rows of at most `width` characters, broken at blanks (a word longer than a row
-// is cut where the row ends); blanks at the breaks are dropped.
-std::vector<std::string> WrapWords(std::string_view text, std::size_t width);
-
 // Flags of a video state (the effective flags are base XOR toggled).
 namespace vflag {
 constexpr std::uint16_t Reverse = 0x0001, High = 0x0002, Blink = 0x0004, Underline = 0x0008;

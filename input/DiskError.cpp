@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Files.h"
+#include "text/TextFit.h"
 
 namespace fp {
 namespace {
@@ -25,7 +26,7 @@ std::string DetailLine(std::string_view file, std::string_view reason) {
   std::string shown(file);
   if (shown.size() + tail.size() > RowWidth) {
     const std::size_t room = std::max(RowWidth > tail.size() ? RowWidth - tail.size() : 0, MinFileShown);
-    if (shown.size() > room) shown.replace(0, shown.size() - (room - 3), "...");
+    shown = CutLeft(shown, room);
   }
   shown.append(tail);
   shown.resize(std::min(shown.size(), RowWidth));

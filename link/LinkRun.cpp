@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "link/Invocation.h"
+#include "text/TextFit.h"
 
 namespace loadlink {
 namespace {
@@ -160,7 +161,7 @@ void LinkRun::showOutcome() {
 }
 
 void LinkRun::showWhy(std::string_view why) {
-  const std::vector<std::string> rows = con::WrapWords(why, static_cast<std::size_t>(con::Console::Cols - MsgCol));
+  const std::vector<std::string> rows = fp::WrapWords(why, static_cast<std::size_t>(con::Console::Cols - MsgCol));
   for (int r = WhyRow; r < con::Console::Rows; ++r) {
     const std::size_t i = static_cast<std::size_t>(r - WhyRow);
     c_.vdspls(r, MsgCol, "%s", i < rows.size() ? AsItStands(rows[i]) : std::string());

@@ -4,6 +4,7 @@
 #include "platform/Files.h"
 #include "platform/Screen.h"
 #include "shell/Shell.h"
+#include "text/TextFit.h"
 
 namespace fp {
 namespace {
@@ -22,9 +23,7 @@ std::string CurrentDirectoryNote(const std::string& dir) {
   constexpr std::string_view Head = "Note: If current directory (";
   constexpr std::string_view Tail = ") is wanted press RETURN.";
   constexpr std::size_t Room = plat::Screen::Cols - Head.size() - Tail.size();
-  std::string shown = dir;
-  if (shown.size() > Room) shown = "..." + shown.substr(shown.size() - (Room - 3));
-  return std::string(Head) + shown + std::string(Tail);
+  return std::string(Head) + CutLeft(dir, Room) + std::string(Tail);
 }
 
 // The current directory in the program's character set (code page 437; Linux names are UTF-8),

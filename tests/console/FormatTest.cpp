@@ -60,23 +60,3 @@ TEST(Format, TheResultIsCutTo255Characters) {
 }
 
 }  // namespace
-
-namespace {
-
-TEST(WrapWords, BreaksAtBlanksAndCutsOnlyAWordLongerThanARow) {
-  struct Wrap {
-    std::string text;
-    std::vector<std::string> rows;
-  };
-  for (const Wrap& c : {
-           Wrap{"", {}},
-           Wrap{"one two three", {"one two", "three"}},
-           Wrap{"one  two", {"one two"}},
-           Wrap{"abcdefghijkl xy", {"abcdefgh", "ijkl xy"}},
-           Wrap{"12345678 9", {"12345678", "9"}},
-       }) {
-    EXPECT_EQ(con::WrapWords(c.text, 8), c.rows) << c.text;
-  }
-}
-
-}  // namespace

@@ -1,7 +1,7 @@
 // Texts fitted into the rows of the screen: wrapped at blanks, cut from the left.
 #include <gtest/gtest.h>
 
-#include "burn/TextFit.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -20,15 +20,17 @@ TEST(TextFit, WrapsAtBlanksAndBreaksOnlyAWordLongerThanARow) {
       {"Written 01 02   read back", 15, {"Written 01 02", "read back"}},
       {"cannot be used: /dev/serial/by-id/usb-FTDI", 16, {"cannot be used:", "/dev/serial/by-i", "d/usb-FTDI"}},
       {"  blanks  around  ", 20, {"blanks  around"}},
+      {"abcdefghijkl xy", 8, {"abcdefgh", "ijkl xy"}},
+      {"12345678 9", 8, {"12345678", "9"}},
   };
-  for (const Case& c : cases) EXPECT_EQ(burn::WrapWords(c.text, c.width), c.rows) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(fp::WrapWords(c.text, c.width), c.rows) << c.text;
 }
 
 TEST(TextFit, CutsFromTheLeftKeepingTheFileName) {
-  EXPECT_EQ(burn::CutLeft("/data/F123.obj", 20), "/data/F123.obj");
-  EXPECT_EQ(burn::CutLeft("/home/service/orders/customer/F123.obj", 15), "...mer/F123.obj");
-  EXPECT_EQ(burn::CutLeft("/home/service/orders/customer/F123.obj", 15).size(), 15u);
-  EXPECT_EQ(burn::CutLeft("abcdef", 2), "..");
+  EXPECT_EQ(fp::CutLeft("/data/F123.obj", 20), "/data/F123.obj");
+  EXPECT_EQ(fp::CutLeft("/home/service/orders/customer/F123.obj", 15), "...mer/F123.obj");
+  EXPECT_EQ(fp::CutLeft("/home/service/orders/customer/F123.obj", 15).size(), 15u);
+  EXPECT_EQ(fp::CutLeft("abcdef", 2), "..");
 }
 
 }  // namespace

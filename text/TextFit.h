@@ -1,4 +1,4 @@
-// Fitting texts into the rows of burnunit's screen.
+// Fitting texts into the rows of a screen: wrapped at blanks, or cut from the left.
 #pragma once
 
 #include <cstddef>
@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace burn {
+namespace fp {
 
 // The words of text in rows of at most width characters, broken at blanks (the blanks
 // between two words on one row stay as they are); a word longer than a row (a long path) is
@@ -17,4 +17,4 @@ std::vector<std::string> WrapWords(std::string_view text, std::size_t width);
 // so that the end of a path (its file name) stays.
 std::string CutLeft(std::string_view text, std::size_t width);
 
-}  // namespace burn
+}  // namespace fp

@@ -1,6 +1,8 @@
-#include "burn/TextFit.h"
+#include "text/TextFit.h"
 
-namespace burn {
+#include <algorithm>
+
+namespace fp {
 
 std::vector<std::string> WrapWords(std::string_view text, std::size_t width) {
   std::vector<std::string> rows;
@@ -37,4 +39,4 @@ std::string CutLeft(std::string_view text, std::size_t width) {
   return std::string(Cut) + std::string(text.substr(text.size() - (width - Cut.size())));
 }
 
-}  // namespace burn
+}  // namespace fp
