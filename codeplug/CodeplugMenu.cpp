@@ -135,7 +135,7 @@ void LoadCodeplug(CodeplugMenuState& st) {
   }
   const plat::ReadResult file = plat::ReadFile(*path, MaxPlugFile);
   if (!file.ok) {
-    AskDiskError(in, "--- wrong filename ---", *ShownPlugFile(st), ReadFailureReason(*path));
+    AskDiskError(in, "--- wrong filename ---", *ShownPlugFile(st), plat::ReadFailureReason(*path));
     return;
   }
   std::string_view text(reinterpret_cast<const char*>(file.data.data()), file.data.size());

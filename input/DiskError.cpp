@@ -1,10 +1,6 @@
 #include "input/DiskError.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <vector>
 
 #include "platform/Files.h"
@@ -15,7 +11,6 @@ namespace {
 
 constexpr int DetailRow = 24;  // the row above the status row
 constexpr std::size_t RowWidth = 80;
-constexpr std::size_t ProbeBytes = 1;
 constexpr std::size_t MinFileShown = 24;  // "..." and the end of the file's name
 
 // "<file>: <reason>" within one row: the file loses its beginning first, down to a part that
@@ -48,19 +43,6 @@ char AskDiskError(Inputs& in, std::string_view message, std::string_view shownFi
   const char key = in.AskKey(message);
   for (int c = 0; c < plat::Screen::Cols; ++c) scr.setCell(row, c, kept[static_cast<std::size_t>(c)]);
   return key;
-}
-
-std::string ReadFailureReason(const std::string& path) {
-  const auto found = plat::FindFile(path);
-  if (!found) {
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a file";
-  }
-  const plat::ReadResult probe = plat::ReadFile(*found, ProbeBytes);
-  if (!probe.ok) return probe.error;
-  // Opened and read here: the failure came while reading further.
-  return "the file could not be read to its end";
 }
 
 }  // namespace fp

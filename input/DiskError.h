@@ -14,8 +14,4 @@ namespace fp {
 // it was after the key. Returns the key.
 char AskDiskError(Inputs& in, std::string_view message, std::string_view shownFile, std::string_view reason);
 
-// The system's reason why the file `path` (found whatever the case of its name) cannot be read:
-// "No such file or directory", "Permission denied", "Is a directory" ...
-std::string ReadFailureReason(const std::string& path);
-
 }  // namespace fp

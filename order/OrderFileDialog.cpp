@@ -33,14 +33,14 @@ void ReadOrderFile(FieldPrg& s) {
     const std::string path = DataFilePath(s, s.FileName, ".DTA");
     OrderFileStatus outcome = FeedOrderFile(path, reader);
     if (outcome == OrderFileStatus::NotOpened) {
-      AskDiskError(in, "- disk read error -", DataFile(s, s.FileName, ".DTA"), ReadFailureReason(path));
+      AskDiskError(in, "- disk read error -", DataFile(s, s.FileName, ".DTA"), plat::ReadFailureReason(path));
       return;
     }
     if (reader.HasOrderName()) s.FileName = reader.OrderName();
     for (int i = 0; i < std::min(reader.ValuErrors(), MaxValuErrMarks); ++i) in.Write(" ValuErr ");
     if (outcome == OrderFileStatus::ReadInPart)
       AskDiskError(in, "- disk read error: the order holds what was read -", DataFile(s, s.FileName, ".DTA"),
-                   ReadFailureReason(path));
+                   plat::ReadFailureReason(path));
   }
   if (in.AskYesNo("Calculate prom?  (Y/N)") == 'Y') RunPromCalculation(s);
   in.ShowStatus("");

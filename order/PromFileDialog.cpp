@@ -25,7 +25,7 @@ void GetPromData(FieldPrg& s) {
     const std::string path = DataFilePath(s, s.FileName.view(), ImageFileExt);
     const plat::ReadResult file = plat::ReadFile(path, PromSize);
     if (!file.ok) {
-      AskDiskError(in, "--- wrong filename ---", ShownFile(s), ReadFailureReason(path));
+      AskDiskError(in, "--- wrong filename ---", ShownFile(s), plat::ReadFailureReason(path));
     } else {
       const ImageLoad load = LoadImageFileBytes(file.data, s.prom);
       // What a short file holds stays in the image; the rest keeps FFH.

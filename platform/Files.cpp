@@ -311,4 +311,18 @@ std::string ProgramDirectory() {
   return ec ? std::string() : p.parent_path().string();
 }
 
+// Why a file cannot be read, found whatever the case of its name.
+std::string ReadFailureReason(const std::string& path) {
+  const auto found = FindFile(path);
+  if (!found) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
+    return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a file";
+  }
+  const ReadResult probe = ReadFile(*found, 1);
+  if (!probe.ok) return probe.error;
+  // Opened and read here: the failure came while reading further.
+  return "the file could not be read to its end";
+}
+
 }  // namespace plat

@@ -60,6 +60,10 @@ struct ReadResult {
 };
 ReadResult ReadFile(const std::string& path, std::size_t maxBytes);
 
+// The system's reason why the file `path` (found whatever the case of its name) cannot be read:
+// "No such file or directory", "Permission denied", "it is a folder" ...
+std::string ReadFailureReason(const std::string& path);
+
 // When a replaced file reaches the disk: synced with its folder before the write returns
 // (Now), or by one SyncFolders after a batch of writes (Later; a batch tool writing many files).
 enum class Durability { Now, Later };

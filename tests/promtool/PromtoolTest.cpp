@@ -102,7 +102,10 @@ TEST_F(Promtool, CalcRefusesBadSetupValuesAndMissingFiles) {
   EXPECT_EQ(run({"calc", dta, "--crystal", "maybe"}).code, 1);
   Result r = run({"calc", (dir / "NONE.DTA").string()});
   EXPECT_EQ(r.code, 1);
-  EXPECT_NE(r.err.find("NONE.DTA"), std::string::npos);
+  EXPECT_NE(r.err.find("NONE.DTA: cannot be read: No such file or directory"), std::string::npos) << r.err;
+  r = run({"calc", dir.string()});
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find(": cannot be read: it is a folder"), std::string::npos) << r.err;
 }
 
 TEST_F(Promtool, CalcOfSeveralOrdersIntoAFolder) {

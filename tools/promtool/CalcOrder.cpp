@@ -7,6 +7,7 @@
 #include "image/ImageFile.h"
 #include "orderdata/OrderFile.h"
 #include "orderdata/OrderRecord.h"
+#include "platform/Files.h"
 #include "promcalc/PromCalculation.h"
 
 namespace promtool {
@@ -99,8 +100,8 @@ OrderOutcome RunOrder(const CalcJob& job, const CalcSettings& settings) {
   fp::OrderFileReader reader(order);
   switch (fp::FeedOrderFile(job.order, reader)) {
     case fp::OrderFileStatus::Read: break;
-    case fp::OrderFileStatus::NotOpened: out.reason = "cannot be read"; return out;
-    case fp::OrderFileStatus::ReadInPart: out.reason = "read error"; return out;
+    case fp::OrderFileStatus::NotOpened:
+    case fp::OrderFileStatus::ReadInPart: out.reason = "cannot be read: " + plat::ReadFailureReason(job.order); return out;
   }
   if (reader.RecognisedLines() == 0) {
     out.status = Status::NotAnOrder;

@@ -29,8 +29,10 @@ bool ReadOrder(const std::string& path, fp::OrderRecord& order) {
   fp::OrderFileReader reader(order);
   switch (fp::FeedOrderFile(path, reader)) {
     case fp::OrderFileStatus::Read: return true;
-    case fp::OrderFileStatus::NotOpened: std::cerr << path << ": cannot be read\n"; return false;
-    case fp::OrderFileStatus::ReadInPart: std::cerr << path << ": read error\n"; return false;
+    case fp::OrderFileStatus::NotOpened:
+    case fp::OrderFileStatus::ReadInPart:
+      std::cerr << path << ": cannot be read: " << plat::ReadFailureReason(path) << "\n";
+      return false;
   }
   return false;
 }
