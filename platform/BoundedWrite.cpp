@@ -1,7 +1,6 @@
 #include "platform/BoundedWrite.h"
 
-#include <poll.h>
-#include <unistd.h>
+#include "platform/SerialCalls.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,24 +8,11 @@
 namespace plat {
 
 Written WriteAll(int fd, std::string_view data, int stallMs) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd, data.data(), data.size());
-    if (n > 0) {
-      data.remove_prefix(static_cast<std::size_t>(n));
-      continue;
-    }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd p{fd, POLLOUT, 0};
-      int r = ::poll(&p, 1, stallMs);
-      if (r < 0 && errno == EINTR) continue;
-      if (r == 0) return Written::Stalled;
-      if (r < 0) return Written::Failed;
-      continue;
-    }
-    return Written::Failed;
-  }
-  return Written::All;
+  const int err = WriteAllWithin(SystemSerialCalls(), fd, data.data(), data.size(), stallMs, WriteBound::Stall);
+  if (err == 0) return Written::All;
+  if (err == EAGAIN) return Written::Stalled;
+  errno = err;
+  return Written::Failed;
 }
 
 std::string WriteErrorText(int err) {

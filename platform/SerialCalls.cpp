@@ -65,14 +65,16 @@ SerialCalls& SystemSerialCalls() {
   return calls;
 }
 
-int WriteAllWithin(SerialCalls& io, int fd, const void* data, std::size_t n, int timeoutMs) {
+int WriteAllWithin(SerialCalls& io, int fd, const void* data, std::size_t n, int timeoutMs, WriteBound bound) {
   const auto* p = static_cast<const std::uint8_t*>(data);
-  const std::uint64_t deadline = io.nowMs() + static_cast<std::uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
+  const auto boundMs = static_cast<std::uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
+  std::uint64_t deadline = io.nowMs() + boundMs;
   while (n > 0) {
     ssize_t k = io.write(fd, p, n);
     if (k > 0) {
       p += k;
       n -= static_cast<std::size_t>(k);
+      if (bound == WriteBound::Stall) deadline = io.nowMs() + boundMs;
       continue;
     }
     if (k < 0 && errno == EINTR) continue;

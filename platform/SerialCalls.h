@@ -51,9 +51,15 @@ SerialCalls& SystemSerialCalls();
 // The termios backend on the given calls (OpenTermiosLine in SerialLine.h uses the real ones).
 OpenResult OpenTermiosLine(const std::string& devicePath, SerialCalls& io);
 
-// Writes all n bytes to the non-blocking descriptor fd, waiting for room (poll) at most
-// timeoutMs in all. 0 when every byte was written; otherwise the errno of the failure, EAGAIN
-// when the other side took nothing within the bound.
-int WriteAllWithin(SerialCalls& io, int fd, const void* data, std::size_t n, int timeoutMs);
+// How the bound of a write counts: the whole write within it (a serial line, whose wire time is
+// known), or from the last bytes the other side took (a printer or a pipe that may be slow but
+// keeps taking).
+enum class WriteBound { Total, Stall };
+
+// Writes all n bytes to the descriptor fd (non-blocking, or blocking), waiting for room (poll)
+// within timeoutMs as `bound` counts it. 0 when every byte was written; otherwise the errno of
+// the failure, EAGAIN when the other side took nothing within the bound.
+int WriteAllWithin(SerialCalls& io, int fd, const void* data, std::size_t n, int timeoutMs,
+                   WriteBound bound = WriteBound::Total);
 
 }  // namespace plat
