@@ -40,13 +40,15 @@ std::string UsageText() {
          "       burnunit --read FILE.obj              read the radio's PROM (C000H-C7FFH) into FILE.obj\n"
          "       burnunit --backup FILE.obj IMAGE.obj  read the radio into FILE.obj, then write IMAGE.obj\n"
          "       burnunit --ports                      list the serial ports and the one COM1 is now\n"
+         "       burnunit --check [--loopback] [--json]  check port, permission, line, modem lines and the\n"
+         "                                             first answer of box and radio, writing nothing\n"
          "       burnunit --help | --version\n"
          "\n"
          "The radio is reached over its service bus through the control box on COM1: the device that\n"
          "RZN_SERIAL names (default /dev/ttyS0), or unix:PATH for radiosim. RZN_TRACE names a file that\n"
          "every byte and modem-line change on the line is appended to. F7 stops a run, F10 ends it.\n"
          "Exit code 0 when the image was written and verified (--read: the whole PROM was read into the\n"
-         "file), 1 otherwise.\n";
+         "file), 1 otherwise. --check: 0 when every step passed, else the number of the first failed step.\n";
 }
 
 }  // namespace burn

@@ -126,10 +126,11 @@ std::string CheckJson(const CheckResult& result);
 
 // `PROGRAM --check [--json] [--loopback]`: args[0] is the program, args[1] "--check". Runs
 // the check on COM1 as RZN_SERIAL names it and prints it; returns the exit code (1 for a
-// word it does not know: the protocol's usageExit, with the usage).
+// word it does not know: the protocol's usageExit).
 int RunCheckCommand(const Protocol& protocol, const std::vector<std::string>& args);
 
-// The usage lines of --check for a program's --help.
-std::string CheckUsage(const std::string& program);
+// The sentence that ends a transfer's message when the check can tell more about its failure
+// (the port, the line, no answer): "Run burnunit --check for details."
+std::string DetailsHint(const std::string& program);
 
 }  // namespace fp::check

@@ -6,12 +6,7 @@
 
 namespace fp::check {
 
-std::string CheckUsage(const std::string& program) {
-  const std::string pad(program.size(), ' ');
-  return "       " + program + " --check [--json]           check port, permission, line, modem lines and the\n"
-         "       " + pad + "                            first answer of the box; exit code: the failed step\n"
-         "       " + program + " --check --loopback [--json] the same with a loopback plug in place of the box\n";
-}
+std::string DetailsHint(const std::string& program) { return "Run " + program + " --check for details."; }
 
 int RunCheckCommand(const Protocol& protocol, const std::vector<std::string>& args) {
   Options options;
@@ -22,8 +17,8 @@ int RunCheckCommand(const Protocol& protocol, const std::vector<std::string>& ar
     } else if (args[i] == "--loopback") {
       options.loopback = true;
     } else {
-      std::fprintf(stderr, "%s: --check takes --json and --loopback, not %s\nusage:\n%s", protocol.program.c_str(),
-                   args[i].c_str(), CheckUsage(protocol.program).c_str());
+      std::fprintf(stderr, "%s: --check takes --json and --loopback, not %s (%s --help tells the command line)\n",
+                   protocol.program.c_str(), args[i].c_str(), protocol.program.c_str());
       return protocol.usageExit;
     }
   }
