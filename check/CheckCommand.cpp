@@ -43,7 +43,8 @@ int RunCheckCommand(const Protocol& protocol, const std::vector<std::string>& ar
     if (code == 0)
       std::printf("All steps passed: the line to %s is ready for a transfer.\n", protocol.box.c_str());
     else
-      std::printf("Step %d failed (exit code %d); the steps before it passed.\n", code, code);
+      std::printf(code == 1 ? "Step %d failed (exit code %d).\n" : "Step %d failed (exit code %d); steps 1 to %d passed.\n",
+                  code, code, code - 1);
   }
   return result.exitCode();
 }

@@ -146,7 +146,7 @@ TEST(BenchCheckProgram, BothProgramsCheckTheLineAndGiveTheFailedStepAsExitCode) 
   r = rzntest::RunProgram("loadlink", sim.dir, {"--check"}, {"RZN_SERIAL=unix:" + sim.dir + "/none"});
   EXPECT_EQ(r.code, 1);
   EXPECT_THAT(r.out, HasSubstr("1 the port: failed: no socket " + sim.dir + "/none"));
-  EXPECT_THAT(r.out, HasSubstr("Step 1 failed (exit code 1)"));
+  EXPECT_THAT(r.out, HasSubstr("Step 1 failed (exit code 1).\n"));
 
   r = rzntest::RunProgram("loadlink", sim.dir, {"--check", "--fast"}, {});
   EXPECT_EQ(r.code, 2);
