@@ -6,7 +6,7 @@
 #include "check/Steps.h"
 #include "image/RadioIdentity.h"
 #include "platform/Clock.h"
-#include "platform/SerialCalls.h"
+#include "serial/SerialCalls.h"
 
 namespace fp::check {
 namespace {

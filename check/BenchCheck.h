@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace plat {
 class SerialCalls;

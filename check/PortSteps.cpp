@@ -12,9 +12,9 @@
 #include <sstream>
 
 #include "check/Steps.h"
-#include "platform/SerialAccess.h"
-#include "platform/SerialCalls.h"
-#include "platform/SerialPorts.h"
+#include "serial/SerialAccess.h"
+#include "serial/SerialCalls.h"
+#include "serial/SerialPorts.h"
 
 namespace fp::check {
 namespace {

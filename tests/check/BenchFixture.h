@@ -17,7 +17,7 @@
 #include "burn/CheckProtocol.h"
 #include "check/BenchCheck.h"
 #include "link/CheckProtocol.h"
-#include "tests/platform/FakeSerialCalls.h"
+#include "tests/serial/FakeSerialCalls.h"
 
 namespace checktest {
 

@@ -11,7 +11,7 @@
 #include "burn/CheckProtocol.h"
 #include "check/BenchCheck.h"
 #include "link/CheckProtocol.h"
-#include "platform/VirtualLine.h"
+#include "serial/VirtualLine.h"
 #include "tests/burn/SimProcess.h"
 #include "tests/link/PontoProcess.h"
 
