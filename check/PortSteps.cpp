@@ -84,7 +84,7 @@ std::string DriverFacts(const Walk& w, const std::string& name) {
     if (!product.empty() || !maker.empty()) text += " (" + Joined({maker, product}, " ") + ")";
     break;
   }
-  return text.empty() ? "a terminal the kernel lists" : text;
+  return text.empty() ? "listed by the kernel as a terminal" : text;
 }
 
 std::string OtherPorts(const Walk& w) {
@@ -245,8 +245,9 @@ StepResult PortStep(Walk& w) {
   if (fd >= 0 && !tty)
     return failed(w.port + " is a character device but no terminal, so no serial port: RZN_SERIAL must name the "
                   "serial device (--ports lists them)");
-  r.text = w.port + ", " + (tty ? "a terminal" : "a character device (whether a terminal tells step 2's opening)") +
-           (facts.empty() ? "" : "; " + facts) + "; " + OtherPorts(w);
+  // A port that did not open is a terminal when the kernel lists it as one.
+  const std::string kind = tty || !facts.empty() ? "a terminal" : "a character device that did not open (step 2 tells why)";
+  r.text = w.port + ", " + kind + (facts.empty() ? "" : "; " + facts) + "; " + OtherPorts(w);
   return r;
 }
 
