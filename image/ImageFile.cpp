@@ -22,4 +22,9 @@ ImageLoad LoadImageFileBytes(std::span<const std::uint8_t> data, PromImage& imag
   return load;
 }
 
+plat::FileResult WriteImageFile(const std::string& path, const PromImage& image) {
+  const std::vector<std::uint8_t> bytes = ImageFileBytes(image);
+  return plat::WriteFileAtomic(path, plat::Bytes(bytes.begin(), bytes.end()));
+}
+
 }  // namespace fp

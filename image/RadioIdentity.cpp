@@ -35,8 +35,10 @@ std::string TypeText(const RadioIdentity& id) { return Hex2(id.type1) + " " + He
 RadioIdentity IdentityOf(std::span<const std::uint8_t> prom) {
   RadioIdentity id;
   bool allFF = true;
+  // 0000H is the PROM type byte, the radio's own (00H in a programmable PROM never written).
   for (const IdentityRange& r : IdentityRanges)
-    for (std::size_t i = r.first; i < r.first + r.size; ++i) allFF = allFF && At(prom, i) == 0xFF;
+    for (std::size_t i = r.first; i < r.first + r.size; ++i)
+      allFF = allFF && (i == img::gen::Option || At(prom, i) == 0xFF);
   id.blank = allFF;
   id.typeByte = At(prom, img::gen::Option);
   id.codeplug = static_cast<std::uint16_t>(At(prom, img::gen::CodeplugNumber) << 8 |

@@ -32,7 +32,7 @@ struct RadioIdentity {
   std::string serial;             // the 12 bytes of 07CCH-07D7H as stored (may hold any byte)
   std::uint8_t type1 = 0xFF;      // 07DEH
   std::uint8_t type2 = 0xFF;      // 07DFH
-  bool blank = true;              // every identity byte is FFH: a radio never programmed
+  bool blank = true;              // every identity byte but the type byte is FFH: never programmed
 
   int series() const { return type1 >> 4; }
   int transmitBand() const { return type1 & 0x0F; }

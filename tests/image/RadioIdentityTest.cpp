@@ -36,6 +36,11 @@ TEST(RadioIdentity, ABlankRadioAndAShortFile) {
   EXPECT_TRUE(IdentityOf(std::vector<std::uint8_t>(PromSize, 0xFF)).blank);
   EXPECT_TRUE(IdentityOf(std::vector<std::uint8_t>(3, 0xFF)).blank);
   EXPECT_EQ(DescribeIdentity(IdentityOf(std::vector<std::uint8_t>())), "blank (never programmed)");
+  std::vector<std::uint8_t> programmable(PromSize, 0xFF);
+  programmable[0] = 0x00;  // the PROM type byte of a radio never written
+  EXPECT_TRUE(IdentityOf(programmable).blank);
+  programmable[3] = 0x00;
+  EXPECT_FALSE(IdentityOf(programmable).blank);
 }
 
 TEST(RadioIdentity, BytesThatAreNoTextAreShownEscaped) {
