@@ -143,7 +143,7 @@ TEST_F(Read, F10DuringTheReadEndsAtOnceAndSaysTheFileWasNotWritten) {
 TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) {
   cfg.prom = RandomProm(9, false);
   const Bytes img = Image(2048);
-  con.key(' ').key('y');  // another radio: written anyway
+  con.key(' ').key('y', burntest::AtTheEnd);  // another radio: written anyway
   const std::string image = writeImage(img);
   EXPECT_EQ(runArgs({"--backup", target(), image}), 0) << lastScreen();
   EXPECT_EQ(ReadAll(target()), std::string(cfg.prom.begin(), cfg.prom.end()));
