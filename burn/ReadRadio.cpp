@@ -125,11 +125,13 @@ void BurnRun::checkIdentity() {
     con_.vdspls(QuestionRow, QuestionCol, "write anyway? (y/N) ");
     const char answer = con_.fldyn('N');
     if (u_.stop) quit(RunEnd::Stopped);
-    con_.vdspls(ReasonRow, 0, "");
-    con_.vidclreol();
-    con_.vdspls(QuestionRow, 0, "");
-    con_.vidclreol();
-    if (answer == 'Y') return;
+    if (answer == 'Y') {
+      con_.vdspls(ReasonRow, 0, "");
+      con_.vidclreol();
+      con_.vdspls(QuestionRow, 0, "");
+      con_.vidclreol();
+      return;
+    }
   }
   u_.identityOutcome = "Refused: " + reason + ". Nothing was written" +
                        (u_.headless ? std::string("; --other-radio writes it anyway.") : std::string("."));
