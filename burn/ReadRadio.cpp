@@ -116,6 +116,10 @@ void BurnRun::checkIdentity() {
   con_.vidclreol();
   con_.vdspls(ImageRow, IdentityCol, Escaped(fp::CutLeft("Image: " + DescribeIdentity(image), ScreenCols - IdentityCol)));
   con_.vidclreol();
+  // An image that ends before the identity's last byte leaves the radio's serial number and
+  // type digits as they are: nothing to ask.
+  const auto& last = IdentityRanges[std::size(IdentityRanges) - 1];
+  if (u_.nbytes < last.first + last.size) return;
   const IdentityMatch match = MatchIdentity(radio, image);
   if (match == IdentityMatch::Blank || match == IdentityMatch::Same || u_.otherRadio) return;
   const std::string reason = MismatchReason(match, radio, image);

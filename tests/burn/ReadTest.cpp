@@ -158,6 +158,24 @@ TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) 
                            "). All 257 blocks written and verified: the image is in the radio.");
 }
 
+TEST_F(Read, ABackupThroughWrongAddressesHoldsThePromBeforeAShortWrite) {
+  cfg.prom = RandomProm(13, true);
+  cfg.wrongAddressEvery = 9;
+  const Bytes img = Image(64);
+  con.key(' ').key('y', burntest::AtTheEnd);
+  EXPECT_EQ(runArgs({"--backup", target(), writeImage(img)}), 0) << lastScreen();
+  EXPECT_EQ(ReadAll(target()), std::string(cfg.prom.begin(), cfg.prom.end())) << "the PROM before the write";
+  const auto& prom = radio->prom();
+  for (std::size_t i = 3; i < 64; ++i)
+    if (i != fp::xfer::RadioOwnByte) {
+      EXPECT_EQ(prom[i], img[i]) << i;
+    }
+  EXPECT_EQ(prom[fp::xfer::RadioOwnByte], cfg.prom[fp::xfer::RadioOwnByte]) << "the radio's own byte";
+  EXPECT_TRUE(std::equal(cfg.prom.begin() + 64, cfg.prom.end(), prom.begin() + 64)) << "the rest as it was";
+  EXPECT_EQ(u.endText.rfind("Backup: the radio's PROM (C000H to C7FFH) is in " + target() + " (radio ", 0), 0u)
+      << u.endText;
+}
+
 TEST_F(Read, ABackupThatCannotBeReadCompletelyWritesNothing) {
   cfg.prom = RandomProm(9, true);
   cfg.unreadable = 0xC7F8;
