@@ -6,7 +6,7 @@
 #include "platform/Files.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
-#include "platform/SerialTrace.h"
+#include "serial/SerialTrace.h"
 
 namespace burn {
 

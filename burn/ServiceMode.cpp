@@ -1,7 +1,7 @@
 #include <algorithm>
 
 #include "burn/BurnRun.h"
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace burn {
 
