@@ -228,6 +228,8 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
       if (u_.task == Task::Changed) {
         p.push_back(Format("%d of %d blocks differed, written and verified; the radio holds ", u_.blocksDiffered,
                            u_.blocksInImage) + u_.filename + ".");
+        if (!u_.differences.empty()) p.push_back("It differed in:");
+        for (const std::string& d : u_.differences) p.push_back(d);
         break;
       }
       const int wanted = std::max<int>(u_.nbytes, static_cast<int>(fp::PromSize));

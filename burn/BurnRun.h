@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,7 @@ class BurnRun {
   void loadImage();
   void loadCompareImage();
   RunEnd compareRead();
+  void listDifferences(std::span<const std::uint8_t> image, const std::string& name);
   // Who the radio is, beside the image; another radio is written only when the user says so.
   void checkIdentity();
   void readIdentity();

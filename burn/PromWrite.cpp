@@ -11,6 +11,8 @@ constexpr int BlockSize = 8;
 constexpr int PauseBeforeBlockMs = 30, PauseBeforeReadBackMs = 50;
 constexpr std::uint8_t ProgressMark = 0xFE, RulerArrow = 0x19;
 constexpr int RulerGap = 62;
+constexpr int DifferencesRow = 13, DifferencesRows = 6, DifferencesCol = 5;  // under the marks
+constexpr std::size_t ScreenCols = 80;
 }  // namespace
 
 // The progress ruler at the cursor: two down arrows 63 columns apart; the marks go below.
@@ -107,6 +109,15 @@ std::uint8_t BurnRun::prom_changed() {
   }
   u_.blocksInImage = static_cast<int>(all.size());
   u_.blocksDiffered = static_cast<int>(todo.size());
+  if (u_.nbytes >= static_cast<int>(fp::PromSize)) {
+    listDifferences(u_.promdata, u_.filename);
+    int row = DifferencesRow;
+    for (const std::string& d : u_.differences) {
+      if (row >= DifferencesRow + DifferencesRows) break;
+      con_.vdspls(row++, DifferencesCol, Escaped(d.substr(0, ScreenCols - DifferencesCol)));
+      con_.vidclreol();
+    }
+  }
   if (todo.empty()) {
     u_.allWritten = true;
     return 0xFF;

@@ -14,8 +14,8 @@ namespace burn {
 // True when the image offset holds a byte that is the radio's own.
 bool RadioOwnOffset(std::size_t offset);
 
-// One line a difference: the bytes (offsets first..last) and their values in both; empty when
-// the radio holds the image.
+// One line a difference, in the order's terms with its image ranges ("channel 3 TXF 150.012500
+// in the radio, 151.025000 in F123.OBJ (bytes 010CH-010FH)"); empty when the radio holds the image.
 std::vector<std::string> RadioDifferences(std::span<const std::uint8_t> radio, std::span<const std::uint8_t> image,
                                           std::string_view imageName);
 

@@ -83,14 +83,18 @@ void BurnRun::saveRead() {
 
 RunEnd BurnRun::compareRead() {
   if (u_.compareFile.empty()) return RunEnd::ReadDone;
-  u_.differences = RadioDifferences(u_.readData, u_.compareData, u_.compareFile);
-  if (u_.differences.empty()) return RunEnd::ReadDone;
+  listDifferences(u_.compareData, u_.compareFile);
+  return u_.differences.empty() ? RunEnd::ReadDone : RunEnd::Differs;
+}
+
+// Where the radio (readData) and an image differ, the first few lines of it.
+void BurnRun::listDifferences(std::span<const std::uint8_t> image, const std::string& name) {
+  u_.differences = RadioDifferences(u_.readData, image.first(fp::PromSize), name);
   if (u_.differences.size() > ShownDifferences) {
     const std::size_t more = u_.differences.size() - ShownDifferences + 1;
     u_.differences.resize(ShownDifferences - 1);
     u_.differences.push_back("and " + std::to_string(more) + " more.");
   }
-  return RunEnd::Differs;
 }
 
 // The identity's bytes of the radio into readData: the reads of C000H gave 0000H-0007H; the

@@ -102,10 +102,10 @@ TEST(Reprogram, AReadOfARadioThisPackageWroteComparesEqualAndOneChannelOtherIsNa
   differs.con.key(' ');
   const std::string name = differs.writeImage(other, "F123.OBJ");
   EXPECT_EQ(differs.runArgs({"--read", differs.dir + "/R.OBJ", "--compare", name}), 3);
-  char line[96];
-  std::snprintf(line, sizeof line, "byte 0123H: %02X in the radio, %02X in ", img[0x123], other[0x123]);
-  EXPECT_NE(differs.u.endText.find("The radio does not hold " + name + ": " + line + name), std::string::npos)
-      << differs.u.endText;
+  const std::string& told = differs.u.endText;
+  EXPECT_NE(told.find("The radio does not hold " + name + ": channel "), std::string::npos) << told;
+  EXPECT_NE(told.find(" in the radio, "), std::string::npos) << told;
+  EXPECT_NE(told.find("0123H)"), std::string::npos) << "with its offsets: " << told;
   EXPECT_EQ(differs.u.endText.find("0005H"), std::string::npos) << "the radio's own byte is no difference";
 }
 
