@@ -78,7 +78,7 @@ void BurnRun::saveRead() {
   }
   const fp::xfer::RadioIdentity id = fp::xfer::IdentityOf(u_.readData);
   u_.readOutcome = std::string(u_.task == Task::Read ? "The" : "the") + " radio's PROM (C000H to C7FFH) is in " +
-                   u_.readFile + " (radio " + fp::xfer::DescribeIdentity(id) + ").";
+                   u_.readFile + "; the radio is " + fp::xfer::DescribeIdentity(id) + ".";
 }
 
 RunEnd BurnRun::compareRead() {

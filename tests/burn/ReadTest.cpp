@@ -49,7 +49,7 @@ TEST_F(Read, TheWholePromComesBackByteForByteAndTheOutcomeNamesTheRadio) {
     EXPECT_EQ(t.runArgs({"--read", file}), 0) << t.lastScreen();
     EXPECT_EQ(ReadAll(file), std::string(t.cfg.prom.begin(), t.cfg.prom.end()));
     const std::string id = fp::xfer::DescribeIdentity(fp::xfer::IdentityOf(t.cfg.prom));
-    EXPECT_EQ(t.u.endText, "The radio's PROM (C000H to C7FFH) is in " + file + " (radio " + id + ").");
+    EXPECT_EQ(t.u.endText, "The radio's PROM (C000H to C7FFH) is in " + file + "; the radio is " + id + ".");
     EXPECT_EQ(t.u.endText.find("damaged"), std::string::npos);
     for (const auto& f : t.radio->stats().received) EXPECT_NE(f.data[0], 0x08) << "nothing is written";
   }
@@ -153,9 +153,9 @@ TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) 
       ASSERT_EQ(prom[i], img[i]) << "offset " << i;
     }
   EXPECT_EQ(prom[fp::xfer::RadioOwnByte], cfg.prom[fp::xfer::RadioOwnByte]) << "the radio's own byte";
-  EXPECT_EQ(u.endText, "Backup: the radio's PROM (C000H to C7FFH) is in " + target() + " (radio " +
+  EXPECT_EQ(u.endText, "Backup: the radio's PROM (C000H to C7FFH) is in " + target() + "; the radio is " +
                            fp::xfer::DescribeIdentity(fp::xfer::IdentityOf(cfg.prom)) +
-                           "). All 257 blocks written and verified: the image is in the radio.");
+                           ". All 257 blocks written and verified: the image is in the radio.");
 }
 
 TEST_F(Read, ABackupThroughWrongAddressesHoldsThePromBeforeAShortWrite) {
@@ -172,7 +172,7 @@ TEST_F(Read, ABackupThroughWrongAddressesHoldsThePromBeforeAShortWrite) {
     }
   EXPECT_EQ(prom[fp::xfer::RadioOwnByte], cfg.prom[fp::xfer::RadioOwnByte]) << "the radio's own byte";
   EXPECT_TRUE(std::equal(cfg.prom.begin() + 64, cfg.prom.end(), prom.begin() + 64)) << "the rest as it was";
-  EXPECT_EQ(u.endText.rfind("Backup: the radio's PROM (C000H to C7FFH) is in " + target() + " (radio ", 0), 0u)
+  EXPECT_EQ(u.endText.rfind("Backup: the radio's PROM (C000H to C7FFH) is in " + target() + "; the radio is ", 0), 0u)
       << u.endText;
 }
 
