@@ -25,10 +25,17 @@
 
 namespace {
 
-// The one thing a signal handler may touch; the run looks at it between two exchanges.
+// The one thing a signal handler may touch; the run looks at it between two exchanges and
+// at its key polls. A second signal (the run waits for a key, say) ends the program at once.
 volatile std::sig_atomic_t endSignal = 0;
 
-void OnEndSignal(int) { endSignal = 1; }
+void OnEndSignal(int sig) {
+  if (endSignal) {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
+  endSignal = 1;
+}
 
 void CatchEndSignals() {
   struct sigaction sa {};

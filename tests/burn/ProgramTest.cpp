@@ -1,11 +1,15 @@
 // The burnunit program itself, headless (RZN_HEADLESS, keys from RZN_KEYS), against the
 // radiosim program over the virtual serial line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "tests/burn/SimProcess.h"
 
@@ -103,6 +107,37 @@ TEST(Program, HeadlessAnotherRadioIsRefusedAndLeftUntouched) {
   EXPECT_EQ(sim.file("prom.bin").substr(0, 2048), prom) << "the radio untouched";
   EXPECT_NE(r.out.find(" 7|      Radio: type 33 34, F-Nr F9116M000001, codeplug FFFF"), std::string::npos) << r.out;
   std::filesystem::remove_all(promDir);
+}
+
+// An end signal during the writing stops the run between two blocks: the message, exit code 5.
+TEST(Program, AnEndSignalStopsTheWritingWithExitCodeFive) {
+  burntest::SimProcess sim({"--power-on-ms", "0"});
+  ASSERT_TRUE(sim.started());
+  WriteFile(sim.dir + "/A.OBJ", 2048);
+  std::string program = burntest::BinDir() + "/burnunit", image = "A.OBJ";
+  char* argv[] = {program.data(), image.data(), nullptr};
+  std::vector<std::string> envStore{"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"};
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, sim.dir.c_str());
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, (sim.dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // well into the writing
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(sim.wait(), 0);
+  EXPECT_EQ(sim.file("err.txt").rfind("burnunit: Interrupted by a signal after ", 0), 0u) << sim.file("err.txt");
 }
 
 // A pseudo-terminal has no modem lines and may refuse parity: either way the port is refused
