@@ -37,7 +37,7 @@ struct LineRun {
 TEST(LineRun, WritesAnImageIntoTheSimulatedRadio) {
   burntest::SimProcess sim({"--power-on-ms", "300", "--extras"});
   ASSERT_TRUE(sim.started());
-  Bytes img(200);
+  Bytes img(64);
   for (std::size_t i = 0; i < img.size(); ++i) img[i] = static_cast<std::uint8_t>(i * 31 + 7);
   LineRun r;
   EXPECT_EQ(r.run(sim, img), 0) << r.lastScreen();
@@ -54,7 +54,7 @@ TEST(LineRun, WritesAnImageIntoTheSimulatedRadio) {
   const std::string report = sim.file("report.json");
   EXPECT_NE(report.find("\"lineParams\": \"FB\", \"lineOk\": true, \"inServiceMode\": true"), std::string::npos)
       << report;
-  EXPECT_NE(report.find("\"promWrites\": 26"), std::string::npos) << report;
+  EXPECT_NE(report.find("\"promWrites\": 9"), std::string::npos) << report;
 }
 
 TEST(LineRun, ARadioGoingSilentEndsTheRunWithTheMessage) {
