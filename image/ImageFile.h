@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string>
 #include <string_view>
 #include <vector>
 
@@ -27,11 +26,11 @@ struct ImageLoad {
   bool complete() const { return bytes == PromSize; }
 };
 
+// Writes the image file at path: under a temporary name, renamed into place once complete.
+plat::FileResult WriteImageFile(const std::string& path, const PromImage& image);
+
 // Takes the file's bytes into the image from offset 0: a longer file gives its first 2048
 // bytes; a shorter one fills the image as far as it goes and leaves the rest as it was.
 ImageLoad LoadImageFileBytes(std::span<const std::uint8_t> data, PromImage& image);
-
-// Writes the image file: under a temporary name beside it, renamed into place when complete.
-plat::FileResult WriteImageFile(const std::string& path, const PromImage& image);
 
 }  // namespace fp
