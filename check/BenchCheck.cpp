@@ -19,15 +19,6 @@ plat::Clock& ClockOf(System& s) {
   return s.clock ? *s.clock : real;
 }
 
-// The radio's type, Fnr and codeplug number; a radio whose manufacture record was never
-// written holds FFH there whatever its type byte.
-std::string Identity(const std::vector<std::uint8_t>& prom) {
-  const fp::xfer::RadioIdentity id = fp::xfer::IdentityOf(prom);
-  const bool unwritten = id.type1 == 0xFF && id.type2 == 0xFF &&
-                         id.serial.find_first_not_of('\xFF') == std::string::npos;
-  return unwritten ? "never programmed (its type and F-Nr bytes are FFH)" : fp::xfer::DescribeIdentity(id);
-}
-
 }  // namespace
 
 std::uint64_t Walk::nowMs() {
@@ -53,7 +44,7 @@ StepResult AnswerStep(Walk& w, const std::function<void(const std::string&)>& no
   r.status = a.ok ? Status::Ok : Status::Failed;
   r.text = a.text;
   r.waited = a.waited;
-  if (a.prom.size() >= fp::PromSize) r.text += "; the radio: " + Identity(a.prom);
+  if (a.prom.size() >= fp::PromSize) r.text += "; the radio: " + fp::xfer::DescribeIdentity(fp::xfer::IdentityOf(a.prom));
   return r;
 }
 
