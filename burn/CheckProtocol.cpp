@@ -14,9 +14,7 @@ namespace {
 
 constexpr int AnswerBoundMs = 1000;  // the radio's answer to one PROM read
 constexpr int LinesLookMs = 50;      // a switched-off radio is looked at this often
-constexpr std::uint8_t PromReadCode = 0x07, PromAnswerCode = 0x09, Eight = 8;
-constexpr int CommandType = 4;
-constexpr int AnswerCount = 3 + Eight;
+constexpr std::uint8_t Eight = promread::Bytes;
 constexpr std::uint8_t UvEpromAbove = 0x0F;
 
 std::string Hex2(std::uint8_t b) {
@@ -35,12 +33,7 @@ std::string DescribeLines(std::uint8_t lines) {
 bool ReadEight(BusLink& link, plat::Clock& clock, std::uint16_t address, std::span<std::uint8_t> out) {
   BusState& s = link.s;
   const std::uint8_t hi = address >> 8, lo = address & 0xFF;
-  s.command_data[0] = PromReadCode;
-  s.command_data[1] = hi;
-  s.command_data[2] = lo;
-  s.command_data[3] = Eight;
-  s.data_antal = 4;
-  s.data_type = CommandType;
+  PreparePromRead(s, address);
   if (!link.h_txcomm()) return false;
   const std::uint64_t deadline = clock.nowMs() + AnswerBoundMs;
   while (link.waitUntil([&] { return !s.rxEmpty(); }, deadline)) {
@@ -50,7 +43,8 @@ bool ReadEight(BusLink& link, plat::Clock& clock, std::uint16_t address, std::sp
     s.upd_rptr();
     std::vector<std::uint8_t> data;
     for (int i = 0; i < n; ++i, s.upd_rptr()) data.push_back(s.atRead());
-    if (t == CommandType && n == AnswerCount && data[0] == PromAnswerCode && data[1] == hi && data[2] == lo) {
+    if (t == promread::FrameType && n == promread::AnswerCount && data[0] == promread::AnswerCode && data[1] == hi &&
+        data[2] == lo) {
       std::copy(data.begin() + 3, data.end(), out.begin());
       return true;
     }
