@@ -44,9 +44,11 @@ StepResult SettingsStep(Walk& w) {
     }
     r.status = Status::Failed;
     r.text = what + ": " + w.line->error();
+    // The backend reads every setting back: "the device runs ..." means it took one it does not keep.
+    const bool dropped = w.line->error().find("the device runs") != std::string::npos;
     if (plat::DecodeLineParams(p.params).parity)
-      r.text += "; the device takes the parity and silently drops it (an adapter without parity, or a "
-                "pseudo-terminal): use a serial port or USB adapter that carries parity";
+      r.text += std::string("; the device ") + (dropped ? "takes the parity and silently drops it" : "refuses the parity") +
+                " (an adapter without parity, or a pseudo-terminal): use a serial port or USB adapter that carries parity";
     if (!worked.empty()) r.text += "; " + worked.front() + (worked.size() > 1 ? " and others" : "") + " work";
     return r;
   }

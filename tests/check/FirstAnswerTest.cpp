@@ -2,6 +2,8 @@
 // radio present, the radio off (or not answering behind the box), and nothing there. Then the
 // programs' --check itself.
 #include <gmock/gmock.h>
+#include <pty.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
@@ -134,6 +136,30 @@ TEST(BenchCheckFirstAnswer, ABoxWhoseRadioDoesNotAnswerAndNoBoxAtAllAreTold) {
   r = Check(loadlink::CheckProtocol(), silent.socket);
   EXPECT_EQ(r.exitCode(), 7);
   EXPECT_THAT(Step7(r), HasSubstr("nothing answers: neither a PONTO II (2400 8N2) nor a PONTO III (2400 8O1)"));
+}
+
+// A pseudo-terminal through the real system calls of the termios backend: a terminal that
+// carries neither parity nor modem lines.
+TEST(BenchCheckOnATerminal, APseudoTerminalIsTakenApartAsTheProgramsWouldUseIt) {
+  int master = -1, slave = -1;
+  ASSERT_EQ(::openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  const std::string device = ::ttyname(slave);
+  ::close(slave);
+  fp::check::Options o;
+  o.port = device;
+  fp::check::System sys;
+  const fp::check::CheckResult r = fp::check::RunBenchCheck(burn::CheckProtocol(), o, sys);
+  ::close(master);
+  ASSERT_GE(r.steps.size(), 4u);
+  EXPECT_THAT(fp::check::StepLine(r.steps[0]), HasSubstr("1 the port: ok - " + device + ", a terminal; a pseudo-terminal"));
+  EXPECT_EQ(r.steps[2].status, fp::check::Status::Ok) << fp::check::StepLine(r.steps[2]);
+  // Parity is refused (a pseudo-terminal runs 8N1), or else the missing modem lines stop it.
+  const std::string failed = fp::check::StepLine(r.steps.back());
+  if (r.exitCode() == 4)
+    EXPECT_THAT(failed, ::testing::AnyOf(HasSubstr("the device runs 9600 8N1"), HasSubstr("refuses the parity")));
+  else
+    EXPECT_THAT(failed, HasSubstr("5 modem lines: failed: " + device + " has no modem lines"));
+  EXPECT_GE(r.exitCode(), 4);
 }
 
 TEST(BenchCheckProgram, BothProgramsCheckTheLineAndGiveTheFailedStepAsExitCode) {
