@@ -39,6 +39,10 @@ std::string FirstLine(const std::string& path) {
 
 std::string Base(const std::string& path) { return fs::path(path).filename().string(); }
 
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
 // The fields of the line of a colon-separated file (passwd, group) whose field `key` is `value`.
 std::vector<std::string> EntryOf(const std::string& file, std::size_t key, const std::string& value) {
   std::ifstream f(file);
@@ -182,7 +186,7 @@ std::vector<std::string> Holders(const Walk& w, const std::string& path) {
   const fs::path target = fs::weakly_canonical(path, ec);
   for (fs::directory_iterator p(w.system.proc, ec), end; !ec && p != end; p.increment(ec)) {
     const std::string pid = p->path().filename().string();
-    if (pid.empty() || !std::all_of(pid.begin(), pid.end(), ::isdigit) || pid == std::to_string(w.system.self)) continue;
+    if (!AllDigits(pid) || pid == std::to_string(w.system.self)) continue;
     std::error_code fdEc;
     for (fs::directory_iterator fd(p->path() / "fd", fdEc), fdEnd; !fdEc && fd != fdEnd; fd.increment(fdEc)) {
       std::error_code linkEc;
@@ -316,7 +320,10 @@ StepResult InUseStep(Walk& w) {
   if (w.openErrno == EBUSY)
     return failed(w.port + " is busy: another program has it open for exclusive use" + (who.empty() ? "" : ";" + who) +
                   "; end that program" + (mmRuns ? "; ModemManager runs and may be the one: " + std::string(ModemManagerAdvice) : ""));
-  const std::string lock = w.system.run + "/lock/LCK.." + Base(w.port);
+  // Lock files carry the device's own name (ttyUSB0), also when RZN_SERIAL names a link to it.
+  std::error_code realEc;
+  const fs::path real = fs::weakly_canonical(w.port, realEc);
+  const std::string lock = w.system.run + "/lock/LCK.." + Base(realEc ? w.port : real.string());
   std::string stale;
   if (const std::string pid = FirstLine(lock); !pid.empty() || std::filesystem::exists(lock)) {
     std::string digits;
