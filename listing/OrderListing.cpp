@@ -1,8 +1,10 @@
 // The order listing: the general part, the channel table and each personality in use with its
 // telegrams.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "listing/Listing.h"
 
@@ -29,6 +31,19 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 
 void PadTo(std::string& line, std::size_t n) {
   if (line.size() < n) line.append(n - line.size(), ' ');
+}
+
+// The general lines of the listing, from the listing places of the order's fields.
+constexpr int GeneralListingLines = 3;
+std::string GeneralLine(const OrderRecord& o, int line) {
+  std::vector<const OrderField*> fields;
+  for (const OrderField& f : OrderFields)
+    if (f.listing.line == line) fields.push_back(&f);
+  std::sort(fields.begin(), fields.end(),
+            [](const OrderField* a, const OrderField* b) { return a->listing.at < b->listing.at; });
+  std::string text;
+  for (const OrderField* f : fields) (text += f->listing.prefix) += f->text.get(o);
+  return text;
 }
 
 struct OrderLister {
@@ -96,12 +111,7 @@ void OrderLister::General() {
   std::string_view txt = o.Txt.view();
   for (std::size_t from = 0; from < txt.size(); from += ListingWidth) out.line(txt.substr(from, ListingWidth));
   out.line("");
-  out.line("TYP:" + o.TYP.str() + "  OPT: A" + o.OptA.str() + " B" + o.OptB.str() + " C" + o.OptC.str() + " E" +
-           o.OptE.str() + " G" + o.OptG.str() + " H" + o.OptH.str() + "  " + o.CB.str() + "  F-Nr:" + o.Fnr.str());
-  out.line("CNU:" + o.CNU.str() + "  IOL:" + o.IOL.str() + "  " + "ODA:" + o.ODA.str() + " ,TIO:" + o.TIO.str() +
-           "  CDI:" + o.CDI.str() + "  GTE:" + o.GTE.str() + "  CGG:" + o.CGG.str() + "   RPL:" + o.RPL.str());
-  out.line("MIV:" + o.MIV.str() + "  MAV:" + o.MAV.str() + "  DEV:" + o.DEV.str() + "  GCV:" + o.GCV.str() +
-           "  ACA:" + o.ACA.str() + " ,ALT:" + o.ALT.str() + "  AFB:" + o.AFB.str());
+  for (int line = 1; line <= GeneralListingLines; ++line) out.line(GeneralLine(o, line));
   out.line("");
   out.pause();
 }

@@ -8,15 +8,12 @@
 
 #include "text/LString.h"
 #include "orderdata/ControlBox.h"
+#include "orderdata/OrderRecord.h"
 #include "order/FieldPrg.h"
 
 namespace fp {
 
-// The two columns of the entry screens: a 23-character label and its value.
-constexpr int LeftLabelCol = 1;
-constexpr int LeftValueCol = 25;
-constexpr int RightLabelCol = 41;
-constexpr int RightValueCol = 65;
+// The two columns of the entry screens (LeftLabelCol ..) come with the order's field table.
 
 // Title characters kept in front of the screen name on row 1.
 constexpr std::size_t TitleKeepGeneral = 55;      // comments, general and channel screens
@@ -76,6 +73,19 @@ void Ask(FieldPrg& s, const FieldSpec& f, LString<N>& value, std::string_view sy
   s.in.EditField(f.row, f.label, f.labelCol, value, f.valueCol, f.width, deflt, f.min, f.max,
                  syntax, f.help, f.decimals);
 }
+
+// The entry field of a row of the order's field table.
+constexpr FieldSpec SpecOf(const OrderField& f) {
+  const EntryPlace& e = f.entry;
+  return {e.row, e.label, e.labelCol, e.valueCol, e.width, f.EntryDefault(), f.syntax,
+          e.min, e.max, e.decimals, f.help};
+}
+
+// Edits the field of the row in the order, with its own list and default, the ones given, or
+// as the entry field given describes it.
+void AskField(FieldPrg& s, const OrderField& f);
+void AskField(FieldPrg& s, const OrderField& f, std::string_view syntax, std::string_view deflt);
+void AskField(FieldPrg& s, const OrderField& f, const FieldSpec& spec);
 
 // Replaces characters of dest from position pos (counted from 1) by the characters of src:
 // as many characters as src has are deleted there and src is inserted in their place, so a

@@ -65,13 +65,13 @@ void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
 
 // ---- reading -------------------------------------------------------------------------------
 
-// The 54 keys, each followed by "="; a line's first three characters must first occur at the
-// start of one of them.
+// The keys of the channel lines, the personality lines and the telegrams, each followed by "=";
+// those of the general part are the keys of OrderFields, with OptionsKey for the options.
 constexpr std::string_view KeyTable =
-    "Ord=Fnr=Prg=Typ=Opt=Cb =CNU=IOL=ODA=CDI=CGG=RPL=MIV=MAV=DEV=GCV=ACA=AFB=GTE=CHF=SPS=ADI="
-    "SDI=PRI=PTA=TKA=SKA=CCT=TON=GRP=ENC=SNC=TNC=TOF=TOE=AC1=AC2=AC3=ACT=HUT=BYE=DTM=STF=TTF="
-    "FTF=DEC=PDE=CLD=ADE=SDE=TDE=FDE=Txt=CBT=";
-static_assert(KeyTable.size() == 216);
+    "CHF=SPS=ADI=SDI=PRI=PTA=TKA=SKA=CCT=TON=GRP=ENC=SNC=TNC=TOF=TOE=AC1=AC2=AC3=ACT=HUT=BYE=DTM="
+    "STF=TTF=FTF=DEC=PDE=CLD=ADE=SDE=TDE=FDE=";
+static_assert(KeyTable.size() == 33 * 4);
+constexpr std::string_view OptionsKey = "Opt";
 
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
 constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
@@ -162,20 +162,48 @@ void ReadTelegram(Telegram& t, std::string_view line, std::string_view v) {
   TakeCut(t.Dur2, *r2, ",DUR=", 4);
 }
 
-// For each option letter in turn: the option is the character after the letter, and the search
-// goes on two characters after it. A letter not found counts as found just before the text.
-void ReadOptions(OrderRecord& o, std::string_view v) {
-  struct Opt {
-    char letter;
-    LString<1>& field;
-  } opts[] = {{'A', o.OptA}, {'B', o.OptB}, {'C', o.OptC}, {'E', o.OptE}, {'G', o.OptG}, {'H', o.OptH}};
-  for (Opt& op : opts) {
-    std::size_t at = v.find(op.letter);
+// For each option letter in turn (the option rows from `first` on): the option is the character
+// after the letter, and the search goes on two characters after it. A letter not found counts
+// as found just before the text.
+void ReadOptions(OrderRecord& o, std::size_t first, std::string_view v) {
+  for (std::size_t r = first; r < std::size(OrderFields) && OrderFields[r].form == FileForm::Option; ++r) {
+    const OrderField& f = OrderFields[r];
+    std::size_t at = v.find(f.key[0]);
     std::size_t valueAt = at == std::string_view::npos ? 0 : at + 1;
     // A letter without a character after it leaves its option as it was.
-    if (valueAt < v.size()) op.field = v.substr(valueAt, 1);
+    if (valueAt < v.size()) f.text.set(o, v.substr(valueAt, 1));
     v.remove_prefix(std::min(valueAt + 1, v.size()));
   }
+}
+
+bool IsSub(FileForm form) { return form == FileForm::Sub || form == FileForm::SubCut; }
+
+// The sub-fields that follow the row `line` of a line of the general part.
+void ReadSubFields(OrderRecord& o, std::size_t row, std::string_view line) {
+  for (std::size_t r = row + 1; r < std::size(OrderFields) && IsSub(OrderFields[r].form); ++r) {
+    const OrderField& f = OrderFields[r];
+    const std::string subKey = "," + std::string(f.key) + "=";
+    auto v = Sub(line, subKey, f.text.length);
+    if (!v) continue;
+    if (f.form == FileForm::SubCut) {
+      f.text.set(o, Cut(*v));
+      continue;
+    }
+    // An empty value followed by another sub-field on the same line leaves the field: written
+    // back, it would be followed by the comma of the next sub-field, which would then be read as
+    // the value. At the end of the line it is the empty text the writer put there.
+    const bool inner = r + 1 < std::size(OrderFields) && IsSub(OrderFields[r + 1].form);
+    if (!v->empty() || !inner) f.text.set(o, *v);
+  }
+}
+
+// The row of the general part whose line has this key, or the end of the table.
+std::size_t GeneralRow(std::string_view key) {
+  for (std::size_t r = 0; r < std::size(OrderFields); ++r) {
+    const OrderField& f = OrderFields[r];
+    if (f.form == FileForm::Option ? key == OptionsKey : !IsSub(f.form) && f.key == key) return r;
+  }
+  return std::size(OrderFields);
 }
 
 // A name from an "Ord=" line may become the name of later files: only a plain file name.
@@ -195,28 +223,25 @@ std::string FrequencyText(double mhz) {
 
 std::vector<std::string> OrderFileLines(const OrderRecord& o, std::string_view orderName) {
   std::vector<std::string> out;
-  out.push_back("Txt=" + o.Txt.str());
-  out.push_back("Ord=" + std::string(orderName));
-  out.push_back("Fnr=" + o.Fnr.str());
-  out.push_back("Prg=RZN6000:WJ_" + std::string(OrderFileRevision));
-  out.push_back("Typ=" + o.TYP.str());
-  out.push_back("Opt=A" + o.OptA.str() + " B" + o.OptB.str() + " C" + o.OptC.str() + " E" +
-                o.OptE.str() + " G" + o.OptG.str() + " H" + o.OptH.str());
-  out.push_back("Cb =" + o.CB.str());
-  out.push_back("CBT=" + o.CBT.str());
-  out.push_back("CNU=" + o.CNU.str());
-  out.push_back("IOL=" + o.IOL.str());
-  out.push_back("ODA=" + o.ODA.str() + ",TIO=" + o.TIO.str());
-  out.push_back("CDI=" + o.CDI.str());
-  out.push_back("CGG=" + o.CGG.str());
-  out.push_back("RPL=" + o.RPL.str());
-  out.push_back("MIV=" + o.MIV.str());
-  out.push_back("MAV=" + o.MAV.str());
-  out.push_back("DEV=" + o.DEV.str());
-  out.push_back("GCV=" + o.GCV.str());
-  out.push_back("ACA=" + o.ACA.str() + ",ALT=" + o.ALT.str());
-  out.push_back("AFB=" + o.AFB.str());
-  out.push_back("GTE=" + o.GTE.str());
+  FileForm before = FileForm::Line;
+  for (const OrderField& f : OrderFields) {
+    switch (f.form) {
+      case FileForm::FileOnly:
+        out.push_back(std::string(f.key) + "=" +
+                      (f.key == "Ord" ? std::string(orderName) : "RZN6000:WJ_" + std::string(OrderFileRevision)));
+        break;
+      case FileForm::Line:
+      case FileForm::Comment: out.push_back(std::string(f.key) + "=" + std::string(f.text.get(o))); break;
+      case FileForm::Sub:
+      case FileForm::SubCut: out.back() += "," + std::string(f.key) + "=" + std::string(f.text.get(o)); break;
+      case FileForm::Option:
+        if (before == FileForm::Option) out.back() += ' ';
+        else out.push_back(std::string(OptionsKey) + "=");
+        out.back() += std::string(f.key) + std::string(f.text.get(o));
+        break;
+    }
+    before = f.form;
+  }
   for (const ChannelSlot& c : o.Channels)
     if (c.InUse()) out.push_back(ChannelLine(c));
   for (int j = 0; j < SpsCount; ++j) {
@@ -303,9 +328,13 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   // A line is known by its first three characters; a bare key ("ENC", "Cb ") has an empty
   // value, which takes a telegram out of use or empties a field.
   if (line.size() < KeyLength) return;
-  std::size_t pos = KeyTable.find(line.substr(0, KeyLength));
-  if (pos == std::string_view::npos || pos % 4 != 0) return;
-  const int key = static_cast<int>(pos / 4);
+  const std::string_view key3 = line.substr(0, KeyLength);
+  const std::size_t row = GeneralRow(key3);
+  std::size_t pos = std::string_view::npos;
+  if (row == std::size(OrderFields)) {
+    pos = KeyTable.find(key3);
+    if (pos == std::string_view::npos || pos % 4 != 0) return;
+  }
   ++recognised_;
 
   const std::string_view rest = line.size() > ValueStart ? line.substr(ValueStart) : std::string_view();
@@ -313,44 +342,17 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   std::string_view v = comma == std::string_view::npos ? rest
                        : comma < ValueStart            ? std::string_view()
                                                        : line.substr(ValueStart, comma - ValueStart);
+  if (row < std::size(OrderFields)) {
+    ApplyGeneralLine(row, line, rest, v);
+    return;
+  }
+  const int key = static_cast<int>(pos / 4);
   if (key >= FirstPersonalityKey && key <= LastPersonalityKey) {
     if (sps_ < 0) return;
     ApplyPersonalityLine(key, line, v);
     return;
   }
   switch (key) {
-    case K("Ord"):
-      if (PlainFileName(v)) {
-        name_ = v;
-        hasName_ = true;
-      }
-      break;
-    case K("Prg"): break;
-    case K("Fnr"): o_.Fnr = v; break;
-    case K("Typ"): o_.TYP = v; break;
-    case K("Opt"): ReadOptions(o_, v); break;
-    case K("Cb "): o_.CB = v; break;
-    case K("CBT"): o_.CBT = v; break;
-    case K("CNU"): o_.CNU = v; break;
-    case K("IOL"): o_.IOL = v; break;
-    case K("ODA"):
-      o_.ODA = v;
-      TakeRaw(o_.TIO, line, ",TIO=", 4);
-      break;
-    case K("CDI"): o_.CDI = v; break;
-    case K("CGG"): o_.CGG = v; break;
-    case K("RPL"): o_.RPL = v; break;
-    case K("MIV"): o_.MIV = v; break;
-    case K("MAV"): o_.MAV = v; break;
-    case K("DEV"): o_.DEV = v; break;
-    case K("GCV"): o_.GCV = v; break;
-    case K("ACA"):
-      o_.ACA = v;
-      TakeRaw(o_.ALT, line, ",ALT=", 4);
-      break;
-    case K("AFB"): o_.AFB = v; break;
-    case K("GTE"): o_.GTE = v; break;
-    case K("Txt"): o_.Txt = rest; break;
     case K("CHF"): ApplyChannel(line, v); break;
     case K("SPS"): {
       double p = std::round(Number(v, "SPS"));
@@ -363,6 +365,27 @@ void OrderFileReader::ApplyLine(std::string_view line) {
       break;
     }
     default: break;
+  }
+}
+
+void OrderFileReader::ApplyGeneralLine(std::size_t row, std::string_view line, std::string_view rest,
+                                       std::string_view v) {
+  const OrderField& f = OrderFields[row];
+  switch (f.form) {
+    case FileForm::FileOnly:
+      if (f.key == "Ord" && PlainFileName(v)) {
+        name_ = v;
+        hasName_ = true;
+      }
+      break;
+    case FileForm::Comment: f.text.set(o_, rest); break;
+    case FileForm::Option: ReadOptions(o_, row, v); break;
+    case FileForm::Line:
+      f.text.set(o_, v);
+      ReadSubFields(o_, row, line);
+      break;
+    case FileForm::Sub:
+    case FileForm::SubCut: break;
   }
 }
 

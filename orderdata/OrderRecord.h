@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "text/LString.h"
+#include "orderdata/OrderField.h"
 #include "orderdata/Production.h"
 
 namespace fp {
@@ -126,33 +127,27 @@ struct ChannelSlot {
 };
 
 struct OrderRecord {
-  // General part, in the order of the order file.
-  LString<240> Txt;             // comment: three lines of 80 characters joined, trailing blanks removed
-  LString<12> Fnr;              // serial number, default "F" + ProdYear[2] + ProdWeek + "6M000001"
-  LString<13> TYP{"RZN6112S25CxL"};  // radio type; counted from 0: 4-6 model, 8-9 code, 12 letter
-  LString<1> OptA{"0"};         // option A: "L"/"H" when TYP[4] (transmit band) is '7', else "0"
-  LString<1> OptB{"0"};         // option B: "L"/"H" when TYP[5] (receive band) is '7', else "0"
-  LString<1> OptC{"0"};         // option C: "0", "D"
-  LString<1> OptE{"F"};         // option E: "F"
-  LString<1> OptG{"0"};         // option G: "0", "B", "C"
-  LString<1> OptH{"0"};         // option H: "0", "A", "B"
-  LString<4> CB{"6001"};        // control box: "6001" "6101" "6202" "6201" "6402" (file key "Cb ")
-  LString<1> CBT{"1"};          // control-box type digit belonging to CB: "1".."5"
-  LString<5> CNU{"0001"};       // codeplug number 1..9999
-  LString<1> IOL{"1"};          // external I/O lines "1", "2"
-  LString<1> ODA{"1"};          // ON/OFF key disable "0", "1", "2"
-  LString<4> TIO{"N"};          // time-off timer (on the ODA line): "N" or 10..2540
-  LString<1> CDI{"2"};          // channel digits "0", "1", "2"
-  LString<1> CGG{"N"};          // CTCSS group "A", "B", "C", "N"
-  LString<4> RPL{"N"};          // power reduction: "N" or 0.6..7.0
-  LString<1> MIV{"0"};          // minimum volume "0".."8"
-  LString<1> MAV{"8"};          // maximum volume MIV.."8"
-  LString<1> DEV{"N"};          // default volume "0".."8" or "N"
-  LString<1> GCV{"P"};          // group-call volume MIV..MAV or "P"
-  LString<1> ACA{"6"};          // alert volume MIV..MAV or "N"
-  LString<4> ALT{"1.0"};        // alarm time (on the ACA line): "N" or 0..25
-  LString<1> AFB{"Y"};          // acoustic feedback "Y"/"N"
-  LString<1> GTE{"N"};          // group-tone entry "Y"/"N"
+  // General part; its defaults, file keys and entry places are those of OrderFields below.
+  LString<240> Txt;  // comment: three lines of 80 characters joined, trailing blanks removed
+  LString<12> Fnr;   // serial number, default "F" + ProdYear[2] + ProdWeek + "6M000001"
+  LString<13> TYP;   // radio type; counted from 0: 4-6 model, 8-9 code, 12 letter
+  LString<1> OptA;   // option A: "L"/"H" when TYP[4] (transmit band) is '7', else "0"
+  LString<1> OptB;   // option B: "L"/"H" when TYP[5] (receive band) is '7', else "0"
+  LString<1> OptC, OptE, OptG, OptH;
+  LString<4> CB;     // control box, one of ControlBoxes (orderdata/ControlBox.h)
+  LString<1> CBT;    // control-box type digit belonging to CB: "1".."5"
+  LString<5> CNU;    // codeplug number 1..9999
+  LString<1> IOL, ODA;
+  LString<4> TIO;    // time-off timer (on the ODA line)
+  LString<1> CDI, CGG;
+  LString<4> RPL;    // power reduction
+  LString<1> MIV;    // minimum volume
+  LString<1> MAV;    // maximum volume MIV.."8"
+  LString<1> DEV;
+  LString<1> GCV;    // group-call volume MIV..MAV or "P"
+  LString<1> ACA;    // alert volume MIV..MAV or "N"
+  LString<4> ALT;    // alarm time (on the ACA line)
+  LString<1> AFB, GTE;
 
   std::array<ChannelSlot, ChannelCount> Channels{};  // slot no is Channels[no - 1]
   std::array<SpsSlot, SpsCount> Sps{};               // personality p is Sps[p]
@@ -170,6 +165,66 @@ struct OrderRecord {
 
   bool operator==(const OrderRecord&) const = default;
 };
+
+// The fields of the general part, one row each, in the order of the order file. The record's
+// defaults, the order file's reader and writer, the general entry screen and the listing's
+// general lines all take the fields from here.
+using OrderField = Field<OrderRecord>;
+inline constexpr OrderField OrderFields[] = {
+    // name, key, form, member, default, list, help, entry place, listing place
+    {"Txt", "Txt", FileForm::Comment, TextOf<&OrderRecord::Txt>, "", "", 0, {}, {}},
+    {"Ord", "Ord", FileForm::FileOnly, {}, "", "", 0, {}, {}},
+    // The default serial number is made from the production data (DefaultFnr).
+    {"Fnr", "Fnr", FileForm::Line, TextOf<&OrderRecord::Fnr>, "", "@", 9,
+     Head(5, "SerialNo:", 1, 13, 12), {1, 8, "  F-Nr:"}},
+    {"Prg", "Prg", FileForm::FileOnly, {}, "", "", 0, {}, {}},
+    {"TYP", "Typ", FileForm::Line, TextOf<&OrderRecord::TYP>, "RZN6112S25CxL", "", 0, {}, {1, 0, "TYP:"}},
+    // A and B take their list from the band digit of the model; help 5 where it has no options.
+    {"OptA", "A", FileForm::Option, TextOf<&OrderRecord::OptA>, "0", "", 4, Head(4, "A", 11, 12, 1), {1, 1, "  OPT: A"}},
+    {"OptB", "B", FileForm::Option, TextOf<&OrderRecord::OptB>, "0", "", 4, Head(4, "B", 14, 15, 1), {1, 2, " B"}},
+    {"OptC", "C", FileForm::Option, TextOf<&OrderRecord::OptC>, "0", "0^D^", 6, Head(4, "C", 17, 18, 1), {1, 3, " C"}},
+    {"OptE", "E", FileForm::Option, TextOf<&OrderRecord::OptE>, "F", "F^", 8, Head(4, "E", 23, 24, 1), {1, 4, " E"}},
+    {"OptG", "G", FileForm::Option, TextOf<&OrderRecord::OptG>, "0", "0^B^C^", 10, Head(4, "G", 29, 30, 1), {1, 5, " G"}},
+    {"OptH", "H", FileForm::Option, TextOf<&OrderRecord::OptH>, "0", "0^A^B^", 11, Head(4, "H", 32, 33, 1), {1, 6, " H"}},
+    // The lists of CB and CBT come from the control-box table.
+    {"CB", "Cb ", FileForm::Line, TextOf<&OrderRecord::CB>, "6001", "", 39, Head(5, "CB", 30, 32, 4), {1, 7, "  "}},
+    {"CBT", "CBT", FileForm::Line, TextOf<&OrderRecord::CBT>, "1", "", 49, Head(7, "CB Type:   CBT=", 1, 17, 1), {}},
+    {"CNU", "CNU", FileForm::Line, TextOf<&OrderRecord::CNU>, "0001", "", 12,
+     Column(9, "Codeplug Number:   CNU=", true, 4, 1, 9999), {2, 0, "CNU:"}},
+    {"IOL", "IOL", FileForm::Line, TextOf<&OrderRecord::IOL>, "1", "1^2^", 33,
+     Column(11, "Ext. I/O-Lines:    IOL=", true, 1), {2, 1, "  IOL:"}},
+    {"ODA", "ODA", FileForm::Line, TextOf<&OrderRecord::ODA>, "1", "0^1^2^", 40,
+     Column(13, "ON/OFF key disab:  ODA=", true, 1), {2, 2, "  ODA:"}},
+    {"TIO", "TIO", FileForm::Sub, TextOf<&OrderRecord::TIO>, "N", "N^", 41,
+     Column(14, " Time Off Timer:  ,TIO=", true, 4, 10, 2540), {2, 3, " ,TIO:"}},
+    {"CDI", "CDI", FileForm::Line, TextOf<&OrderRecord::CDI>, "2", "0^1^2^", 15,
+     Column(16, "Channel Digits:    CDI=", true, 1), {2, 4, "  CDI:"}},
+    {"CGG", "CGG", FileForm::Line, TextOf<&OrderRecord::CGG>, "N", "A^B^C^N^", 34,
+     Column(18, "CTCSS Group:       CGG=", true, 1), {2, 6, "  CGG:"}},
+    {"RPL", "RPL", FileForm::Line, TextOf<&OrderRecord::RPL>, "N", "N^", 24,
+     Column(19, "Power Reduction:   RPL=", true, 4, 0.6, 7.0, 1, "N   "), {2, 7, "   RPL:"}},
+    {"MIV", "MIV", FileForm::Line, TextOf<&OrderRecord::MIV>, "0", "0^1^2^3^4^5^6^7^8^", 43,
+     Column(7, "Min.Volume:        MIV=", false, 1), {3, 0, "MIV:"}},
+    // The lists of MAV, GCV and ACA are cut from the volumes by MIV and MAV.
+    {"MAV", "MAV", FileForm::Line, TextOf<&OrderRecord::MAV>, "8", "", 44,
+     Column(8, "Max.Volume:        MAV=", false, 1), {3, 1, "  MAV:"}},
+    {"DEV", "DEV", FileForm::Line, TextOf<&OrderRecord::DEV>, "N", "0^1^2^3^4^5^6^7^8^N^", 35,
+     Column(9, "Default Volume:    DEV=", false, 1), {3, 2, "  DEV:"}},
+    {"GCV", "GCV", FileForm::Line, TextOf<&OrderRecord::GCV>, "P", "", 36,
+     Column(10, "Group Call Vol:    GCV=", false, 1), {3, 3, "  GCV:"}},
+    {"ACA", "ACA", FileForm::Line, TextOf<&OrderRecord::ACA>, "6", "", 13,
+     Column(12, "Alert Volume:      ACA=", false, 1), {3, 4, "  ACA:"}},
+    // Asked only when ACA is not "N"; otherwise the screen sets it to "0".
+    {"ALT", "ALT", FileForm::Sub, TextOf<&OrderRecord::ALT>, "1.0", "N^", 37,
+     Column(13, " Alarm Time:      ,ALT=", false, 4, 0, 25), {3, 5, " ,ALT:"}},
+    {"AFB", "AFB", FileForm::Line, TextOf<&OrderRecord::AFB>, "Y", "Y^N^", 14,
+     Column(15, "Acoustic Feedb.:   AFB=", false, 1), {3, 6, "  AFB:"}},
+    {"GTE", "GTE", FileForm::Line, TextOf<&OrderRecord::GTE>, "N", "Y^N^", 38,
+     Column(17, "Grouptone Entry:   GTE=", true, 1), {2, 5, "  GTE:"}},
+};
+
+// The row of the field with that name ("GTE", "OptC"); the name must be one of the table's.
+const OrderField& OrderFieldNamed(std::string_view name);
 
 // The default serial number: "F", the second character of ProdYear (nothing if it is shorter),
 // the whole of ProdWeek, "6M000001". Year "89", week "11" give F9116M000001.
