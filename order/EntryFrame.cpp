@@ -32,19 +32,4 @@ char AskOk(FieldPrg& s) {
   }
 }
 
-void AskField(FieldPrg& s, const OrderField& f) { AskField(s, f, f.syntax, f.EntryDefault()); }
-
-void AskField(FieldPrg& s, const OrderField& f, std::string_view syntax, std::string_view deflt) {
-  FieldSpec spec = SpecOf(f);
-  spec.syntax = syntax;
-  spec.deflt = deflt;
-  AskField(s, f, spec);
-}
-
-void AskField(FieldPrg& s, const OrderField& f, const FieldSpec& spec) {
-  LString<80> work(f.text.get(s.order));
-  Ask(s, spec, work);
-  f.text.set(s.order, work.view());
-}
-
 }  // namespace fp

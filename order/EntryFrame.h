@@ -74,18 +74,39 @@ void Ask(FieldPrg& s, const FieldSpec& f, LString<N>& value, std::string_view sy
                  syntax, f.help, f.decimals);
 }
 
-// The entry field of a row of the order's field table.
-constexpr FieldSpec SpecOf(const OrderField& f) {
+// The entry field of a row of a field table.
+template <class Record>
+constexpr FieldSpec SpecOf(const Field<Record>& f) {
   const EntryPlace& e = f.entry;
   return {e.row, e.label, e.labelCol, e.valueCol, e.width, f.EntryDefault(), f.syntax,
           e.min, e.max, e.decimals, f.help};
 }
 
-// Edits the field of the row in the order, with its own list and default, the ones given, or
-// as the entry field given describes it.
-void AskField(FieldPrg& s, const OrderField& f);
-void AskField(FieldPrg& s, const OrderField& f, std::string_view syntax, std::string_view deflt);
-void AskField(FieldPrg& s, const OrderField& f, const FieldSpec& spec);
+// Edits the field of the row in the record as the entry field given describes it; by default
+// the row's own.
+template <class Record>
+void AskField(FieldPrg& s, const Field<Record>& f, Record& r, const FieldSpec& spec) {
+  LString<80> work(f.text.get(r));
+  Ask(s, spec, work);
+  f.text.set(r, work.view());
+}
+template <class Record>
+void AskField(FieldPrg& s, const Field<Record>& f, Record& r) {
+  AskField(s, f, r, SpecOf(f));
+}
+// The same with the list and default given, for a list or a default that depends on earlier answers.
+template <class Record>
+void AskField(FieldPrg& s, const Field<Record>& f, Record& r, std::string_view syntax, std::string_view deflt) {
+  FieldSpec spec = SpecOf(f);
+  spec.syntax = syntax;
+  spec.deflt = deflt;
+  AskField(s, f, r, spec);
+}
+// A field of the general part of the order.
+inline void AskField(FieldPrg& s, const OrderField& f) { AskField(s, f, s.order); }
+inline void AskField(FieldPrg& s, const OrderField& f, std::string_view syntax, std::string_view deflt) {
+  AskField(s, f, s.order, syntax, deflt);
+}
 
 // Replaces characters of dest from position pos (counted from 1) by the characters of src:
 // as many characters as src has are deleted there and src is inserted in their place, so a

@@ -37,7 +37,7 @@ void AskBandOption(FieldPrg& s, std::string_view name, char bandDigit) {
   f.deflt = choice.deflt;
   f.syntax = choice.syntax;
   if (!choice.withOptions) f.help = HelpNoBandOption;
-  AskField(s, row, f);
+  AskField(s, row, s.order, f);
 }
 
 // Copy and Overwrite count from 1, as the field editor's text helpers do.

@@ -16,13 +16,16 @@ enum class FileForm {
   Option,    // the letter (the key) and the value's character in the "Opt=" line
   Comment,   // "KEY=text": the whole rest of the line, commas and all
   FileOnly,  // a line of the file with no field of the order ("Ord=", "Prg=")
+  Telegram,  // the line of the telegram with this key (its sub-fields follow as rows)
 };
+
+constexpr bool IsSubField(FileForm form) { return form == FileForm::Sub || form == FileForm::SubCut; }
 
 // Where an entry screen asks the field. Rows of GeneralColumns are asked by the general screen
 // down its left column and then down its right one; the rows of GeneralHead are asked by the
 // screen's own steps (the type code, the serial number, the control box), which take the place
 // and the help from the row.
-enum class EntryScreen { None, GeneralHead, GeneralColumns };
+enum class EntryScreen { None, GeneralHead, GeneralColumns, Personality, Transmit, Receive };
 
 // The two columns of the entry screens: a 23-character label and its value.
 constexpr int LeftLabelCol = 1;
@@ -75,6 +78,10 @@ inline constexpr auto TextOf = MemberOf<Member>::access;
 // A place asked by the screen's own steps, and one of the general screen's columns.
 constexpr EntryPlace Head(int row, std::string_view label, int labelCol, int valueCol, int width) {
   return {EntryScreen::GeneralHead, row, label, labelCol, valueCol, width, 0, 0, 0, {}};
+}
+constexpr EntryPlace On(EntryScreen screen, int row, std::string_view label, int labelCol, int valueCol,
+                        int width, double min = 0, double max = 0, std::string_view deflt = {}) {
+  return {screen, row, label, labelCol, valueCol, width, min, max, 0, deflt};
 }
 constexpr EntryPlace Column(int row, std::string_view label, bool left, int width, double min = 0,
                             double max = 0, int decimals = 0, std::string_view deflt = {}) {

@@ -21,6 +21,11 @@ void ResetTelegram(Telegram& t) {
   t.Dur2 = "S";
 }
 
+SpsSlot::SpsSlot() {
+  for (const SpsField& f : SpsFields)
+    if (f.text.set != nullptr) f.text.set(*this, f.deflt);
+}
+
 OrderRecord::OrderRecord() { LoadDefaults(*this, ProductionData{}); }
 
 LString<12> DefaultFnr(const ProductionData& prod) {
@@ -35,6 +40,12 @@ const OrderField& OrderFieldNamed(std::string_view name) {
   for (const OrderField& f : OrderFields)
     if (f.name == name) return f;
   throw std::logic_error("no order field " + std::string(name));
+}
+
+const SpsField& SpsFieldNamed(std::string_view name) {
+  for (const SpsField& f : SpsFields)
+    if (f.name == name) return f;
+  throw std::logic_error("no personality field " + std::string(name));
 }
 
 void LoadDefaults(OrderRecord& o, const ProductionData& prod) {

@@ -69,43 +69,137 @@ struct Telegram {
 // follow-ons "N" with their preamble and duration "S".
 void ResetTelegram(Telegram& t);
 
-// One system personality with its 21 telegrams. Defaults are those of LoadDefaults, except the
-// in-use flag, which LoadDefaults sets to "Y" for personality 0.
+// One system personality with its 21 telegrams. The fields' defaults are those of SpsFields
+// below (the in-use flag "N"; LoadDefaults sets it to "Y" for personality 0).
 struct SpsSlot {
-  LString<1> SPS{"N"};     // personality in use: "Y" or "N"
-  LString<1> ADI{"0"};     // address digits "0".."7" ("0".."3" with CbType 3 or 5)
-  LString<1> SDI{"0"};     // status digits "0".."2" ("0".."1" with CbType 3 or 5)
-  LString<1> PRI{"N"};     // privacy "Y"/"N"
-  LString<3> PriBDT{"N"};  // privacy break-down time (",BDT=" of the PRI line): "N" or 0..254
-  LString<1> MAT{"Y"};     // ",MAT=" of the PRI line: "Y"/"N"
-  LString<1> MAC{"Y"};     // ",MAC=" of the PRI line: "Y"/"N"
-  LString<1> PTA{"0"};     // push-to-talk admission "0".."3" or "N"
-  LString<1> PtaPLG{"N"};  // codeplug needed for PTA (",PLG=" of the PTA line): "Y"/"N"
-  LString<1> TKA{"0"};     // tone-key admission "0".."3" or "N"
-  LString<1> TkaPLG{"N"};  // codeplug needed for TKA: "Y"/"N"
-  LString<1> SKA{"0"};     // second tone-key admission "0".."3" or "N"
-  LString<1> SkaPLG{"N"};  // codeplug needed for SKA: "Y"/"N"
-  LString<3> CCT{"N"};     // carrier control timer: "N" or 1..254
-  LString<3> TON{"N"};     // tone system: "ZV1" "ZV2" "ZV3" "CCI" "EEA" "BZV" "BEE" "VDE" "DTM" or "N"
-  LString<4> PRE{"S"};     // preamble time: "S", "N" or 10..2540
-  LString<4> DUR{"S"};     // duration: "S" or 10..2540
-  LString<1> BAS{"N"};     // base set-up "Y"/"N" (BZV and BEE only)
-  LString<2> PAU{"3"};     // pause 1..15
-  LString<1> DtmMode{"N"}; // DTM mode enable (",DTM=" of the TON line): "Y"/"N"
-  LString<1> GRP{"N"};     // group digit "0".."9", "A".."F" or "N"
-  LString<8> POS{"N"};     // positions of the group digit: "N" or digits "1".."8"
-  LString<3> GrpBDT{"3"};  // group break-down time (",BDT=" of the GRP line): "N" or 0..254
-  LString<3> IDT{"N"};     // ",IDT=" of the TOE line: "N" or 1..254
-  LString<4> ACT{"0.15"};  // ACT: 0..2.5
-  LString<1> SIL{"N"};     // ",SIL=" of the PDE line: "Y"/"N"
-  LString<2> REP{"0"};     // ",REP=" of the ADE line: 0..15
-  LString<4> RTI{"1.0"};   // ",RTI=" of the ADE line: 0..25.4
-  LString<6> ACE{"N"};     // ",ACE=" of the ADE line: any text
+  LString<1> SPS{"N"};  // personality in use: "Y" or "N"
+  LString<1> ADI;       // address digits ("0".."3" with CbType 3 or 5)
+  LString<1> SDI;       // status digits ("0".."1" with CbType 3 or 5)
+  LString<1> PRI;       // privacy
+  LString<3> PriBDT;    // privacy break-down time (",BDT=" of the PRI line)
+  LString<1> MAT;       // ",MAT=" of the PRI line
+  LString<1> MAC;       // ",MAC=" of the PRI line
+  LString<1> PTA;       // push-to-talk admission
+  LString<1> PtaPLG;    // codeplug needed for PTA (",PLG=" of the PTA line)
+  LString<1> TKA;       // tone-key admission
+  LString<1> TkaPLG;    // codeplug needed for TKA
+  LString<1> SKA;       // second tone-key admission
+  LString<1> SkaPLG;    // codeplug needed for SKA
+  LString<3> CCT;       // carrier control timer
+  LString<3> TON;       // tone system or "N"
+  LString<4> PRE;       // preamble time
+  LString<4> DUR;       // duration
+  LString<1> BAS;       // base set-up (BZV and BEE only)
+  LString<2> PAU;       // pause
+  LString<1> DtmMode;   // DTM mode enable (",DTM=" of the TON line)
+  LString<1> GRP;       // group digit
+  LString<8> POS;       // positions of the group digit
+  LString<3> GrpBDT;    // group break-down time (",BDT=" of the GRP line)
+  LString<3> IDT;       // ",IDT=" of the TOE line
+  LString<4> ACT;       // ACT
+  LString<1> SIL;       // ",SIL=" of the PDE line
+  LString<2> REP;       // ",REP=" of the ADE line
+  LString<4> RTI;       // ",RTI=" of the ADE line
+  LString<6> ACE;       // ",ACE=" of the ADE line: any text
   std::array<Telegram, TelegramCount> Tel{};  // by Tg index, all out of use by default
 
+  SpsSlot();
   bool InUse() const { return SPS == "Y"; }
   bool operator==(const SpsSlot&) const = default;
 };
+
+// The fields of a personality, one row each, in the order of its lines in the order file (after
+// its "SPS=" line), with the telegram lines that carry some of them. The defaults, the order
+// file, the personality screens and the listing take them from here; the in-use flag is the
+// personality's own.
+using SpsField = Field<SpsSlot>;
+inline constexpr int PrivacyLabelCol = 19;
+inline constexpr std::string_view PlgLabel = " Codeplug needed: ,PLG=";
+inline constexpr SpsField SpsFields[] = {
+    // name, key, form, member, default, list, help, entry place, listing place
+    {"ADI", "ADI", FileForm::Line, TextOf<&SpsSlot::ADI>, "0", "0^1^2^3^4^5^6^7^", 16,
+     On(EntryScreen::Personality, 4, "Address Digits     ADI=", LeftLabelCol, LeftValueCol, 1), {1, 0, "ADI:"}},
+    {"SDI", "SDI", FileForm::Line, TextOf<&SpsSlot::SDI>, "0", "0^1^2^", 17,
+     On(EntryScreen::Personality, 5, "Status Digits      SDI=", LeftLabelCol, LeftValueCol, 1), {1, 1, "  SDI:"}},
+    {"PRI", "PRI", FileForm::Line, TextOf<&SpsSlot::PRI>, "N", "Y^N^", 18,
+     On(EntryScreen::Personality, 7, "Privacy:           PRI=", LeftLabelCol, LeftValueCol, 1), {2, 0, "PRI:"}},
+    {"PriBDT", "BDT", FileForm::SubCut, TextOf<&SpsSlot::PriBDT>, "N", "N^", 19,
+     On(EntryScreen::Personality, 8, ",BDT=", PrivacyLabelCol, LeftValueCol, 3, 0, 254), {2, 1, " ,BDT:"}},
+    {"MAT", "MAT", FileForm::Sub, TextOf<&SpsSlot::MAT>, "Y", "Y^N^", 20,
+     On(EntryScreen::Personality, 9, ",MAT=", PrivacyLabelCol, LeftValueCol, 1), {2, 2, " ,MAT:"}},
+    // With privacy the screen offers "N" first.
+    {"MAC", "MAC", FileForm::Sub, TextOf<&SpsSlot::MAC>, "Y", "N^Y^", 21,
+     On(EntryScreen::Personality, 10, ",MAC=", PrivacyLabelCol, LeftValueCol, 1), {2, 3, " ,MAC:"}},
+    {"PTA", "PTA", FileForm::Line, TextOf<&SpsSlot::PTA>, "0", "0^1^2^3^N^", 22,
+     On(EntryScreen::Personality, 12, "Push To Talk Adm.: PTA=", LeftLabelCol, LeftValueCol, 1), {3, 0, "PTA:"}},
+    {"PtaPLG", "PLG", FileForm::Sub, TextOf<&SpsSlot::PtaPLG>, "N", "Y^N^", 23,
+     On(EntryScreen::Personality, 13, PlgLabel, LeftLabelCol, LeftValueCol, 1), {3, 1, " ,PLG:"}},
+    {"TKA", "TKA", FileForm::Line, TextOf<&SpsSlot::TKA>, "0", "0^1^2^3^N^", 22,
+     On(EntryScreen::Personality, 15, "Tone key admit:    TKA=", LeftLabelCol, LeftValueCol, 1), {3, 2, "   TKA:"}},
+    {"TkaPLG", "PLG", FileForm::Sub, TextOf<&SpsSlot::TkaPLG>, "N", "Y^N^", 23,
+     On(EntryScreen::Personality, 16, PlgLabel, LeftLabelCol, LeftValueCol, 1), {3, 3, " ,PLG:"}},
+    {"SKA", "SKA", FileForm::Line, TextOf<&SpsSlot::SKA>, "0", "0^1^2^3^N^", 22,
+     On(EntryScreen::Personality, 18, "2nd Tonekey Adm.:  SKA=", LeftLabelCol, LeftValueCol, 1), {3, 4, "   SKA:"}},
+    {"SkaPLG", "PLG", FileForm::Sub, TextOf<&SpsSlot::SkaPLG>, "N", "Y^N^", 23,
+     On(EntryScreen::Personality, 19, PlgLabel, LeftLabelCol, LeftValueCol, 1), {3, 5, " ,PLG:"}},
+    {"CCT", "CCT", FileForm::Line, TextOf<&SpsSlot::CCT>, "N", "N^", 25,
+     On(EntryScreen::Personality, 3, "Carr.Contr.Timer:  CCT=", RightLabelCol, RightValueCol, 3, 1, 254), {3, 6, "   CCT:"}},
+    {"TON", "TON", FileForm::Line, TextOf<&SpsSlot::TON>, "N", "ZV1^ZV2^ZV3^CCI^EEA^BZV^BEE^VDE^DTM^N^", 26,
+     On(EntryScreen::Personality, 5, "Tone System        TON=", RightLabelCol, RightValueCol, 3), {4, 0, "TON:"}},
+    {"PRE", "PRE", FileForm::SubCut, TextOf<&SpsSlot::PRE>, "S", "S^N^", 28,
+     On(EntryScreen::Personality, 6, " Preamble Time:   ,PRE=", RightLabelCol, RightValueCol, 4, 10, 2540), {4, 1, " ,PRE:"}},
+    {"DUR", "DUR", FileForm::SubCut, TextOf<&SpsSlot::DUR>, "S", "S^", 29,
+     On(EntryScreen::Personality, 7, " Duration:        ,DUR=", RightLabelCol, RightValueCol, 4, 10, 2540), {4, 2, " ,DUR:"}},
+    {"BAS", "BAS", FileForm::Sub, TextOf<&SpsSlot::BAS>, "N", "Y^N^", 27,
+     On(EntryScreen::Personality, 8, " Base Set-Up:     ,BAS=", RightLabelCol, RightValueCol, 4), {4, 3, " ,BAS:"}},
+    {"PAU", "PAU", FileForm::SubCut, TextOf<&SpsSlot::PAU>, "3", "", 45,
+     On(EntryScreen::Personality, 10, " Pause:           ,PAU=", RightLabelCol, RightValueCol, 2, 1, 15, " 3"), {4, 4, " ,PAU:"}},
+    {"DtmMode", "DTM", FileForm::Sub, TextOf<&SpsSlot::DtmMode>, "N", "Y^N^", 46,
+     On(EntryScreen::Personality, 9, " DTM-Mode Enable: ,DTM=", RightLabelCol, RightValueCol, 1), {4, 5, " ,DTM:"}},
+    {"GRP", "GRP", FileForm::Line, TextOf<&SpsSlot::GRP>, "N", "0^1^2^3^4^5^6^7^8^9^A^B^C^D^E^F^N^", 30,
+     On(EntryScreen::Personality, 12, "Group Digit:       GRP=", RightLabelCol, RightValueCol, 1), {5, 0, "GRP:"}},
+    {"POS", "POS", FileForm::SubCut, TextOf<&SpsSlot::POS>, "N", "@N^", 31,
+     On(EntryScreen::Personality, 13, " Pos.of Groupdig: ,POS=", RightLabelCol, RightValueCol, 8), {5, 1, " ,POS:"}},
+    {"GrpBDT", "BDT", FileForm::Sub, TextOf<&SpsSlot::GrpBDT>, "3", "N^", 32,
+     On(EntryScreen::Personality, 14, " Break down Time: ,BDT=", RightLabelCol, RightValueCol, 3, 0, 254), {5, 2, " ,BDT:"}},
+    {"ENC", "ENC", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"SNC", "SNC", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"TNC", "TNC", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"TOF", "TOF", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"TOE", "TOE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"IDT", "IDT", FileForm::Sub, TextOf<&SpsSlot::IDT>, "N", "N^", 66,
+     On(EntryScreen::Transmit, 10, ",IDT=", 1, 6, 3, 1, 254), {6, 0, " ,IDT:"}},
+    {"AC1", "AC1", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"AC2", "AC2", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"AC3", "AC3", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"ACT", "ACT", FileForm::Line, TextOf<&SpsSlot::ACT>, "0.15", "", 47,
+     On(EntryScreen::Transmit, 14, "ACT=", 1, 6, 4, 0, 2.5), {7, 0, "ACT:"}},
+    {"HUT", "HUT", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"BYE", "BYE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"DTM", "DTM", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"STF", "STF", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"TTF", "TTF", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"FTF", "FTF", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"DEC", "DEC", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"PDE", "PDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"SIL", "SIL", FileForm::Sub, TextOf<&SpsSlot::SIL>, "N", "Y^N^", 48,
+     On(EntryScreen::Receive, 7, ",SIL=", 1, 6, 1), {8, 0, " ,SIL:"}},
+    {"CLD", "CLD", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"ADE", "ADE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"REP", "REP", FileForm::SubCut, TextOf<&SpsSlot::REP>, "0", "", 68,
+     On(EntryScreen::Receive, 11, ",REP=", 1, 6, 2, 0, 15), {9, 0, " ,REP:"}},
+    {"RTI", "RTI", FileForm::SubCut, TextOf<&SpsSlot::RTI>, "1.0", "", 69,
+     On(EntryScreen::Receive, 12, ",RTI=", 1, 6, 4, 0, 25.4, "1"), {9, 1, " ,RTI:"}},
+    // The screen offers the proposal of its tone system instead.
+    {"ACE", "ACE", FileForm::Sub, TextOf<&SpsSlot::ACE>, "N", "@N^", 67,
+     On(EntryScreen::Receive, 10, ",ACE=", 1, 6, 6), {9, 2, " ,ACE:"}},
+    {"SDE", "SDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"TDE", "TDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+    {"FDE", "FDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
+};
+
+// The row of the personality field with that name ("ADI", "PriBDT"); it must be one of the table's.
+const SpsField& SpsFieldNamed(std::string_view name);
 
 // One channel slot. The slots in use are contiguous from slot 1.
 struct ChannelSlot {
