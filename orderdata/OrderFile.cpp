@@ -89,7 +89,6 @@ constexpr std::string_view PersonalityKey = "SPS";
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
 constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
 
-
 // The text right after the first occurrence of subKey (",XXX="), or nothing.
 std::optional<std::string_view> After(std::string_view text, std::string_view subKey) {
   std::size_t at = text.find(subKey);
@@ -115,20 +114,6 @@ std::string_view Cut(std::string_view s) {
 template <std::size_t N>
 void TakeCut(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
   if (auto v = Sub(text, subKey, len)) field = Cut(*v);
-}
-// field := the sub-field as it stands; the empty text when the line ends right after its "="
-// (the writer puts an empty field there, as an "ACE" entered as blanks). Absent, it leaves the
-// field.
-template <std::size_t N>
-void TakeRaw(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
-  if (auto v = Sub(text, subKey, len)) field = *v;
-}
-// As TakeRaw, for a sub-field that the writer follows with another one on the same line (MAT,
-// BAS): nothing after its "=" leaves the field, because an empty text, written back, would be
-// followed by the comma of the next sub-field, which would then be read as the value.
-template <std::size_t N>
-void TakeRawInner(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
-  if (auto v = Sub(text, subKey, len); v && !v->empty()) field = *v;
 }
 
 // A telegram from its line; v is the text before the first comma.
@@ -199,11 +184,11 @@ void ReadSubFields(Record& o, const Field<Record> (&rows)[N], std::size_t row, s
       f.text.set(o, Cut(*v));
       continue;
     }
-    // A sub-field that the writer follows with another one on the same line (MAT, BAS): nothing
-    // after its "=" leaves the field, because an empty text, written back, would be followed by
-    // the comma of the next sub-field, which would then be read as the value. At the end of the
-    // line the value is the characters as they stand, the empty text the writer put there
-    // included.
+    // Sub: the characters as they stand, the empty text when the line ends right after its "="
+    // (the writer puts an empty field there, as an "ACE" entered as blanks). A sub-field that
+    // the writer follows with another one on the same line (MAT, BAS) is left by nothing after
+    // its "=", because an empty text, written back, would be followed by the comma of the next
+    // sub-field, which would then be read as the value.
     const bool inner = r + 1 < N && IsSubField(rows[r + 1].form);
     if (!v->empty() || !inner) f.text.set(o, *v);
   }
