@@ -76,7 +76,7 @@ bool LinkRun::sendText(std::string_view text) {
   // Where one character's wire time is longer than the pause after it (2400 bit/s: 4.58 ms
   // against 3 ms), the line itself spaces the characters as the pauses would: the text goes
   // out in one write, and the program wakes once for it instead of once per character.
-  const long charUs = plat::DecodeLineParams(LineParams(ll_.pontoII)).charMicros();
+  const long charUs = plat::DecodeLineParams(fp::xfer::LineOf(ll_.model)).charMicros();
   if (charUs >= CharPauseMs * 1000L) return sendBytes(text);
   for (char ch : text)
     if (!sendChar(static_cast<std::uint8_t>(ch))) return false;

@@ -3,7 +3,9 @@
 // refuses the setting stops the run before the first character is sent), go through the
 // box's initialisation dialogue, read the radio's first 16 PROM bytes, check the PROM type,
 // carry the radio's byte 0005H into the image, write the image as 128 records and show the
-// outcome. With --read the whole PROM is read into a file instead of the writing; with
+// outcome. Before the first record, one read of 16 bytes gives the rest of the radio's
+// identity (type digits, serial number), shown beside the image's; another radio is written
+// only when the user says so (or --other-radio). With --read the whole PROM is read into a file instead of the writing; with
 // --backup it is read into a file before the writing, and nothing is written unless the
 // file is complete. Esc at every question and in every wait ends the run at once; every end
 // after the port was opened goes through the exit routine, which closes the port.
@@ -39,6 +41,11 @@ constexpr std::string_view Busy = "Computer Busy - Please wait ...";
 constexpr std::string_view Ok = "OK";
 constexpr std::string_view CommFailed = "Communication with radio failed! ...\x07";
 constexpr std::string_view UvEprom = "PPROM is an UVPROM!";
+constexpr std::string_view OtherRadio = "Not written: another radio!";
+constexpr std::string_view Differs = "The radio does not hold the image!";
+constexpr std::string_view CannotWrite = "Can not write %s !";
+constexpr std::string_view WriteAnyway = "write anyway? (y/N)";
+constexpr std::string_view Verifying = "Reading the radio back - Please wait ...";
 constexpr std::string_view Reading = "Reading the radio's PROM - Please wait ...";
 constexpr std::string_view EscStops = "Esc stops loadlink.";
 constexpr std::string_view TimeLeft = "Waiting for the box: %d s left. Esc stops loadlink.";
@@ -73,15 +80,16 @@ class LinkRun {
   static constexpr int RecordPauseMs = 5;       // after each ">"
   static constexpr int ReadTries = 3;           // a read of 16 bytes for the copy of the PROM
   static constexpr int ReadBlockBound = 200;    // the whole answer to one such read
-  static constexpr int AfterBlockBound = 50;    // the ">" after its 16 pairs
+  static constexpr int QuietGap = 10;           // a bad answer is over when the box is this long quiet
+  static constexpr int AfterReadPause = 5;      // before a record that follows a read: what a box
+                                                // sends after the pairs has come and is dropped
+  static constexpr int VerifyRounds = 2;        // --verify writes a differing record again this often
   static constexpr int EscLookMs = 50;          // a wait looks at the keyboard this often
   static constexpr int LongWait = 100;          // a wait that lasts longer shows the time it has left
 
   LinkRun(LoadLink& ll, con::Console& console, con::ComPorts& com) : ll_(ll), c_(console), com_(com) {}
 
-  // The whole run; returns the exit code: 0 when the box took every record (and, with
-  // --read or --backup, the whole PROM was read into the file), 1 otherwise (the missing
-  // file, a port that cannot be used, Esc, a failed communication, an UV-EPROM).
+  // The whole run; returns the exit code of the outcome (ExitCode).
   int main(const std::vector<std::string>& args);
 
  private:
@@ -94,7 +102,14 @@ class LinkRun {
   [[noreturn]] void stopBeforeSending(std::string why);
   bool initialise();                    // false when a character could not be sent
   bool readHeader();                    // false when no complete answer came in time
-  bool readProm();                      // the whole PROM into ll_.prom and the file
+  Outcome readProm();                   // the whole PROM into ll_.prom and the file
+  Outcome compareRead();                // --read --compare: the radio against the image
+  bool readIdentity();                  // the radio's 07D0H-07DFH
+  bool mayWrite();                      // the radio's identity against the image's
+  bool askWriteAnyway(const std::string& why);
+  Outcome writeRecord(int k);
+  Outcome verifyImage();
+  void settleAfterRead();
   bool readBlock(std::uint16_t address, std::span<std::uint8_t> out);
   bool saveProm();
   Outcome writeImage();

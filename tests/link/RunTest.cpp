@@ -44,6 +44,15 @@ struct LinkRunFixture {
     keys.watch(machine.screen);
     cfg.header = RadioHeader;
     cfg.pace = true;  // the box takes and sends every byte in its wire time
+    // The radio the pattern image is for: FFH but its header and the image's identity bytes.
+    cfg.prom = RadioFor(PatternImage());
+  }
+  static std::array<std::uint8_t, PromSize> RadioFor(const Bytes& image) {
+    std::array<std::uint8_t, PromSize> prom;
+    prom.fill(0xFF);
+    std::copy(RadioHeader.begin(), RadioHeader.end(), prom.begin());
+    std::copy(image.begin() + 0x07CC, image.begin() + 0x07E0, prom.begin() + 0x07CC);
+    return prom;
   }
 
   // Runs loadlink on the image written as IMAGE.OBJ (none: no file there).
@@ -106,9 +115,9 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
     int code;
   };
   for (const Case& c : {Case{'y', true, 0xA7, 0}, Case{'n', false, 0xAB, 0}, Case{'Y', true, 0xA7, 0},
-                        Case{'N', false, 0xAB, 0}, Case{'n', true, 0xAB, 1}}) {
+                        Case{'N', false, 0xAB, 0}, Case{'n', true, 0xAB, 2}}) {
     LinkRunFixture r;
-    r.cfg.pontoII = c.boxIsII;
+    r.cfg.model = c.boxIsII ? fp::xfer::PontoModel::PontoII : fp::xfer::PontoModel::PontoIII;
     r.keys.key('x').key(c.answer).key('n').whenAsked();  // x is ignored; no control box
     EXPECT_EQ(r.run(PatternImage()), c.code) << c.answer;
     EXPECT_EQ(r.log.setups, (std::vector<std::uint8_t>{c.line})) << c.answer;
@@ -129,9 +138,9 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
 TEST(LinkRun, AnUvEpromHeaderStopsTheRunBeforeAnyRecord) {
   for (std::uint8_t first : {0x10, 0x1F, 0xF0}) {
     LinkRunFixture r;
-    r.cfg.header[0] = first;
+    (*r.cfg.prom)[0] = first;
     r.keys.keys("yn").whenAsked();
-    EXPECT_EQ(r.run(PatternImage()), 1);
+    EXPECT_EQ(r.run(PatternImage()), 4);
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "PPROM is an UVPROM!");
     EXPECT_EQ(r.box->counts().recordsGood + r.box->counts().recordsBad, 0);
     EXPECT_EQ(r.log.sent.find("\x1B" "2:"), std::string::npos);
@@ -143,6 +152,9 @@ TEST(LinkRun, AShortFileSendsZerosForTheMissingBytes) {
   LinkRunFixture r;
   r.keys.keys("yy").whenAsked();
   const Bytes img = PatternImage(100);
+  Bytes sent = img;
+  sent.resize(PromSize, 0x00);
+  r.cfg.prom = LinkRunFixture::RadioFor(sent);
   EXPECT_EQ(r.run(img), 0);
   const auto& prom = r.box->prom();
   for (std::size_t i = 3; i < 100; ++i)
@@ -182,7 +194,7 @@ TEST(LinkRun, ThreeNoesToTheServiceModeQuestionAndTheRunGoesOn) {
   LinkRunFixture r;
   r.cfg.askServiceMode = true;
   r.keys.keys("yy").whenAsked('n').whenAsked('n').whenAsked('n').whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.box->serviceAnswers(), "nnn");
   EXPECT_EQ(r.box->counts().readCommands, 1);  // read at once after the third answer
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
@@ -200,7 +212,7 @@ TEST(LinkRun, EscAtEveryQuestionEndsTheRunWithThePortClosed) {
     r.cfg.askServiceMode = c.askService;
     for (char ch : c.before) r.keys.whenAsked(ch);
     r.keys.whenAsked(27);
-    EXPECT_EQ(r.run(PatternImage()), 1) << c.before;
+    EXPECT_EQ(r.run(PatternImage()), 5) << c.before;
     EXPECT_EQ(r.keys.left(), 0u);
     EXPECT_EQ(r.log.opened, c.opened) << c.before;
     EXPECT_TRUE(r.portClosed()) << c.before;
@@ -224,7 +236,7 @@ TEST(LinkRun, EscInAWaitEndsTheRunAtOnce) {
     r.keys.keys("yy").key(27, [&r, &c] {
       return r.box->counts().recordsGood >= c.records && r.box->counts().readCommands > 0;
     });
-    EXPECT_EQ(r.run(PatternImage()), 1) << c.where;
+    EXPECT_EQ(r.run(PatternImage()), 5) << c.where;
     EXPECT_EQ(r.keys.left(), 0u) << c.where;
     const plat::Screen& atEsc = r.keys.screens.back();
     EXPECT_FALSE(atEsc.cursorVisible()) << c.where;  // hidden from the image load to the exit routine
@@ -259,7 +271,7 @@ TEST(LinkRun, ABoxThatStopsAnsweringEndsWithTheMessage) {
     r.cfg.silentAfter = c.silentAfter;
     r.cfg.muteRead = c.muteRead;
     r.keys.keys("yy").whenAsked();
-    EXPECT_EQ(r.run(PatternImage()), 1) << c.what;
+    EXPECT_EQ(r.run(PatternImage()), 2) << c.what;
     const Rows& shot = r.atLastKey();
     EXPECT_EQ(Col(shot, 20, 5), "Communication with radio failed! ...") << c.what;
     EXPECT_EQ(Col(shot, 22, 5), c.why) << c.what;
@@ -277,7 +289,7 @@ TEST(LinkRun, ARefusedRecordEndsTheWritingAndKeepsWhatWasWritten) {
     r.cfg.refusal = refusal;
     r.keys.keys("yy").whenAsked();
     const Bytes img = PatternImage();
-    EXPECT_EQ(r.run(img), 1);
+    EXPECT_EQ(r.run(img), 2);
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
     EXPECT_EQ(r.ll.endText, refusal == 'Q' ? "The box refused record 9 with \"Q\"." : "The box refused record 9 with BEL.");
     EXPECT_EQ(r.box->counts().recordsGood, 9);
@@ -291,7 +303,7 @@ TEST(LinkRun, AWrongEchoEndsTheInitialisationWithoutAMessage) {
   LinkRunFixture r;
   r.cfg.wrongEcho = true;
   r.keys.keys("yy").whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   // The run tries the read command all the same; the box, never initialised, refuses it.
   EXPECT_EQ(r.log.sent, std::string("\x18\x1B" "62") + "\x1B" "3C000\r0010\r");
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
@@ -300,7 +312,9 @@ TEST(LinkRun, AWrongEchoEndsTheInitialisationWithoutAMessage) {
 
 TEST(LinkRun, TheHeaderAnswerIsShownAndWaitingCharactersDropped) {
   LinkRunFixture r;
-  r.cfg.header = {0x00, 0x01, 0x02, 0x03, 0x04, 0xC5, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+  const std::array<std::uint8_t, 16> header = {0x00, 0x01, 0x02, 0x03, 0x04, 0xC5, 0x06, 0x07,
+                                               0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+  std::copy(header.begin(), header.end(), r.cfg.prom->begin());
   r.keys.keys("yy").whenAsked();
   EXPECT_EQ(r.run(PatternImage()), 0);
   EXPECT_EQ(Col(r.atLastKey(), 1, 1), "00 01 02 03 04 C5 06 07 08 09 0A 0B 0C 0D 0E 0F");
@@ -314,7 +328,7 @@ TEST(LinkRun, APortThatCannotBeUsedIsReportedBeforeAnyQuestion) {
   LinkRunFixture r;
   r.openError = "/dev/ttyS0: no such device (is the serial adapter plugged in? RZN_SERIAL names the port)";
   r.keys.whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   ASSERT_EQ(r.keys.shots.size(), 1u);  // only "Hit any key...": no question was asked
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter plugged in? "
@@ -326,10 +340,10 @@ TEST(LinkRun, APortThatCannotBeUsedIsReportedBeforeAnyQuestion) {
 
 TEST(LinkRun, ALineSettingTheDeviceRefusesStopsTheRunBeforeTheFirstCharacter) {
   LinkRunFixture r;
-  r.cfg.pontoII = false;
-  r.log.refuse = loadlink::PontoIIILine;
+  r.cfg.model = fp::xfer::PontoModel::PontoIII;
+  r.log.refuse = fp::xfer::LineOf(fp::xfer::PontoModel::PontoIII);
   r.keys.keys("n").whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.log.sent, "");
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: the line was set up as 2400 8O1, the device runs "
@@ -341,7 +355,7 @@ TEST(LinkRun, ALineLostDuringTheRunEndsItAtOnceWithTheReason) {
   LinkRunFixture r;
   r.log.goneAfter = 1000;  // a few records into the writing
   r.keys.keys("yy").whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) was lost during the run: the serial line is gone (Input/output error; "
                           "was the USB adapter pulled out or the cable disconnected?). The box took records 0 to " +
                               std::to_string(r.ll.recordsDone - 1) + "; the radio holds a partial image.");
@@ -359,7 +373,7 @@ TEST(LinkRun, ALongWaitShowsTheTimeLeftAndThatEscStopsIt) {
     if (!silentSince) silentSince = r.clock.nowMs();
     return r.clock.nowMs() >= silentSince + 5000;
   });
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 5);
   const Rows& atEsc = r.keys.shots.back();
   EXPECT_EQ(Col(atEsc, 21, 5).substr(0, 22), "Waiting for the box: 9") << atEsc[21];  // of 100 s
   EXPECT_EQ(Col(atEsc, 21, 28), " s left. Esc stops loadlink.") << atEsc[21];
@@ -394,20 +408,26 @@ TEST(LinkRead, ARandomPromIsReadBackByteForByte) {
     EXPECT_EQ(FileText(target), AsText(*r.cfg.prom));
     EXPECT_EQ(r.box->counts().readCommands, 128);
     EXPECT_EQ(r.box->counts().recordsGood + r.box->counts().recordsBad, 0);  // nothing written
-    EXPECT_EQ(r.ll.readText, "The radio's PROM C000H-C7FFH is in " + target + ": " +
-                                 (zero ? "image checksum right."
-                                       : "the radio's bytes do not add up to zero: it was not written by this package "
-                                         "or is damaged (burnunit and loadlink leave C000H, C002H and C005H as the "
-                                         "radio holds them)."));
+    // What the radio holds, whatever its bytes add up to: 0000H, 0002H and 0005H are its own.
+    EXPECT_EQ(r.ll.readText.rfind("The radio's PROM C000H-C7FFH is in " + target + ": type ", 0), 0u) << r.ll.readText;
+    EXPECT_EQ(r.ll.readText.find("damage"), std::string::npos) << r.ll.readText;
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
     EXPECT_EQ(Col(r.atLastKey(), 22, 5).substr(0, 35), "The radio's PROM C000H-C7FFH is in ");
     EXPECT_TRUE(r.portClosed());
   }
 }
 
+// A random PROM that holds the pattern image's identity.
+std::array<std::uint8_t, PromSize> RandomRadioForPattern(unsigned seed) {
+  std::array<std::uint8_t, PromSize> prom = RandomProm(seed, true);
+  const Bytes img = PatternImage();
+  std::copy(img.begin() + 0x07CC, img.begin() + 0x07E0, prom.begin() + 0x07CC);
+  return prom;
+}
+
 TEST(LinkRead, TheBackupHoldsThePromBeforeTheWriteAndTheRadioTheImageAfterIt) {
   LinkRunFixture r;
-  r.cfg.prom = RandomProm(9, true);
+  r.cfg.prom = RandomRadioForPattern(9);
   r.keys.keys("yy").whenAsked();
   const Bytes img = PatternImage();
   const std::string backup = r.path("BACKUP.obj");
@@ -429,10 +449,10 @@ TEST(LinkRead, EveryReadFaultIsSurvivedOrEndsWithTheAddressAndNoFile) {
     int code;
   };
   for (const Case& c : {Case{"every 5th answer lost", 5, 0, false, 0}, Case{"every 3rd answer garbled", 0, 3, false, 0},
-                        Case{"both", 7, 4, true, 0}, Case{"every answer lost", 1, 0, false, 1},
-                        Case{"every answer garbled", 0, 1, true, 1}}) {
+                        Case{"both", 7, 4, true, 0}, Case{"every answer lost", 1, 0, false, 2},
+                        Case{"every answer garbled", 0, 1, true, 2}}) {
     LinkRunFixture r;
-    r.cfg.prom = RandomProm(11, true);
+    r.cfg.prom = RandomRadioForPattern(11);
     r.cfg.loseReadEvery = c.lose;
     r.cfg.garbleReadEvery = c.garble;
     r.keys.keys("yy").whenAsked();
