@@ -11,7 +11,8 @@ using Operands = std::span<const std::string>;
 struct Option {
   std::string_view name;
   std::size_t operands;
-  std::string_view form;  // the option with its operands, for the message when they are missing
+  std::string_view takes;  // what its operands are, and the option with them, for the message
+  std::string_view form;   // when they are missing
   void (*apply)(Invocation&, Operands);
 };
 
@@ -25,21 +26,21 @@ void SetMode(Invocation& inv, Mode m, std::string_view name) {
 }
 
 constexpr Option Options[] = {
-    {"--read", 1, "--read FILE.obj", [](Invocation& i, Operands o) {
+    {"--read", 1, "one file", "--read FILE.obj", [](Invocation& i, Operands o) {
        SetMode(i, Mode::Read, "--read");
        i.readFile = o[0];
      }},
-    {"--compare", 1, "--compare IMAGE.obj", [](Invocation& i, Operands o) { i.compare = o[0]; }},
-    {"--backup", 2, "--backup FILE.obj IMAGE.obj", [](Invocation& i, Operands o) {
+    {"--compare", 1, "an image", "--read FILE.obj --compare IMAGE.obj", [](Invocation& i, Operands o) { i.compare = o[0]; }},
+    {"--backup", 2, "two files", "--backup FILE.obj IMAGE.obj", [](Invocation& i, Operands o) {
        SetMode(i, Mode::Backup, "--backup");
        i.readFile = o[0];
        i.image = o[1];
      }},
-    {"--verify", 1, "--verify IMAGE.obj", [](Invocation& i, Operands o) {
+    {"--verify", 1, "an image", "--verify IMAGE.obj", [](Invocation& i, Operands o) {
        SetMode(i, Mode::Verify, "--verify");
        i.image = o[0];
      }},
-    {"--other-radio", 0, "--other-radio", [](Invocation& i, Operands) { i.otherRadio = true; }},
+    {"--other-radio", 0, "", "--other-radio", [](Invocation& i, Operands) { i.otherRadio = true; }},
 };
 
 Invocation Bad(std::string why) {
@@ -80,9 +81,8 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
     for (const Option& o : Options)
       if (o.name == arg) opt = &o;
     if (!opt) return Bad("unknown option " + arg);
-    if (args.size() - i - 1 < opt->operands) return Bad(std::string(opt->name) + " takes " +
-                                                        std::string(opt->form.substr(opt->name.size() + 1)) +
-                                                        ": loadlink " + std::string(opt->form));
+    if (args.size() - i - 1 < opt->operands)
+      return Bad(std::string(opt->name) + " takes " + std::string(opt->takes) + ": loadlink " + std::string(opt->form));
     for (std::size_t k = 1; k <= opt->operands; ++k)
       if (LooksLikeOption(args[i + k])) return Bad(std::string(opt->name) + " takes a file, not " + args[i + k]);
     opt->apply(inv, Operands(args).subspan(i + 1, opt->operands));

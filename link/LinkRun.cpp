@@ -7,9 +7,6 @@
 #include "text/TextFit.h"
 
 namespace loadlink {
-namespace {
-
-// A text inserted into a console text prints as it stands: its "^" doubled.
 std::string AsItStands(std::string_view s) {
   std::string out;
   for (char ch : s) {
@@ -18,8 +15,6 @@ std::string AsItStands(std::string_view s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string Ended(std::string s) {
   if (!s.empty() && s.back() != '.' && s.back() != '?' && s.back() != '!') s += '.';

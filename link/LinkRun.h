@@ -44,7 +44,7 @@ constexpr std::string_view UvEprom = "PPROM is an UVPROM!";
 constexpr std::string_view OtherRadio = "Not written: another radio!";
 constexpr std::string_view Differs = "The radio does not hold the image!";
 constexpr std::string_view CannotWrite = "Can not write %s !";
-constexpr std::string_view WriteAnyway = "write anyway? (y/N)";
+constexpr std::string_view WriteAnyway = "Another radio: write anyway? (y/N)";
 constexpr std::string_view Verifying = "Reading the radio back - Please wait ...";
 constexpr std::string_view Reading = "Reading the radio's PROM - Please wait ...";
 constexpr std::string_view EscStops = "Esc stops loadlink.";
@@ -56,6 +56,8 @@ constexpr std::string_view TimeLeft = "Waiting for the box: %d s left. Esc stops
 std::string Reason(const std::string& error, const std::string& device);
 // The text with a full stop at its end, unless it ends a sentence already.
 std::string Ended(std::string s);
+// A text inserted into a console text prints as it stands: its "^" doubled.
+std::string AsItStands(std::string_view s);
 
 class LinkRun {
  public:

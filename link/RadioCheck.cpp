@@ -2,6 +2,8 @@
 // and the read of 07D0H-07DFH (or from the backup just read), beside the image's. A blank
 // radio and the image's own radio are written; another series, band or serial number only
 // when the user says so, or with --other-radio. Without anyone to ask, it is refused.
+#include <cctype>
+
 #include "image/RadioIdentity.h"
 #include "link/LinkRun.h"
 
@@ -9,6 +11,11 @@ namespace loadlink {
 namespace {
 
 constexpr int RadioRow = 3, ImageRow = 4, IdentityCol = 1;
+
+// One row of the screen from the column on, cut where the row ends.
+std::string InRow(const std::string& text) {
+  return AsItStands(text.substr(0, static_cast<std::size_t>(con::Console::Cols - IdentityCol - 1)));
+}
 
 }  // namespace
 
@@ -25,9 +32,9 @@ bool LinkRun::mayWrite() {
     radio = IdentityOf(seen, read);
   }
   const RadioIdentity image = IdentityOf(ll_.image);
-  c_.vdspls(RadioRow, IdentityCol, "radio: %s", DescribeIdentity(radio));
+  c_.vdspls(RadioRow, IdentityCol, "%s", InRow("radio: " + DescribeIdentity(radio)));
   c_.vidclreol();
-  c_.vdspls(ImageRow, IdentityCol, "image: %s", DescribeIdentity(image));
+  c_.vdspls(ImageRow, IdentityCol, "%s", InRow("image: " + DescribeIdentity(image)));
   c_.vidclreol();
   ll_.identityText = "The radio is " + DescribeIdentity(radio) + "; the image " + DescribeIdentity(image) + ".";
   const IdentityMatch match = MatchIdentity(radio, image);
@@ -43,16 +50,19 @@ bool LinkRun::mayWrite() {
 }
 
 bool LinkRun::askWriteAnyway(const std::string& why) {
-  c_.vdspls(MsgRow, MsgCol, "%s", why + ": " + std::string(text::WriteAnyway));
-  c_.vidclreol();
+  message(text::WriteAnyway);
   c_.vdspls(KeyRow, MsgCol, text::EscStops);
   c_.vidclreol();
+  std::string sentence = Ended(why);
+  sentence[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(sentence[0])));
+  showWhy(sentence);
   for (;;) {
     const int key = c_.kbnec();
     if (key == c_.escapeKey) escape();
     if (key == 'y' || key == 'Y' || key == 'n' || key == 'N' || key == '\r') {
       c_.vidsetloc(KeyRow, 0);
       c_.vidclreol();
+      showWhy("");
       return key == 'y' || key == 'Y';
     }
   }
