@@ -6,14 +6,10 @@
 #include <array>
 
 #include "image/Transfer.h"
-#include "link/BoxProtocol.h"
-#include "link/ByteDifferences.h"
+#include "compare/Differences.h"
 
 namespace loadlink {
 namespace {
-
-// The comparison in the order's terms comes with compare/ (fp::cmp, same functions).
-namespace cmp = loadlink::bytes;
 
 constexpr std::size_t NotSent = 3;  // 0000H-0002H: no record carries them
 
@@ -29,15 +25,9 @@ std::vector<std::string> RadioDifferences(std::span<const std::uint8_t> radio, s
   for (std::size_t i = 0; i < masked.size() && i < image.size(); ++i)
     if (LeftOut(i)) masked[i] = image[i];
   std::vector<std::string> out;
-  for (const cmp::Difference& d : cmp::CompareImages(masked, image, false)) {
-    std::string line = cmp::Describe(d, "the radio", imageName);
-    if (d.field.rfind("byte", 0) != 0 && !d.offsets.empty()) {
-      line += " (";
-      for (std::size_t k = 0; k < d.offsets.size(); ++k)
-        line += (k ? ", " : "") + Hex4(d.offsets[k].first) + "H" +
-                (d.offsets[k].second != d.offsets[k].first ? "-" + Hex4(d.offsets[k].second) + "H" : "");
-      line += ")";
-    }
+  for (const fp::cmp::Difference& d : fp::cmp::CompareImages(masked, image, false)) {
+    std::string line = fp::cmp::Describe(d, "the radio", imageName);
+    if (d.field.rfind("bytes", 0) != 0 && !d.offsets.empty()) line += " (" + fp::cmp::OffsetsText(d) + ")";
     out.push_back(std::move(line));
   }
   return out;
