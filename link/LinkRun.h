@@ -59,6 +59,11 @@ std::string Ended(std::string s);
 // A text inserted into a console text prints as it stands: its "^" doubled.
 std::string AsItStands(std::string_view s);
 
+// The least time a whole --read can take, in seconds: every character of the initialisation and
+// of the 128 read commands and their answers (16 pairs and blanks, nothing after them) in its
+// wire time on the model's line, and the pause before the "2" of the initialisation.
+double ReadFloorSeconds(fp::xfer::PontoModel model);
+
 class LinkRun {
  public:
   static constexpr int Port = 0;  // COM1

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <array>
 
-#include "image/Transfer.h"
 #include "compare/Differences.h"
+#include "image/Transfer.h"
 
 namespace loadlink {
 namespace {
@@ -25,11 +25,8 @@ std::vector<std::string> RadioDifferences(std::span<const std::uint8_t> radio, s
   for (std::size_t i = 0; i < masked.size() && i < image.size(); ++i)
     if (LeftOut(i)) masked[i] = image[i];
   std::vector<std::string> out;
-  for (const fp::cmp::Difference& d : fp::cmp::CompareImages(masked, image, false)) {
-    std::string line = fp::cmp::Describe(d, "the radio", imageName);
-    if (d.field.rfind("bytes", 0) != 0 && !d.offsets.empty()) line += " (" + fp::cmp::OffsetsText(d) + ")";
-    out.push_back(std::move(line));
-  }
+  for (const fp::cmp::Difference& d : fp::cmp::CompareImages(masked, image, false))
+    out.push_back(fp::cmp::Describe(d, "the radio", imageName));
   return out;
 }
 

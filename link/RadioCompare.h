@@ -1,5 +1,5 @@
-// The radio's PROM against an image, as the technician reads it: one line a difference, with
-// its offsets. Left out are the bytes a write through the box never sends or takes from the
+// The radio's PROM against an image, as the technician reads it: one line a difference in the
+// order's terms ("channel 3 TXF 150.0125 in the radio, 151.0250 in F123.OBJ"), with its offsets. Left out are the bytes a write through the box never sends or takes from the
 // radio: 0000H (the PROM type), 0001H, 0002H (the image's check byte) and 0005H.
 #pragma once
 

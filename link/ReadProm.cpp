@@ -12,6 +12,14 @@
 
 namespace loadlink {
 
+double ReadFloorSeconds(fp::xfer::PontoModel model) {
+  constexpr long InitChars = 6 + 5;  // CAN ESC "6" "2" "0" CR, answered by "?" "?" "2" "0" ">"
+  const long perRead = static_cast<long>(ReadCommand(0, box::ReadBytes).size()) + 3L * box::ReadBytes;
+  const long chars = InitChars + box::ReadBlocks * perRead;
+  const double charS = static_cast<double>(plat::DecodeLineParams(fp::xfer::LineOf(model)).charMicros()) / 1e6;
+  return static_cast<double>(chars) * charS + LinkRun::BeforeTwo / 100.0;
+}
+
 Outcome LinkRun::readProm() {
   message("^b%s^b", text::Reading);
   for (int k = 0; k < box::ReadBlocks; ++k) {

@@ -260,7 +260,9 @@ void PontoCore::takeRecord() {
   }
   const std::size_t addr = (bytes[4] | (bytes[5] << 8)) - PromBase, count = bytes[6] | (bytes[7] << 8);
   std::copy_n(bytes.begin() + 8, count, prom_.begin() + static_cast<std::ptrdiff_t>(addr));
-  if (number == cfg_.garbleWrite && n_.recordsGarbled == 0) {
+  // Record n starts at 0003H (n = 0) or at 16 n, whenever it is written.
+  const std::size_t garbled = cfg_.garbleWrite == 0 ? 3 : 16 * static_cast<std::size_t>(std::max(cfg_.garbleWrite, 0));
+  if (cfg_.garbleWrite >= 0 && addr == garbled && n_.recordsGarbled < cfg_.garbleTimes) {
     prom_[addr + count - 1] ^= 0x5A;  // the record's last byte lands wrong in the radio
     ++n_.recordsGarbled;
   }

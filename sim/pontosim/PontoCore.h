@@ -51,7 +51,8 @@ struct BoxConfig {
   int loseReadEvery = 0;                   // no answer to every n-th read command (0: none)
   int garbleReadEvery = 0;                 // a pair of every n-th answer garbled (0: none)
   bool lineEnd = false;                    // CR LF ">" after the pairs of a read answer
-  int garbleWrite = -1;                    // record n is taken with ">" but one byte stored wrong, once
+  int garbleWrite = -1;                    // record n is taken with ">" but one byte stored wrong
+  int garbleTimes = 1;                     // ... the first this many times it is written
   bool wrongEcho = false;                  // echo "3" for the "2" of the initialisation
   bool pace = false;                       // bytes take their wire time at the line's bit rate
 };

@@ -20,7 +20,8 @@
 //   --garble-read-every N  one pair of every n-th read answer loses a digit
 //   --line-end             CR LF ">" after the pairs of a read answer (a box may send them;
 //                          nothing promises them, so by default there is nothing after the pairs)
-//   --garble-write N       takes record N with ">" but stores one of its bytes wrong (once)
+//   --garble-write N       takes record N with ">" but stores one of its bytes wrong, the first
+//                          time it is written (--garble-times T: the first T times)
 //   --wrong-echo           echoes "3" for the "2" of the initialisation
 //   --pace                 bytes take their wire time at the line's bit rate, both ways
 //   --report FILE          what the box received, as JSON, written at the end
@@ -48,6 +49,7 @@ constexpr const char* UsageText =
     "usage: pontosim --socket PATH | --tty PATH [--model II|III] [--header HEX] [--prom FILE]\n"
     "  [--ask-service-mode] [--bad-every N] [--refusal Q|BEL] [--silent-after N] [--mute-read]\n"
     "  [--lose-read-every N] [--garble-read-every N] [--line-end] [--garble-write N]\n"
+    "  [--garble-times T]"
     "  [--wrong-echo] [--pace] [--report FILE] [--dump FILE]\n"
     "  pontosim --help | --version\n"
     "Plays the PONTO box with a radio behind it for loadlink: on the virtual serial line (--socket,\n"
@@ -129,6 +131,7 @@ int Parse(int argc, char** argv, Options& o) {
       else if (opt == "--lose-read-every" && Count(val, cfg.loseReadEvery)) {}
       else if (opt == "--garble-read-every" && Count(val, cfg.garbleReadEvery)) {}
       else if (opt == "--garble-write" && Count(val, cfg.garbleWrite)) {}
+      else if (opt == "--garble-times" && Count(val, cfg.garbleTimes)) {}
       else return Usage("bad option or value: " + opt + " " + val);
     }
   }

@@ -474,3 +474,168 @@ TEST(LinkRead, EveryReadFaultIsSurvivedOrEndsWithTheAddressAndNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+using fp::xfer::PontoModel;
+
+// Reads at the floor of the line: a box that sends the 16 pairs and blanks and nothing after
+// them is read as fast as one that adds a line end and ">", and both within 1.05 x the floor.
+TEST(LinkRead, TheWholeReadTakesNoMoreThanItsCharactersOnTheLine) {
+  for (const PontoModel model : {PontoModel::PontoII, PontoModel::PontoIII})
+    for (const bool lineEnd : {false, true}) {
+      LinkRunFixture r;
+      r.cfg.model = model;
+      r.cfg.lineEnd = lineEnd;
+      r.cfg.prom = RandomProm(21, true);
+      r.keys.keys(model == PontoModel::PontoII ? "yn" : "nn").whenAsked();
+      const std::string target = r.path("RADIO.obj");
+      const std::string what = std::string(fp::xfer::NameOf(model)) + (lineEnd ? ", line end and >" : ", pairs only");
+      ASSERT_EQ(r.runWith({"--read", target}), 0) << what << ": " << r.ll.endText;
+      EXPECT_EQ(FileText(target), AsText(*r.cfg.prom)) << what;
+      EXPECT_EQ(r.box->counts().readCommands, 128) << what;
+      const double floor = loadlink::ReadFloorSeconds(model);
+      EXPECT_NEAR(floor, 35.5, 0.1);
+      const double took = static_cast<double>(r.clock.nowMs()) / 1000.0;
+      EXPECT_LE(took, 1.05 * floor) << what;
+      EXPECT_GE(took, floor) << what;
+    }
+}
+
+TEST(LinkRead, ARadioWrittenByThisPackageHoldsTheImageAndAnotherOneDiffers) {
+  // Written first (its C000H-C002H and C005H stay the radio's own), then read and compared.
+  LinkRunFixture w;
+  w.keys.keys("yy").whenAsked();
+  const Bytes img = PatternImage();
+  ASSERT_EQ(w.run(img), 0) << w.ll.endText;
+  const auto written = w.box->prom();
+  Bytes other = img;
+  other[0x0123] ^= 0x01;
+  struct Case {
+    const char* what;
+    Bytes image;
+    int code;
+  };
+  for (const Case& c : {Case{"the image written", img, 0}, Case{"one byte other", other, 3}}) {
+    LinkRunFixture r;
+    r.cfg.prom = written;
+    r.cfg.lineEnd = true;
+    r.keys.keys("yy").whenAsked();
+    const std::string target = r.path("RADIO.obj");
+    EXPECT_EQ(r.runWith({"--read", target, "--compare", r.dir.write("COMPARE.OBJ", c.image)}), c.code)
+        << c.what << ": " << r.ll.endText;
+    EXPECT_EQ(FileText(target), AsText(written)) << c.what;
+    EXPECT_EQ(r.ll.readText.find("damage"), std::string::npos) << r.ll.readText;
+    if (c.code == 0) {
+      EXPECT_TRUE(r.ll.differences.empty()) << c.what;
+      EXPECT_NE(r.ll.readText.find("The radio holds " + r.path("COMPARE.OBJ") + "."), std::string::npos)
+          << r.ll.readText;
+      EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
+    } else {
+      // The field in the order's terms, with the bytes it lies in.
+      ASSERT_FALSE(r.ll.differences.empty()) << c.what;
+      EXPECT_EQ(r.ll.differences[0], "channel 6 SPS 1 in the radio, 0 in " + r.path("COMPARE.OBJ") + " (bytes 0120H-0123H)");
+      EXPECT_EQ(Col(r.atLastKey(), 20, 5), "The radio does not hold the image!");
+    }
+  }
+}
+
+// The radio's identity before the first record, without anyone to ask: a blank radio and the
+// image's own are written; another is refused unless --other-radio, and is left untouched.
+TEST(LinkRun, TheRadioIsCheckedBeforeItIsOverwritten) {
+  const Bytes img = PatternImage();
+  const auto same = LinkRunFixture::RadioFor(img);
+  auto blank = same;
+  std::fill(blank.begin() + 1, blank.end(), 0xFF);  // its PROM type byte 00H, FFH elsewhere
+  blank[5] = 0x5A;
+  auto otherBand = same, otherSerial = same, otherSeries = same;
+  otherBand[0x07DF] ^= 0x10;
+  otherSerial[0x07D6] ^= 0x01;
+  otherSeries[0x07DE] ^= 0x10;
+  struct Case {
+    const char* what;
+    std::array<std::uint8_t, PromSize> radio;
+    bool asks;
+    const char* why;
+  };
+  for (const Case& c : {Case{"blank", blank, false, ""}, Case{"same", same, false, ""},
+                        Case{"other band", otherBand, true, "another band"},
+                        Case{"other serial", otherSerial, true, "another serial number"},
+                        Case{"other series", otherSeries, true, "another series"}})
+    for (const bool allowed : {false, true}) {
+      LinkRunFixture r;
+      r.ll.headless = true;
+      r.cfg.prom = c.radio;
+      r.keys.keys("yy").whenAsked();
+      std::vector<std::string> args{r.dir.write("IMAGE.OBJ", img)};
+      if (allowed) args.push_back("--other-radio");
+      const int code = r.runWith(args);
+      const std::string what = std::string(c.what) + (allowed ? " --other-radio" : "");
+      const bool written = !c.asks || allowed;
+      EXPECT_EQ(code, written ? 0 : 4) << what << ": " << r.ll.endText;
+      EXPECT_EQ(r.box->counts().recordsGood, written ? 128 : 0) << what;
+      EXPECT_EQ(r.box->counts().readCommands, 2) << what;  // the header and the identity
+      if (!written) {
+        EXPECT_EQ(r.box->prom(), c.radio) << what;
+        EXPECT_EQ(r.ll.endText.rfind(std::string("Nothing was written: ") + c.why, 0), 0u) << r.ll.endText;
+        EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Not written: another radio!");
+      }
+      EXPECT_EQ(Col(r.atLastKey(), 3, 1).substr(0, 7), "radio: ") << what;
+      EXPECT_EQ(Col(r.atLastKey(), 4, 1).substr(0, 7), "image: ") << what;
+    }
+}
+
+TEST(LinkRun, AtATerminalAnotherRadioIsWrittenOnlyWhenTheUserSaysSo) {
+  for (const char answer : {'y', 'n', '\r'}) {
+    LinkRunFixture r;
+    (*r.cfg.prom)[0x07DF] ^= 0x10;
+    r.keys.keys("yy").whenAsked(answer).whenAsked();
+    const int code = r.run(PatternImage());
+    EXPECT_EQ(code, answer == 'y' ? 0 : 4) << int(answer);
+    EXPECT_EQ(Col(r.keys.shots[2], 20, 5), "Another radio: write anyway? (y/N)");
+    EXPECT_EQ(Col(r.keys.shots[2], 22, 5).substr(0, 27), "Another band: the radio is ") << Col(r.keys.shots[2], 22, 5);
+    EXPECT_EQ(r.box->counts().recordsGood, answer == 'y' ? 128 : 0);
+  }
+}
+
+// --verify: a record that lands wrong in the radio is found by the read back and written
+// again; a clean write is read back once.
+TEST(LinkRun, VerifyReadsBackAndMendsARecordThatLandedWrong) {
+  struct Case {
+    int garble;
+    bool lineEnd;
+    int mended;
+  };
+  for (const Case& c : {Case{-1, false, 0}, Case{7, false, 1}, Case{0, true, 1}, Case{127, true, 1}}) {
+    LinkRunFixture r;
+    r.cfg.garbleWrite = c.garble;
+    r.cfg.lineEnd = c.lineEnd;
+    r.keys.keys("yy").whenAsked();
+    const Bytes img = PatternImage();
+    const std::string what = "record " + std::to_string(c.garble) + (c.lineEnd ? ", line end" : "");
+    EXPECT_EQ(r.runWith({"--verify", r.dir.write("IMAGE.OBJ", img)}), 0) << what << ": " << r.ll.endText;
+    EXPECT_EQ(r.ll.recordsMended, c.mended) << what;
+    EXPECT_EQ(r.box->counts().recordsGarbled, c.mended) << what;
+    EXPECT_EQ(r.box->counts().recordsGood, 128 + c.mended) << what;
+    EXPECT_EQ(r.box->counts().readCommands, 2 + 128 + c.mended) << what;
+    for (std::size_t i = 3; i < PromSize; ++i)
+      if (i != 5) {
+        ASSERT_EQ(r.box->prom()[i], img[i]) << what << " offset " << i;
+      }
+    EXPECT_EQ(r.ll.readText.rfind("Verified: the radio holds ", 0), 0u) << r.ll.readText;
+  }
+}
+
+TEST(LinkRun, VerifyThatCannotMendARecordEndsWithExitCode3) {
+  LinkRunFixture r;
+  r.cfg.garbleWrite = 9;
+  r.cfg.garbleTimes = 3;  // the first write and both writes again land wrong
+  r.keys.keys("yy").whenAsked();
+  EXPECT_EQ(r.runWith({"--verify", r.dir.write("IMAGE.OBJ", PatternImage())}), 3) << r.ll.endText;
+  EXPECT_EQ(r.ll.recordsMended, 2);
+  EXPECT_EQ(r.ll.endText, "Verification failed: record 9 still differs after 2 writes again; the radio does not hold " +
+                              r.path("IMAGE.OBJ") + ".");
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "The radio does not hold the image!");
+}
+
+}  // namespace
