@@ -194,7 +194,9 @@ void LinkRun::showWhy(std::string_view why) {
 
 void LinkRun::escape() {
   ll_.outcome = Outcome::Interrupted;
-  if (ll_.recordsDone > 0)
+  if (ll_.mode == Mode::Verify && ll_.recordsDone == box::Records)
+    ll_.endText = "Stopped by Esc while the radio was read back: the image was written, but not verified.";
+  else if (ll_.recordsDone > 0)
     ll_.endText = "Stopped by Esc after record " + std::to_string(ll_.recordsDone - 1) +
                   "; the radio holds a partial image.";
   else if (ll_.mode == Mode::Read || (ll_.mode == Mode::Backup && !ll_.promRead))
