@@ -67,14 +67,13 @@ Outcome LinkRun::transfer() {
     if (const Outcome o = readProm(); o != Outcome::Ok) return o;
   }
   if (ll_.mode == Mode::Read) return compareRead();
+  // The identity read goes before the header's, whose pause and emptied ring after the answer
+  // also take what a box may send after the pairs.
+  if (ll_.mode != Mode::Backup && !readIdentity()) return Outcome::CommFailed;
   if (!readHeader()) return Outcome::CommFailed;
   if (ll_.header[0] & UvEpromBit) {
     failWith("PROM byte C000H is " + Hex2(ll_.header[0]) + "H: nothing was written.");
     return Outcome::UvEprom;
-  }
-  if (ll_.mode != Mode::Backup) {
-    if (!readIdentity()) return Outcome::CommFailed;
-    settleAfterRead();
   }
   if (!mayWrite()) return Outcome::OtherRadio;
   const Outcome written = writeImage();

@@ -6,8 +6,7 @@
 // The floor comes from the protocol, not from what crossed the line: every character the
 // protocol has sent and answered takes its wire time (11 bits at 2400 bit/s, 4.58 ms), plus the
 // pauses that cannot overlap the wire: 25 hundredths before the "2" of the initialisation; for
-// the write also 10 hundredths after the header answer, 5 hundredths after the identity read and
-// 5 ms after every record. The 3 ms pause after each character sent lies inside that
+// the write also 10 hundredths after the header answer and 5 ms after every record. The 3 ms pause after each character sent lies inside that
 // character's own wire time.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRZN_BENCH=ON
@@ -130,8 +129,7 @@ double WriteFloor() {
   std::copy(img.begin(), img.end(), image.begin());
   long recordChars = 0;
   for (int k = 0; k < loadlink::box::Records; ++k) recordChars += static_cast<long>(loadlink::WriteRecord(image, k).size()) + 1;
-  const double pauses = L::BeforeTwo / 100.0 + L::AfterHeader / 100.0 + L::AfterReadPause / 100.0 +
-                        loadlink::box::Records * L::RecordPauseMs / 1000.0;
+  const double pauses = L::BeforeTwo / 100.0 + L::AfterHeader / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
   return 11 * charS + 2 * perRead + static_cast<double>(recordChars) * charS + pauses;
 }
 

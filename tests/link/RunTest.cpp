@@ -196,7 +196,8 @@ TEST(LinkRun, ThreeNoesToTheServiceModeQuestionAndTheRunGoesOn) {
   r.keys.keys("yy").whenAsked('n').whenAsked('n').whenAsked('n').whenAsked();
   EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.box->serviceAnswers(), "nnn");
-  EXPECT_EQ(r.box->counts().readCommands, 1);  // read at once after the third answer
+  // Read at once after the third answer: the identity read, refused with "Q", tried 3 times.
+  EXPECT_EQ(r.box->counts().readCommands, 3);
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
 }
 
@@ -262,23 +263,32 @@ TEST(LinkRun, ABoxThatStopsAnsweringEndsWithTheMessage) {
     const char* what;
     int silentAfter;
     bool muteRead;
+    int loseReadEvery;
     std::string why;
     std::uint64_t atMostMs;
   };
-  for (const Case& c : {Case{"read", -1, true, "The box sent no complete answer to the read command within 10 seconds.", 15'000},
-                        Case{"records", 7, false, "The box sent no \">\" after record 7 within 100 seconds.", 110'000}}) {
+  for (const Case& c :
+       {Case{"identity read", -1, true, 0,
+             "The box gave no good answer to the read of the radio's identity (C7D0H) after 3 tries; nothing was "
+             "written.",
+             10'000},
+        Case{"header read", -1, false, 2, "The box sent no complete answer to the read command within 10 seconds.",
+             15'000},
+        Case{"records", 7, false, 0, "The box sent no \">\" after record 7 within 100 seconds.", 110'000}}) {
     LinkRunFixture r;
     r.cfg.silentAfter = c.silentAfter;
     r.cfg.muteRead = c.muteRead;
+    r.cfg.loseReadEvery = c.loseReadEvery;
     r.keys.keys("yy").whenAsked();
     EXPECT_EQ(r.run(PatternImage()), 2) << c.what;
     const Rows& shot = r.atLastKey();
     EXPECT_EQ(Col(shot, 20, 5), "Communication with radio failed! ...") << c.what;
-    EXPECT_EQ(Col(shot, 22, 5), c.why) << c.what;
+    EXPECT_EQ(Col(shot, 22, 5), c.why.substr(0, Col(shot, 22, 5).size())) << c.what;
     EXPECT_EQ(r.ll.endText, c.why);
     EXPECT_LT(r.clock.nowMs(), c.atMostMs) << c.what;
     EXPECT_TRUE(r.portClosed());
     EXPECT_FALSE(r.speaker.tones.empty());  // the bell of the message
+    EXPECT_EQ(r.box->counts().recordsGood, std::max(c.silentAfter, 0)) << c.what;
   }
 }
 
@@ -304,8 +314,9 @@ TEST(LinkRun, AWrongEchoEndsTheInitialisationWithoutAMessage) {
   r.cfg.wrongEcho = true;
   r.keys.keys("yy").whenAsked();
   EXPECT_EQ(r.run(PatternImage()), 2);
-  // The run tries the read command all the same; the box, never initialised, refuses it.
-  EXPECT_EQ(r.log.sent, std::string("\x18\x1B" "62") + "\x1B" "3C000\r0010\r");
+  // The run tries a read all the same; the box, never initialised, refuses it (3 tries).
+  const std::string identityRead = "\x1B" "3C7D0\r0010\r";
+  EXPECT_EQ(r.log.sent, std::string("\x18\x1B" "62") + identityRead + identityRead + identityRead);
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_LT(r.clock.nowMs(), 45'000u);
 }
