@@ -97,26 +97,28 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
 }
 
 std::string_view UsageText() {
-  return "usage: loadlink [IMAGE.obj]            write the image (default TEMP.OBJ) into the radio\n"
-         "       loadlink --verify IMAGE.obj      write the image, read it back, write again what differs\n"
+  return "usage: loadlink [IMAGE.obj]  write the image (default TEMP.OBJ) into the radio\n"
+         "       loadlink --verify IMAGE.obj\n"
+         "                        write it, read it back, write again what differs\n"
          "       loadlink --read FILE.obj [--compare IMAGE.obj]\n"
-         "                                        read the radio's PROM (C000H-C7FFH) into FILE.obj;\n"
-         "                                        with --compare, say whether the radio holds IMAGE.obj\n"
+         "                        read the radio's PROM (C000H-C7FFH) into FILE.obj; with\n"
+         "                        --compare, say whether the radio holds IMAGE.obj\n"
          "       loadlink --backup FILE.obj IMAGE.obj\n"
-         "                                        read the PROM into FILE.obj, then write IMAGE.obj\n"
-         "       loadlink --ports                 list the serial devices of this machine\n"
+         "                        read the PROM into FILE.obj, then write IMAGE.obj\n"
+         "       loadlink --ports           list the serial devices of this machine\n"
          "       loadlink --help | --version\n"
-         "  --other-radio   write into a radio of another series, band or serial number than the\n"
-         "                  image's without asking (without a terminal, such a write is refused)\n"
+         "  --other-radio  with a write: write into a radio of another series, band or\n"
+         "                 serial number than the image's without asking (without a\n"
+         "                 terminal, such a write is refused)\n"
          "\n"
-         "The radio is reached through the PONTO II or PONTO III box on COM1. COM1 is the device\n"
-         "named by RZN_SERIAL (default /dev/ttyS0), or unix:PATH for the simulated box (pontosim).\n"
-         "RZN_TRACE names a file that every byte on the line is appended to. Esc stops at any\n"
-         "question or wait.\n"
-         "Exit codes: 0 done (and verified with --verify; with --compare: the radio holds the image),\n"
-         "1 the command line or a file, 2 the line or the box (port, no answer), 3 the radio differs\n"
-         "from the image or the verification failed, 4 refused (another radio, an UV-EPROM),\n"
-         "5 interrupted (Esc).\n";
+         "The radio is reached through the PONTO II or PONTO III box on COM1: the device\n"
+         "named by RZN_SERIAL (default /dev/ttyS0), or unix:PATH for the simulated box\n"
+         "(pontosim). RZN_TRACE names a file that every byte on the line is appended to.\n"
+         "Esc stops at any question or wait.\n"
+         "Exit codes: 0 done (verified with --verify; with --compare the radio holds the\n"
+         "image), 1 the command line or a file, 2 the line or the box (port, no answer),\n"
+         "3 the radio differs from the image or the verification failed, 4 refused\n"
+         "(another radio, an UV-EPROM), 5 interrupted (Esc).\n";
 }
 
 }  // namespace loadlink
