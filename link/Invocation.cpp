@@ -11,8 +11,8 @@ using Operands = std::span<const std::string>;
 struct Option {
   std::string_view name;
   std::size_t operands;
-  std::string_view takes;  // what its operands are, and the option with them, for the message
-  std::string_view form;   // when they are missing
+  std::string_view takes;  // what its operands are, and the option with them, for the
+  std::string_view form;   // message when they are missing
   void (*apply)(Invocation&, Operands);
 };
 
@@ -67,14 +67,13 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
   if (first == "--ports") inv.kind = Invocation::Ports;
   if (inv.kind != Invocation::Run) return inv;
 
-  bool imageGiven = false;
+  std::string named;  // the image named without an option
   for (std::size_t i = 1; i < args.size(); ++i) {
     const std::string& arg = args[i];
     if (!LooksLikeOption(arg)) {
       // The first name is the image; a name after it is not used (fieldprg passes one).
-      if (!imageGiven && inv.mode != Mode::Write) return Bad(arg + " is not used with " + args[1]);
-      if (!imageGiven) inv.image = arg;
-      imageGiven = true;
+      if (named.empty() && inv.mode != Mode::Write) return Bad(arg + " is not used with " + args[1]);
+      if (named.empty()) inv.image = named = arg;
       continue;
     }
     const Option* opt = nullptr;
@@ -89,6 +88,7 @@ Invocation ParseInvocation(const std::vector<std::string>& args) {
     if (inv.kind == Invocation::Bad) return Bad(inv.error);
     i += opt->operands;
   }
+  if (!named.empty() && inv.mode != Mode::Write) return Bad(named + " is not used with --read, --backup or --verify");
   if (!inv.compare.empty() && inv.mode != Mode::Read)
     return Bad("--compare goes with --read: loadlink --read FILE.obj --compare IMAGE.obj");
   if (inv.otherRadio && inv.mode == Mode::Read) return Bad("--other-radio goes with a write; --read writes nothing");

@@ -199,6 +199,7 @@ TEST(Invocation, TheFormsOfTheCommandLine) {
            Case{{"--backup", "B.obj", "I.obj", "--other-radio"}, Invocation::Run, Mode::Backup, "I.obj", "B.obj", true},
            Case{{"--read", "R.obj", "--other-radio"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
            Case{{"--read", "R.obj", "--verify", "I.obj"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"F.obj", "--verify", "I.obj"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
        }) {
     std::vector<std::string> argv{"loadlink"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
