@@ -14,6 +14,7 @@ constexpr int HundredthsPerSecond = 100;
 }  // namespace
 
 void LinkRun::escTest() {
+  if (signalled()) escape("a signal");
   if (c_.kbhitesc()) escape();
 }
 
@@ -95,9 +96,9 @@ WaitEnd LinkRun::waitFor(std::uint8_t expected, int hundredths, bool strict) {
     }
     timedOut_ = end == WaitEnd::None && c_.tmrleft(t) == 0;
     if (timedOut_ || (end == WaitEnd::None && idle && lineGone())) end = WaitEnd::Failed;
-    if (c_.kbhitesc()) {
+    if (signalled() || c_.kbhitesc()) {
       c_.tmrrls(t);
-      escape();
+      escape(signalled() ? "a signal" : "Esc");
     }
     if (end == WaitEnd::None && idle) pass(t);
   }

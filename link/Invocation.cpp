@@ -118,7 +118,7 @@ std::string_view UsageText() {
          "Exit codes: 0 done (verified with --verify; with --compare the radio holds the\n"
          "image), 1 the command line or a file, 2 the line or the box (port, no answer),\n"
          "3 the radio differs from the image or the verification failed, 4 refused\n"
-         "(another radio, an UV-EPROM), 5 interrupted (Esc).\n";
+         "(another radio, an UV-EPROM), 5 interrupted (Esc, a signal).\n";
 }
 
 }  // namespace loadlink

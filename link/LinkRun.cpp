@@ -123,6 +123,7 @@ bool LinkRun::ask(std::string_view question) {
   c_.vidclreol();
   for (;;) {
     const int key = c_.kbnec();
+    if (signalled()) escape("a signal");
     if (key == c_.escapeKey) escape();
     if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
       c_.vidsetloc(KeyRow, 0);
@@ -191,17 +192,17 @@ void LinkRun::showWhy(std::string_view why) {
   }
 }
 
-void LinkRun::escape() {
+void LinkRun::escape(std::string_view by) {
   ll_.outcome = Outcome::Interrupted;
+  const std::string stopped = "Stopped by " + std::string(by);
   if (ll_.mode == Mode::Verify && ll_.recordsDone == box::Records)
-    ll_.endText = "Stopped by Esc while the radio was read back: the image was written, but not verified.";
+    ll_.endText = stopped + " while the radio was read back: the image was written, but not verified.";
   else if (ll_.recordsDone > 0)
-    ll_.endText = "Stopped by Esc after record " + std::to_string(ll_.recordsDone - 1) +
-                  "; the radio holds a partial image.";
+    ll_.endText = stopped + " after record " + std::to_string(ll_.recordsDone - 1) + "; the radio holds a partial image.";
   else if (ll_.mode == Mode::Read || (ll_.mode == Mode::Backup && !ll_.promRead))
-    ll_.endText = "Stopped by Esc; no file was written and nothing was sent to the radio.";
+    ll_.endText = stopped + "; no file was written and nothing was sent to the radio.";
   else
-    ll_.endText = "Stopped by Esc; nothing was written into the radio.";
+    ll_.endText = stopped + "; nothing was written into the radio.";
   exitRoutine();
 }
 

@@ -123,7 +123,8 @@ class LinkRun {
   Outcome transfer();                   // everything after the line was set up
   void showOutcome();
   void showWhy(std::string_view why);   // rows 22 to 24, broken at blanks
-  [[noreturn]] void escape();           // Esc: says what the radio holds, then the exit routine
+  [[noreturn]] void escape(std::string_view by = "Esc");  // says what the radio holds, then the exit routine
+  bool signalled() const { return ll_.endSignal && *ll_.endSignal; }
   [[noreturn]] void exitRoutine();
 
   // The line to the box.
@@ -131,7 +132,7 @@ class LinkRun {
   bool sendBytes(std::string_view bytes);  // as one write, under the bound of one character
   bool sendText(std::string_view text);
   WaitEnd waitFor(std::uint8_t expected, int hundredths, bool strict);
-  void escTest();  // Esc pressed: the exit routine; any other key is dropped
+  void escTest();  // Esc pressed or an end signal: the exit routine; any other key is dropped
   // Nothing to do in this pass of a wait on `t`: blocks on the line until a character comes,
   // the timer runs out or it is time to look at the keyboard; shows the time left.
   void pass(const con::Timer& t);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,6 +41,7 @@ struct LoadLink {
   std::string readFile;     // where the radio's PROM goes (--read, --backup)
   bool otherRadio = false;  // --other-radio: write into another radio than the image's, unasked
   bool headless = false;    // no one to ask: a question that decides whether to write refuses
+  const volatile std::sig_atomic_t* endSignal = nullptr;  // set by an end signal: stop as Esc does
   std::array<std::uint8_t, fp::xfer::LinkBufferSize> prom{};  // the radio's PROM as read
   bool promRead = false;    // prom holds all 2048 bytes, written to readFile
   std::string readText;     // the outcome of the read: the file and what the radio holds

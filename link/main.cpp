@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   loadlink::LoadLink ll;
+  ll.endSignal = &plat::CatchEndSignals();  // the waits look at it on every pass, as for Esc
   int code = 1;
   if (con::HeadlessWanted()) {
     ll.headless = true;  // no one to ask whether another radio is to be written

@@ -637,6 +637,24 @@ TEST(LinkRun, VerifyReadsBackAndMendsARecordThatLandedWrong) {
   }
 }
 
+// An end signal is taken as Esc is, on the next pass of a wait: exit code 5, the port closed.
+TEST(LinkRun, AnEndSignalStopsTheWritingWithExitCode5) {
+  LinkRunFixture r;
+  volatile std::sig_atomic_t endSignal = 0;
+  r.ll.endSignal = &endSignal;
+  r.keys.keys("yy").key(' ', [&] {
+    if (r.box->counts().recordsGood >= 5) endSignal = 1;  // the signal comes during record 5
+    return false;
+  });
+  r.keys.whenAsked();
+  EXPECT_EQ(r.run(PatternImage()), 5);
+  EXPECT_EQ(r.ll.endText, "Stopped by a signal after record " + std::to_string(r.ll.recordsDone - 1) +
+                              "; the radio holds a partial image.");
+  EXPECT_GE(r.ll.recordsDone, 5);
+  EXPECT_LE(r.ll.recordsDone, 6);
+  EXPECT_TRUE(r.portClosed());
+}
+
 TEST(LinkRun, VerifyThatCannotMendARecordEndsWithExitCode3) {
   LinkRunFixture r;
   r.cfg.garbleWrite = 9;
