@@ -5,7 +5,9 @@
 // carry the radio's byte 0005H into the image, write the image as 128 records and show the
 // outcome. Before the first record, one read of 16 bytes gives the rest of the radio's
 // identity (type digits, serial number), shown beside the image's; another radio is written
-// only when the user says so (or --other-radio). With --read the whole PROM is read into a file instead of the writing; with
+// only when the user says so (or --other-radio). With --read the whole PROM is read into a
+// file instead of the writing (with --compare, and compared with an image); with --verify the
+// image is read back after the writing and the records that differ written again; with
 // --backup it is read into a file before the writing, and nothing is written unless the
 // file is complete. Esc at every question and in every wait ends the run at once; every end
 // after the port was opened goes through the exit routine, which closes the port.
@@ -88,8 +90,8 @@ class LinkRun {
   static constexpr int ReadTries = 3;           // a read of 16 bytes for the copy of the PROM
   static constexpr int ReadBlockBound = 200;    // the whole answer to one such read
   static constexpr int QuietGap = 10;           // a bad answer is over when the box is this long quiet
-  static constexpr int AfterReadPause = 5;      // before a record that follows a read: what a box
-                                                // sends after the pairs has come and is dropped
+  static constexpr int AfterReadPause = 5;      // before a record written again after the read
+                                                // back: what a box sends after the pairs is dropped
   static constexpr int VerifyRounds = 2;        // --verify writes a differing record again this often
   static constexpr int EscLookMs = 50;          // a wait looks at the keyboard this often
   static constexpr int LongWait = 100;          // a wait that lasts longer shows the time it has left
