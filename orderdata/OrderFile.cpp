@@ -9,13 +9,6 @@
 #include "platform/Files.h"
 
 namespace fp {
-namespace {
-
-// ---- writing -------------------------------------------------------------------------------
-
-std::string YesNo(bool b) { return b ? "Y" : "N"; }
-
-}  // namespace
 
 std::string TelegramText(const Telegram& t) {
   if (!t.InUse()) return "N";
@@ -32,9 +25,12 @@ std::string TelegramText(const Telegram& t) {
 }
 
 std::string ChannelLine(const ChannelSlot& c) {
-  return "CHF=" + c.CHF.str() + ",TXF=" + FrequencyText(c.TXF) + ",RXF=" + FrequencyText(c.RXF) +
-         ",CGE=" + c.CGE.str() + ",CGD=" + c.CGD.str() + ",POW=" + YesNo(c.POW) +
-         ",PLG=" + YesNo(c.PLG) + ",SPS=" + static_cast<char>('0' + c.SPS);
+  std::string line;
+  for (const ChannelField& f : ChannelFields) {
+    if (!line.empty()) line += ',';
+    line += std::string(f.name) + "=" + SlotText(f, c);
+  }
+  return line;
 }
 
 namespace {
@@ -83,7 +79,7 @@ void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
 // The keys of the lines that are not rows of a field table: the channels and the start of a
 // personality. The lines of the general part are those of OrderFields, the lines of a
 // personality those of SpsFields.
-constexpr std::string_view ChannelKey = "CHF";
+constexpr std::string_view ChannelKey = ChannelFields[0].name;
 constexpr std::string_view PersonalityKey = "SPS";
 
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
@@ -222,6 +218,18 @@ std::size_t LineRow(const Field<Record> (&rows)[N], std::string_view key) {
   return N;
 }
 
+// The characters of a channel field that the reader takes after its key: a text as many as it
+// holds, a frequency ten, a flag and a personality one.
+std::size_t SlotFileLength(const ChannelField& f) {
+  switch (f.value) {
+    case SlotValue::Text: return f.access.text.length;
+    case SlotValue::Frequency: return 10;
+    case SlotValue::Flag:
+    case SlotValue::Personality: return 1;
+  }
+  return 0;
+}
+
 // A name from an "Ord=" line may become the name of later files: only a plain file name.
 bool PlainFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
@@ -229,13 +237,6 @@ bool PlainFileName(std::string_view name) {
 }
 
 }  // namespace
-
-std::string FrequencyText(double mhz) {
-  char buf[400];  // the longest double in fixed notation has 309 digits before the point
-  int n = std::snprintf(buf, sizeof buf, "%10.6f", mhz);
-  if (n < 0) return "  0.000000";
-  return std::string(buf, std::min(static_cast<std::size_t>(n), sizeof buf - 1));
-}
 
 std::vector<std::string> OrderFileLines(const OrderRecord& o, std::string_view orderName) {
   std::vector<std::string> out;
@@ -381,27 +382,26 @@ void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
   // later ones unreachable: such a line fills no slot.
   if (v == "N") return;
   ChannelSlot& c = o_.Channel(channel_);
-  c.CHF = v;
-  // A frequency that the line lacks is 0, as after the defaults, also in a slot 99 that an
-  // earlier line filled.
-  auto f = Sub(line, ",TXF=", 10);
-  c.TXF = f ? Frequency(Cut(*f), "TXF", channel_) : 0;
-  f = Sub(line, ",RXF=", 10);
-  c.RXF = f ? Frequency(Cut(*f), "RXF", channel_) : 0;
-  auto guard = [&](std::string_view subKey) {
-    auto s = Sub(line, subKey, 6);
-    return s ? Cut(*s) : std::string_view("N");
-  };
-  c.CGE = guard(",CGE=");
-  c.CGD = guard(",CGD=");
-  auto flag = [&](std::string_view subKey) {
-    auto s = Sub(line, subKey, 1);
-    return s && *s == "Y";
-  };
-  c.POW = flag(",POW=");
-  c.PLG = flag(",PLG=");
-  auto sps = Sub(line, ",SPS=", 1);
-  c.SPS = sps ? static_cast<int>(std::round(Number(*sps, "SPS", channel_))) : 0;
+  // The first field is the line's value; a field that the line lacks takes its default (a
+  // frequency 0, also in a slot 99 that an earlier line filled).
+  for (const ChannelField& f : ChannelFields) {
+    const bool first = &f == &ChannelFields[0];
+    const std::optional<std::string_view> text =
+        first ? v : Sub(line, "," + std::string(f.name) + "=", SlotFileLength(f));
+    if (!text) {
+      SetSlotText(f, c, f.deflt);
+      continue;
+    }
+    const SlotAccess& a = f.access;
+    switch (f.value) {
+      case SlotValue::Text: a.text.set(c, first ? *text : Cut(*text)); break;
+      case SlotValue::Frequency: c.*a.frequency = Frequency(Cut(*text), f.name, channel_); break;
+      case SlotValue::Flag: c.*a.flag = *text == "Y"; break;
+      case SlotValue::Personality:
+        c.*a.number = static_cast<int>(std::round(Number(*text, f.name, channel_)));
+        break;
+    }
+  }
   if (channel_ < ChannelCount) ++channel_;
 }
 

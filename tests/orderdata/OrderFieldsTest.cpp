@@ -139,5 +139,50 @@ TEST(OrderFields, AnEmptySubFieldAtTheEndOfItsLineComesBackEmpty) {
   EXPECT_EQ(o.ALT, ",");  // raw: the characters as they stand
 }
 
+// The channel fields: each a key of its own on the channel line, the slot's defaults the rows',
+// and each field changed alone in a slot coming back alone through the file.
+TEST(OrderFields, ChannelFieldsAreTheRowsOfTheChannelLine) {
+  std::set<std::string_view> names;
+  for (const ChannelField& f : ChannelFields) {
+    EXPECT_TRUE(names.insert(f.name).second) << f.name;
+    EXPECT_EQ(f.name.size(), 3u) << f.name;
+    EXPECT_NE(f.help, 0) << f.name;
+  }
+  EXPECT_EQ(ChannelFields[0].name, "CHF");  // the line's key
+
+  const ChannelSlot slot;
+  for (const ChannelField& f : ChannelFields) {
+    const std::string expected = f.value == SlotValue::Frequency ? FrequencyText(0) : std::string(f.deflt);
+    EXPECT_EQ(SlotText(f, slot), expected) << f.name;
+  }
+
+  struct Case {
+    std::string_view name;
+    void (*change)(ChannelSlot&);
+  };
+  const Case cases[] = {
+      {"TXF", [](ChannelSlot& c) { c.TXF = 146.5 + FrequencyOffset; }},
+      {"RXF", [](ChannelSlot& c) { c.RXF = 451.0125 + FrequencyOffset; }},
+      {"CGE", [](ChannelSlot& c) { c.CGE = "107.2"; }},
+      {"CGD", [](ChannelSlot& c) { c.CGD = "CS"; }},
+      {"POW", [](ChannelSlot& c) { c.POW = true; }},
+      {"PLG", [](ChannelSlot& c) { c.PLG = true; }},
+      {"SPS", [](ChannelSlot& c) { c.SPS = 2; }},
+  };
+  EXPECT_EQ(std::size(cases) + 1, std::size(ChannelFields));
+  for (const Case& k : cases) {
+    OrderRecord written;
+    written.Channel(1).CHF = "7";
+    written.Channel(2).CHF = "12";
+    k.change(written.Channel(2));
+    OrderRecord read;
+    ReadOrderText(OrderFileText(written, "F1"), read);
+    const ChannelField& f = ChannelFieldNamed(k.name);
+    EXPECT_EQ(SlotText(f, read.Channel(2)), SlotText(f, written.Channel(2))) << k.name;
+    EXPECT_EQ(SlotText(f, read.Channel(1)), SlotText(f, ChannelSlot{})) << k.name;
+    EXPECT_EQ(OrderFileText(read, "F1"), OrderFileText(written, "F1")) << k.name;
+  }
+}
+
 }  // namespace
 }  // namespace fp
