@@ -155,16 +155,32 @@ void ReadTelegram(Telegram& t, std::string_view line, std::string_view v) {
 
 // For each option letter in turn (the option rows from `first` on): the option is the character
 // after the letter, and the search goes on two characters after it. A letter not found counts
-// as found just before the text.
+// as found just before the text. An empty option is written as its letter alone: followed by
+// the blank and the next letter, or ending the line when it is the last; a letter that ends the
+// line before the last option (a line cut short) leaves its option as it was.
 template <class Record, std::size_t N>
 void ReadOptions(Record& o, const Field<Record> (&rows)[N], std::size_t first, std::string_view v) {
   for (std::size_t r = first; r < N && rows[r].form == FileForm::Option; ++r) {
     const Field<Record>& f = rows[r];
     std::size_t at = v.find(f.key[0]);
-    std::size_t valueAt = at == std::string_view::npos ? 0 : at + 1;
-    // A letter without a character after it leaves its option as it was.
-    if (valueAt < v.size()) f.text.set(o, v.substr(valueAt, 1));
-    v.remove_prefix(std::min(valueAt + 1, v.size()));
+    if (at == std::string_view::npos) {
+      if (!v.empty()) f.text.set(o, v.substr(0, 1));
+      v.remove_prefix(std::min<std::size_t>(1, v.size()));
+      continue;
+    }
+    const std::string_view after = v.substr(at + 1);
+    const bool nextOption = r + 1 < N && rows[r + 1].form == FileForm::Option;
+    if (after.empty() && nextOption) {
+      v = after;
+      continue;
+    }
+    if (after.empty() || (after[0] == ' ' && nextOption && after.substr(1, 1) == rows[r + 1].key)) {
+      f.text.set(o, "");
+      v.remove_prefix(at + 1);
+      continue;
+    }
+    f.text.set(o, after.substr(0, 1));
+    v.remove_prefix(std::min(at + 2, v.size()));
   }
 }
 
@@ -173,20 +189,18 @@ template <class Record, std::size_t N>
 void ReadSubFields(Record& o, const Field<Record> (&rows)[N], std::size_t row, std::string_view line) {
   for (std::size_t r = row + 1; r < N && IsSubField(rows[r].form); ++r) {
     const Field<Record>& f = rows[r];
-    const std::string subKey = "," + std::string(f.key) + "=";
-    auto v = Sub(line, subKey, f.text.length);
-    if (!v) continue;
+    auto rest = After(line, "," + std::string(f.key) + "=");
+    if (!rest) continue;
     if (f.form == FileForm::SubCut) {
-      f.text.set(o, Cut(*v));
+      f.text.set(o, Cut(rest->substr(0, f.text.length)));
       continue;
     }
-    // Sub: the characters as they stand, the empty text when the line ends right after its "="
-    // (the writer puts an empty field there, as an "ACE" entered as blanks). A sub-field that
-    // the writer follows with another one on the same line (MAT, BAS) is left by nothing after
-    // its "=", because an empty text, written back, would be followed by the comma of the next
-    // sub-field, which would then be read as the value.
-    const bool inner = r + 1 < N && IsSubField(rows[r + 1].form);
-    if (!v->empty() || !inner) f.text.set(o, *v);
+    // Sub: the characters as they stand, up to the key of a sub-field that follows it on the
+    // line: an empty field is written "MAT=,MAC=Y" and is read back empty, not as ",".
+    std::string_view v = *rest;
+    for (std::size_t next = r + 1; next < N && IsSubField(rows[next].form); ++next)
+      v = v.substr(0, v.find("," + std::string(rows[next].key) + "="));
+    f.text.set(o, v.substr(0, f.text.length));
   }
 }
 

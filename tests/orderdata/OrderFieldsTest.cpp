@@ -108,29 +108,38 @@ TEST(OrderFields, EachFieldComesBackAloneThroughTheFile) {
   }
 }
 
-// A sub-field emptied comes back empty at the end of its line (in the middle of one the next
-// sub-field's comma is read as its value).
-TEST(OrderFields, AnEmptySubFieldAtTheEndOfItsLineComesBackEmpty) {
-  auto lastOnItsLine = [](const auto& rows, std::size_t r) {
-    return rows[r].form == FileForm::Sub && (r + 1 == std::size(rows) || !IsSub(rows[r + 1].form));
-  };
-  for (std::size_t r = 0; r < std::size(OrderFields); ++r) {
-    if (!lastOnItsLine(OrderFields, r)) continue;
-    const OrderField& f = OrderFields[r];
+// An emptied field comes back empty, wherever its line holds it: at the end of the line, or
+// before another sub-field ("MAT=,MAC=Y" is MAT empty, not MAT ","), and the others keep theirs.
+TEST(OrderFields, AnEmptyFieldComesBackEmpty) {
+  for (const OrderField& f : OrderFields) {
+    if (f.text.set == nullptr) continue;
     OrderRecord written;
     f.text.set(written, "");
     OrderRecord read;
     ReadOrderText(OrderFileText(written, "F1"), read);
     EXPECT_EQ(f.text.get(read), "") << f.name;
+    EXPECT_EQ(read, written) << f.name;
   }
-  for (std::size_t r = 0; r < std::size(SpsFields); ++r) {
-    const SpsField& f = SpsFields[r];
-    if (!lastOnItsLine(SpsFields, r)) continue;
+  for (const SpsField& f : SpsFields) {
+    if (f.text.set == nullptr) continue;
     OrderRecord written;
-    f.text.set(written.Sps[0], "");
+    written.Sps[1].SPS = "Y";
+    written.Sps[1].Tel[Tg::TOE].Dig[0] = "1";  // a telegram line in use before a sub-field
+    f.text.set(written.Sps[1], "");
     OrderRecord read;
     ReadOrderText(OrderFileText(written, "F1"), read);
-    EXPECT_EQ(f.text.get(read.Sps[0]), "") << f.name;
+    EXPECT_EQ(f.text.get(read.Sps[1]), "") << f.name;
+    EXPECT_EQ(read, written) << f.name;
+  }
+  for (const ChannelField& f : ChannelFields) {
+    if (f.value != SlotValue::Text || &f == &ChannelFields[0]) continue;
+    OrderRecord written;
+    written.Channel(1).CHF = "1";
+    f.access.text.set(written.Channel(1), "");
+    OrderRecord read;
+    ReadOrderText(OrderFileText(written, "F1"), read);
+    EXPECT_EQ(f.access.text.get(read.Channel(1)), "") << f.name;
+    EXPECT_EQ(OrderFileText(read, "F1"), OrderFileText(written, "F1")) << f.name;
   }
   OrderRecord o;
   ReadOrderText("ODA=2,TIO=\nACA=5,ALT=,\n", o);
