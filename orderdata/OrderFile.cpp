@@ -44,8 +44,8 @@ std::size_t TelegramIndex(std::string_view key) {
 
 constexpr std::string_view OptionsKey = "Opt";  // the line of the options' rows
 
-// The lines of a table's rows. `special` gives the value of a line that is no field (FileOnly)
-// or a telegram's.
+// The lines of a table's rows. `special` gives the value of a line that is no field (FileOnly),
+// of a telegram's and of the opening line.
 template <class Record, std::size_t N, class Special>
 void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], const Record& r, Special special) {
   FileForm before = FileForm::Line;
@@ -53,7 +53,8 @@ void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], co
     const std::string key(f.key);
     switch (f.form) {
       case FileForm::FileOnly:
-      case FileForm::Telegram: out.push_back(key + "=" + special(f)); break;
+      case FileForm::Telegram:
+      case FileForm::Opening: out.push_back(key + "=" + special(f)); break;
       case FileForm::Line:
       case FileForm::Comment: out.push_back(key + "=" + std::string(f.text.get(r))); break;
       case FileForm::Sub:
@@ -68,19 +69,18 @@ void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], co
   }
 }
 
-// The lines of a personality: its "SPS=" line, then its rows.
+// The lines of personality j: its opening "SPS=" line with its number, then its rows.
 void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
-  out.push_back("SPS=" + std::string(1, static_cast<char>('0' + j)));
-  WriteRows(out, SpsFields, p, [&](const SpsField& f) { return TelegramText(p.Tel[TelegramIndex(f.key)]); });
+  WriteRows(out, SpsFields, p, [&](const SpsField& f) {
+    return f.form == FileForm::Opening ? std::to_string(j) : TelegramText(p.Tel[TelegramIndex(f.key)]);
+  });
 }
 
 // ---- reading -------------------------------------------------------------------------------
 
-// The keys of the lines that are not rows of a field table: the channels and the start of a
-// personality. The lines of the general part are those of OrderFields, the lines of a
-// personality those of SpsFields.
+// The lines of the general part are those of OrderFields, the lines of a personality those of
+// SpsFields (from its opening line on), a channel line the fields of ChannelFields.
 constexpr std::string_view ChannelKey = ChannelFields[0].name;
-constexpr std::string_view PersonalityKey = "SPS";
 
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
 constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
@@ -216,6 +216,7 @@ void ReadRow(Record& r, const Field<Record> (&rows)[N], std::size_t row, std::st
     case FileForm::Line: f.text.set(r, v); break;
     case FileForm::FileOnly:
     case FileForm::Telegram:
+    case FileForm::Opening:
     case FileForm::Sub:
     case FileForm::SubCut: break;
   }
@@ -346,9 +347,7 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   const std::string_view key = line.substr(0, KeyLength);
   const std::size_t general = LineRow(OrderFields, key);
   const std::size_t personal = LineRow(SpsFields, key);
-  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey &&
-      key != PersonalityKey)
-    return;
+  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey) return;
   ++recognised_;
 
   const std::string_view rest = line.size() > ValueStart ? line.substr(ValueStart) : std::string_view();
@@ -358,23 +357,24 @@ void OrderFileReader::ApplyLine(std::string_view line) {
                                                        : line.substr(ValueStart, comma - ValueStart);
   if (general < std::size(OrderFields)) {
     ApplyGeneralLine(general, line, rest, v);
+  } else if (personal < std::size(SpsFields) && SpsFields[personal].form == FileForm::Opening) {
+    const SpsField& f = SpsFields[personal];
+    double p = std::round(Number(v, f.name));
+    if (p >= 0 && p < SpsCount) {
+      sps_ = static_cast<int>(p);
+      f.text.set(o_.Sps[static_cast<std::size_t>(sps_)], "Y");
+    } else {
+      sps_ = -1;  // no personality: its lines are skipped up to the next good opening line
+    }
   } else if (personal < std::size(SpsFields)) {
-    // The lines of a personality go to the one of the last good "SPS=" line.
+    // The lines of a personality go to the one of the last good opening line.
     if (sps_ < 0) return;
     SpsSlot& p = o_.Sps[static_cast<std::size_t>(sps_)];
     const SpsField& f = SpsFields[personal];
     if (f.form == FileForm::Telegram) ReadTelegram(p.Tel[TelegramIndex(f.key)], line, v);
     ReadRow(p, SpsFields, personal, line, rest, v);
-  } else if (key == ChannelKey) {
-    ApplyChannel(line, v);
   } else {
-    double p = std::round(Number(v, "SPS"));
-    if (p >= 0 && p < SpsCount) {
-      sps_ = static_cast<int>(p);
-      o_.Sps[static_cast<std::size_t>(sps_)].SPS = "Y";
-    } else {
-      sps_ = -1;  // no personality: its lines are skipped up to the next good "SPS="
-    }
+    ApplyChannel(line, v);
   }
 }
 

@@ -74,7 +74,7 @@ void ResetTelegram(Telegram& t);
 // One system personality with its 21 telegrams. The fields' defaults are those of SpsFields
 // below (the in-use flag "N"; LoadDefaults sets it to "Y" for personality 0).
 struct SpsSlot {
-  LString<1> SPS{"N"};  // personality in use: "Y" or "N"
+  LString<1> SPS;       // personality in use: "Y" or "N"
   LString<1> ADI;       // address digits ("0".."3" with CbType 3 or 5)
   LString<1> SDI;       // status digits ("0".."1" with CbType 3 or 5)
   LString<1> PRI;       // privacy
@@ -110,15 +110,18 @@ struct SpsSlot {
   bool operator==(const SpsSlot&) const = default;
 };
 
-// The fields of a personality, one row each, in the order of its lines in the order file (after
-// its "SPS=" line), with the telegram lines that carry some of them. The defaults, the order
-// file, the personality screens and the listing take them from here; the in-use flag is the
-// personality's own.
+// The fields of a personality, one row each, in the order of its lines in the order file (from
+// its "SPS=" line on), with the telegram lines that carry some of them. The defaults, the order
+// file, the personality screens and the listing take them from here.
 using SpsField = Field<SpsSlot>;
 inline constexpr int PrivacyLabelCol = 19;
 inline constexpr std::string_view PlgLabel = " Codeplug needed: ,PLG=";
 inline constexpr SpsField SpsFields[] = {
     // name, key, form, member, default, list, help, entry place, listing place
+    // The in-use flag: F1 shows the general help. Set without asking while a channel uses the
+    // personality.
+    {"SPS", "SPS", FileForm::Opening, TextOf<&SpsSlot::SPS>, "N", "Y^N^", 0,
+     On(EntryScreen::Personality, 3, "Sys.Personality    SPS=", LeftLabelCol, LeftValueCol, 1), {}},
     {"ADI", "ADI", FileForm::Line, TextOf<&SpsSlot::ADI>, "0", "0^1^2^3^4^5^6^7^", 16,
      On(EntryScreen::Personality, 4, "Address Digits     ADI=", LeftLabelCol, LeftValueCol, 1), {1, 0, "ADI:"}},
     {"SDI", "SDI", FileForm::Line, TextOf<&SpsSlot::SDI>, "0", "0^1^2^", 17,

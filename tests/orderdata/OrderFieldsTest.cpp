@@ -39,6 +39,9 @@ void CheckTable(const Field<Record> (&rows)[N]) {
       EXPECT_TRUE(lineKeys.insert(f.key).second) << f.name;
       EXPECT_EQ(f.key.size(), 3u) << f.name;
     }
+    if (f.form == FileForm::Opening) {
+      EXPECT_EQ(&f, &rows[0]) << f.name << " opens the block";
+    }
     const bool noField = f.form == FileForm::FileOnly || f.form == FileForm::Telegram;
     EXPECT_EQ(f.text.set == nullptr, noField) << f.name;
     if (f.listing.line != 0) {
@@ -46,7 +49,10 @@ void CheckTable(const Field<Record> (&rows)[N]) {
     }
     if (f.entry.screen != EntryScreen::None) {
       EXPECT_TRUE(entered.insert({f.entry.screen, f.entry.row, f.entry.labelCol}).second) << f.name;
-      EXPECT_NE(f.help, 0) << f.name << " has no help text";
+      // The in-use flag of a block shows the general help.
+      if (f.form != FileForm::Opening) {
+        EXPECT_NE(f.help, 0) << f.name << " has no help text";
+      }
     }
     before = f.form;
   }
@@ -77,67 +83,60 @@ TEST(OrderFields, TheDefaultsAreTheRows) {
   for (const SpsSlot& p : o.Sps)
     for (const SpsField& f : SpsFields)
       if (f.text.get != nullptr) {
-        EXPECT_EQ(f.text.get(p), f.deflt) << f.name;
+        const bool inUse = &p == &o.Sps[0] && f.form == FileForm::Opening;  // personality 0 is
+        EXPECT_EQ(f.text.get(p), inUse ? "Y" : f.deflt) << f.name;
       }
 }
 
-// Each field changed alone comes back alone: its key, its form and its place on the line are
-// its own.
-TEST(OrderFields, EachFieldComesBackAloneThroughTheFile) {
+OrderRecord ThroughTheFile(const OrderRecord& written) {
+  OrderRecord read;
+  ReadOrderText(OrderFileText(written, "F1"), read);
+  return read;
+}
+
+// Each field of the general part and of a personality set alone to valueOf(row) comes back with
+// it, and nothing else changes.
+template <class ValueOf>
+void EachFieldComesBack(ValueOf valueOf) {
   for (const OrderField& f : OrderFields) {
     if (f.text.set == nullptr) continue;
     OrderRecord written;
-    const std::string value = OtherValue(f);
+    const std::string value = valueOf(f);
     f.text.set(written, value);
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
+    const OrderRecord read = ThroughTheFile(written);
     EXPECT_EQ(f.text.get(read), value) << f.name;
     EXPECT_EQ(read, written) << f.name;
   }
   for (const SpsField& f : SpsFields) {
-    if (f.text.set == nullptr) continue;
+    // The in-use flag is the presence of the personality's lines, not a value of its own.
+    if (f.text.set == nullptr || f.form == FileForm::Opening) continue;
     OrderRecord written;
     written.Sps[2].SPS = "Y";
     written.Sps[2].Tel[Tg::TOE].Dig[0] = "1";  // a telegram line in use before a sub-field
-    const std::string value = OtherValue(f);
+    const std::string value = valueOf(f);
     f.text.set(written.Sps[2], value);
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
+    const OrderRecord read = ThroughTheFile(written);
     EXPECT_EQ(f.text.get(read.Sps[2]), value) << f.name;
     EXPECT_EQ(read, written) << f.name;
   }
 }
 
+// Each field changed alone comes back alone: its key, its form and its place on the line are
+// its own.
+TEST(OrderFields, EachFieldComesBackAloneThroughTheFile) {
+  EachFieldComesBack([](const auto& f) { return OtherValue(f); });
+}
+
 // An emptied field comes back empty, wherever its line holds it: at the end of the line, or
 // before another sub-field ("MAT=,MAC=Y" is MAT empty, not MAT ","), and the others keep theirs.
 TEST(OrderFields, AnEmptyFieldComesBackEmpty) {
-  for (const OrderField& f : OrderFields) {
-    if (f.text.set == nullptr) continue;
-    OrderRecord written;
-    f.text.set(written, "");
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
-    EXPECT_EQ(f.text.get(read), "") << f.name;
-    EXPECT_EQ(read, written) << f.name;
-  }
-  for (const SpsField& f : SpsFields) {
-    if (f.text.set == nullptr) continue;
-    OrderRecord written;
-    written.Sps[1].SPS = "Y";
-    written.Sps[1].Tel[Tg::TOE].Dig[0] = "1";  // a telegram line in use before a sub-field
-    f.text.set(written.Sps[1], "");
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
-    EXPECT_EQ(f.text.get(read.Sps[1]), "") << f.name;
-    EXPECT_EQ(read, written) << f.name;
-  }
+  EachFieldComesBack([](const auto&) { return std::string(); });
   for (const ChannelField& f : ChannelFields) {
     if (f.value != SlotValue::Text || &f == &ChannelFields[0]) continue;
     OrderRecord written;
     written.Channel(1).CHF = "1";
     f.access.text.set(written.Channel(1), "");
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
+    const OrderRecord read = ThroughTheFile(written);
     EXPECT_EQ(f.access.text.get(read.Channel(1)), "") << f.name;
     EXPECT_EQ(OrderFileText(read, "F1"), OrderFileText(written, "F1")) << f.name;
   }
@@ -184,8 +183,7 @@ TEST(OrderFields, ChannelFieldsAreTheRowsOfTheChannelLine) {
     written.Channel(1).CHF = "7";
     written.Channel(2).CHF = "12";
     k.change(written.Channel(2));
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
+    const OrderRecord read = ThroughTheFile(written);
     const ChannelField& f = ChannelFieldNamed(k.name);
     EXPECT_EQ(SlotText(f, read.Channel(2)), SlotText(f, written.Channel(2))) << k.name;
     EXPECT_EQ(SlotText(f, read.Channel(1)), SlotText(f, ChannelSlot{})) << k.name;
