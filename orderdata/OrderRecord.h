@@ -359,9 +359,10 @@ inline constexpr OrderField OrderFields[] = {
      Head(5, "SerialNo:", 1, 13, 12), {1, 8, "  F-Nr:"}},
     {"Prg", "Prg", FileForm::FileOnly, {}, "", "", 0, {}, {}},
     {"TYP", "Typ", FileForm::Line, TextOf<&OrderRecord::TYP>, "RZN6112S25CxL", "", 0, {}, {1, 0, "TYP:"}},
-    // A and B take their list from the band digit of the model; help 5 where it has no options.
-    {"OptA", "A", FileForm::Option, TextOf<&OrderRecord::OptA>, "0", "", 4, Head(4, "A", 11, 12, 1), {1, 1, "  OPT: A"}},
-    {"OptB", "B", FileForm::Option, TextOf<&OrderRecord::OptB>, "0", "", 4, Head(4, "B", 14, 15, 1), {1, 2, " B"}},
+    // A and B take their list and default from the band digit of the model; help 5 where it has
+    // no options.
+    {"OptA", "A", FileForm::Option, TextOf<&OrderRecord::OptA>, "0", "", 4, Head(4, "A", 11, 12, 1, 5), {1, 1, "  OPT: A"}},
+    {"OptB", "B", FileForm::Option, TextOf<&OrderRecord::OptB>, "0", "", 4, Head(4, "B", 14, 15, 1, 5), {1, 2, " B"}},
     {"OptC", "C", FileForm::Option, TextOf<&OrderRecord::OptC>, "0", "0^D^", 6, Head(4, "C", 17, 18, 1), {1, 3, " C"}},
     {"OptE", "E", FileForm::Option, TextOf<&OrderRecord::OptE>, "F", "F^", 8, Head(4, "E", 23, 24, 1), {1, 4, " E"}},
     {"OptG", "G", FileForm::Option, TextOf<&OrderRecord::OptG>, "0", "0^B^C^", 10, Head(4, "G", 29, 30, 1), {1, 5, " G"}},
