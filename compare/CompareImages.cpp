@@ -92,9 +92,10 @@ bool SetupByte(std::size_t at) {
          (at >= img::mfg::TextLine && at < img::mfg::TextLine + img::mfg::TextLineSize);
 }
 
-// The bytes that a reference crystal of its own changes.
+// The bytes that the other reference crystal changes: its byte, the channel guard dividers,
+// the clock harmonic marks of the channels, the synthesizer dividers.
 bool CrystalByte(std::size_t at) {
-  return at == img::env::RefCrystal || (at >= img::Synthesizer && at < img::Telegrams);
+  return at == img::env::RefCrystal || (at >= img::ChanGuard && at < img::Telegrams);
 }
 
 std::string Hex4(unsigned v) {

@@ -28,9 +28,9 @@ OrderRecord SmallOrder() {
   return o;
 }
 
-PromImage Computed(OrderRecord o, const ProductionData& prod = ProductionData{}) {
+PromImage Computed(OrderRecord o, const ProductionData& prod = ProductionData{}, char crystal = 'S') {
   PromImage image;
-  QuietReporter quiet;
+  QuietReporter quiet(crystal);
   PromCalculation(o, prod, image, quiet);
   return image;
 }
@@ -175,6 +175,24 @@ TEST(CompareImages, TheTextLineIsNoFieldAndIsListedAsBytesBySection) {
   EXPECT_EQ(d[0].offsets, (std::vector<Range>{{0x07F9, 0x07FE}}));
   EXPECT_EQ(Describe(d[0], "A", "B"),
             "bytes 07F9H-07FEH (Manufact+0039H..+003EH): 65 72 76 69 63 65 in A, 68 6F 70 20 20 20 in B");
+}
+
+TEST(CompareImages, TheOtherCrystalAnswerIsNoFieldAndItsBytesAreListed) {
+  OrderRecord o = SmallOrder();
+  o.Channel(2).TXF = o.Channel(2).RXF = 140.4875 + FrequencyOffset;  // self-quieting: the question comes
+  o.Channel(1).CGD = "67.0";  // a decoder tone, whose dividers follow the crystal
+  const PromImage std = Computed(o, {}, 'S'), alt = Computed(o, {}, 'A');
+  const auto d = CompareImages(std.bytes, alt.bytes);
+  ASSERT_FALSE(d.empty());
+  for (const auto& x : d) EXPECT_TRUE(x.field.starts_with("bytes ")) << x.field;
+  EXPECT_EQ(d[0].field, "bytes 0026H");
+  EXPECT_EQ(Describe(d[0], "A", "B"), "bytes 0026H (Environment+0006H): 00 in A, 01 in B");
+  for (std::size_t i = 0; i < PromSize; ++i) {
+    if (std.bytes[i] == alt.bytes[i] || i == img::gen::Checksum) continue;
+    EXPECT_TRUE(std::any_of(d.begin(), d.end(), [&](const Difference& x) {
+      return i >= x.offsets[0].first && i <= x.offsets[0].second;
+    })) << "byte " << i;
+  }
 }
 
 TEST(CompareImages, TheRadiosOwnBytesAreLeftOutOnlyWhenAsked) {
