@@ -8,6 +8,7 @@
 #include "compare/Differences.h"
 #include "orderdata/OrderFile.h"
 #include "promcalc/PromCalculation.h"
+#include "RichOrder.h"
 
 namespace fp::cmp {
 namespace {
@@ -217,6 +218,19 @@ TEST(CompareImages, AnyByteChangedIsSaid) {
   for (std::size_t at = 0; at < PromSize; ++at) {
     PromImage other = image;
     other.bytes[at] = static_cast<std::uint8_t>(other.bytes[at] ^ (1u + rnd() % 255));
+    EXPECT_FALSE(CompareImages(image.bytes, other.bytes).empty()) << "byte " << at;
+  }
+}
+
+TEST(CompareImages, AnyByteChangedInARichImageIsSaid) {
+  // 99 channels with tones, four personalities with most telegrams.
+  OrderRecord o;
+  test::SetRichChannels(o);
+  test::SetRichPersonalities(o);
+  const PromImage image = Computed(o);
+  for (std::size_t at = 0; at < PromSize; at += 7) {
+    PromImage other = image;
+    other.bytes[at] = static_cast<std::uint8_t>(~other.bytes[at]);
     EXPECT_FALSE(CompareImages(image.bytes, other.bytes).empty()) << "byte " << at;
   }
 }
