@@ -6,7 +6,6 @@
 // own bytes; those bytes are listed by themselves.
 #include <algorithm>
 #include <array>
-#include <cstdio>
 
 #include "compare/FieldPlace.h"
 #include "decode/Decoder.h"
@@ -98,12 +97,6 @@ bool CrystalByte(std::size_t at) {
   return at == img::env::RefCrystal || (at >= img::ChanGuard && at < img::Telegrams);
 }
 
-std::string Hex4(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04XH", v & 0xFFFFu);
-  return buf;
-}
-
 std::string HexBytes(const PromImage& image, std::size_t first, std::size_t last) {
   std::string s;
   for (std::size_t i = first; i <= last; ++i) s += (s.empty() ? "" : " ") + HexByte(image.bytes[i]);
@@ -128,9 +121,10 @@ std::vector<Difference> UnexplainedBytes(const PromImage& a, const PromImage& b,
     const std::size_t sectionLast = img::SectionOf(i)->last;
     while (i <= sectionLast && unexplained(i)) ++i;
     const std::size_t last = i - 1;
-    out.push_back({"bytes " + Hex4(static_cast<unsigned>(first)) + (last > first ? "-" + Hex4(static_cast<unsigned>(last)) : ""),
-                   HexBytes(a, first, last), HexBytes(b, first, last),
-                   {{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)}}});
+    Difference d{"", HexBytes(a, first, last), HexBytes(b, first, last),
+                 {{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)}}};
+    d.field = "bytes " + OffsetsText(d);
+    out.push_back(std::move(d));
   }
   return out;
 }

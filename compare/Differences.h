@@ -29,7 +29,7 @@ struct Difference {
 };
 
 // Every field in which the orders differ, in the order of the order file: general fields,
-// channel slots 1 to 99, personalities 0 to 3 with their telegrams. The values the calculation
+// channel slots 1 to 99, personalities 0 to 3 (each with its fields, then its telegrams). The values the calculation
 // derives (technical numbers, channel marks, tone lists) are not compared. No offsets: an
 // order alone does not say where its bytes go.
 std::vector<Difference> CompareOrders(const OrderRecord& a, const OrderRecord& b);
