@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -192,6 +193,12 @@ TEST_F(DiffCommand, BytesGiveTheByteViewOfImagesAndOfComputedOrders) {
     EXPECT_EQ(r.code, 3) << pair[0] << " " << pair[1];
     EXPECT_EQ(r.out, want) << pair[0] << " " << pair[1];
   }
+  const auto json = diff({"A.OBJ", "B.OBJ", "--bytes", "--json"});
+  EXPECT_EQ(json.code, 3);
+  EXPECT_EQ(json.out.substr(0, json.out.find('\n')),
+            "{\"offset\":2,\"place\":\"Gener. Def.+0002H\",\"a\":\"" + fp::HexByte(a.bytes[2]) + "\",\"b\":\"" +
+                fp::HexByte(b.bytes[2]) + "\"}");
+  EXPECT_EQ(static_cast<int>(std::count(json.out.begin(), json.out.end(), '\n')), n);
   EXPECT_EQ(diff({"A.DTA", "A.OBJ", "--bytes"}).code, 0);
   EXPECT_EQ(diff({"RADIO.OBJ", "A.OBJ", "--bytes", "--radio"}).code, 0);
 }

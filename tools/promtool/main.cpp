@@ -19,7 +19,7 @@ const char* const kUsage =
     "  list order ORDER.DTA    the order listing, as printed\n"
     "  list image IMAGE.OBJ    the PROM listing, as printed\n"
     "  check [--json] IMAGE.OBJ...  size, checksum and the fixed section pointers\n"
-    "  diff A B [--json|--bytes] [--radio]\n"
+    "  diff A B [--json] [--bytes] [--radio]\n"
     "                          the fields in which two orders or images differ\n"
     "  decode IMAGE.OBJ [-o ORDER.DTA]\n"
     "                          an image back to an order file that computes it again\n"
