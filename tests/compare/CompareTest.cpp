@@ -91,6 +91,25 @@ TEST(CompareOrders, OneEditGivesOneDifferenceWithBothValuesAsTheFileWritesThem) 
   }
 }
 
+TEST(CompareOrders, EveryFieldIsNamedAsTheOrderFileNamesIt) {
+  OrderRecord b = SmallOrder();
+  for (const OrderField& f : OrderFields)
+    if (f.text.set) f.text.set(b, "Z");
+  for (const SpsField& f : SpsFields)
+    if (f.text.set) f.text.set(b.Sps[0], "Z");
+  for (Telegram& t : b.Sps[0].Tel) t.Dig[0] = "9";
+  std::vector<std::string> want = {"Txt", "Fnr", "Typ", "Opt A", "Opt B", "Opt C", "Opt E", "Opt G", "Opt H", "Cb",
+                                   "CBT", "CNU", "IOL", "ODA", "TIO", "CDI", "CGG", "RPL", "MIV", "MAV", "DEV",
+                                   "GCV", "ACA", "ALT", "AFB", "GTE"};
+  for (const char* f : {"ADI", "SDI", "PRI", "PRI BDT", "MAT", "MAC", "PTA", "PTA PLG", "TKA", "TKA PLG", "SKA",
+                        "SKA PLG", "CCT", "TON", "PRE", "DUR", "BAS", "PAU", "TON DTM", "GRP", "POS", "GRP BDT",
+                        "ENC", "SNC", "TNC", "TOF", "TOE", "IDT", "AC1", "AC2", "AC3", "ACT", "HUT", "BYE", "DTM",
+                        "STF", "TTF", "FTF", "DEC", "PDE", "SIL", "CLD", "ADE", "REP", "RTI", "ACE", "SDE", "TDE",
+                        "FDE"})
+    want.push_back(std::string("personality 0 ") + f);
+  EXPECT_EQ(Fields(CompareOrders(SmallOrder(), b)), want);
+}
+
 TEST(CompareOrders, APersonalityOnOneSideIsOneDifferenceWithItsBlock) {
   OrderRecord b = SmallOrder();
   b.Sps[2].SPS = "Y";
