@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "decode/DecodeWork.h"
-#include "promcalc/Steps.h"
-#include "promcalc/ToneLists.h"
+#include "codec/ChannelTones.h"
+#include "codec/Synthesizer.h"
+#include "codec/ToneLists.h"
 #include "text/Convert.h"
 
 namespace fp::dec {
 
 namespace {
 
-constexpr char NoToneCode = 0x0F;
+constexpr unsigned NoToneCode = 0x0F;
 constexpr double DecimalStep = 0.1;  // tones are entered with one decimal
 constexpr int DecimalSteps = 40;     // tried on each side of the nominal tone
 constexpr int FineSteps = 100;       // two decimals, when one decimal does not hit
@@ -161,9 +162,9 @@ void DecodeChannelGuard(DecodeWork& w) {
     dec = FreeTones(w, img::cg::DecoderPairs, false, r, enc);
   }
   for (int c = 1; c <= n; ++c) {
-    const std::uint8_t codes = w.at(img::chan::Entry(c) + img::chan::EntryTones);
-    o.Channel(c).CGE = ToneOfCode(w, c, codes >> 4, enc, "encoder");
-    o.Channel(c).CGD = ToneOfCode(w, c, codes & 0x0F, dec, "decoder");
+    const ToneMarks marks = DecodeToneCodes(w.at(img::chan::Entry(c) + img::chan::EntryTones));
+    o.Channel(c).CGE = ToneOfCode(w, c, HexValue(marks.encoder), enc, "encoder");
+    o.Channel(c).CGD = ToneOfCode(w, c, HexValue(marks.decoder), dec, "decoder");
   }
   PlaceCs(w, img::cg::EncoderCs, 0x40, true);
   PlaceCs(w, img::cg::DecoderCs, 0x41, false);

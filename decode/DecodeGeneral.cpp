@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "codec/General.h"
 #include "decode/DecodeWork.h"
 
 namespace fp::dec {
@@ -32,8 +33,16 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
   namespace g = img::gen;
   OrderRecord& o = w.order;
   const std::uint8_t option = w.at(g::Option);
-  if (option == 0x00) o.OptH = "B";
-  else if (option != 0x10) w.Finding(g::Option, g::Option, "option byte " + HexText(option) + " is neither 00H nor 10H");
+  if (w.out.source == ImageSource::Radio) {
+    w.NotInImage("option H (OptH): 0000H of a radio's read is the radio's own PROM type byte, so OptH keeps \"" +
+                 o.OptH.str() + "\"; set it as the radio's order has it");
+  } else {
+    if (const auto h = DecodeOptionH(option)) {
+      if (*h == "B") o.OptH = *h;
+    } else {
+      w.Finding(g::Option, g::Option, "option byte " + HexText(option) + " is neither 00H nor 10H");
+    }
+  }
 
   const unsigned cnu = w.image.get16be(g::CodeplugNumber);
   char text[8];
@@ -41,10 +50,8 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
   o.CNU = text;
 
   const std::uint8_t bit = w.at(g::CbTypeBit);
-  int type = 0;
-  for (int t = 1; t <= static_cast<int>(ControlBoxes.size()); ++t)
-    if (bit == (1u << (t - 1))) type = t;
-  if (type == 0) {
+  int type = DecodeCbTypeBit(bit);
+  if (type < 1 || type > static_cast<int>(ControlBoxes.size())) {
     w.Finding(g::CbTypeBit, g::CbTypeBit, "control-box type byte " + HexText(bit) + " names none of the types 1 to 5");
     type = 1;
   }
@@ -56,8 +63,8 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
   if (cb6101 != (o.CB == "6101")) o.CB = cb6101 ? "6101" : "6001";
 
   const std::uint8_t gte = w.at(g::GroupToneEntry);
-  if (gte == 0x01) o.GTE = "Y";
-  else if (gte != 0x00) w.Finding(g::GroupToneEntry, g::GroupToneEntry, "group tone entry byte " + HexText(gte) + " is neither 00H nor 01H");
+  if (const auto t = DecodeGroupToneEntry(gte)) o.GTE = *t;
+  else w.Finding(g::GroupToneEntry, g::GroupToneEntry, "group tone entry byte " + HexText(gte) + " is neither 00H nor 01H");
 }
 
 void DecodeEnvironment(DecodeWork& w) {

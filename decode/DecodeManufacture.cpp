@@ -2,23 +2,17 @@
 // the setup values the calculation took from SETUP (production year and week, PROM text line).
 #include <cstdio>
 
+#include "codec/General.h"
 #include "decode/DecodeWork.h"
 
 namespace fp::dec {
-
-// Two characters whose BCD pair is the byte: 89H gives "89". A nibble above 9 gives the
-// character the calculation would have read it from (':' for AH ...), and a finding.
-std::string BcdChars(std::uint8_t b) {
-  return {static_cast<char>('0' + (b >> 4)), static_cast<char>('0' + (b & 0x0F))};
-}
 
 namespace {
 
 std::string BcdText(DecodeWork& w, std::size_t at, const char* what) {
   const std::uint8_t b = w.at(at);
-  if ((b >> 4) > 9 || (b & 0x0F) > 9)
-    w.Finding(at, at, std::string(what) + " " + HexText(b) + " is not two BCD digits");
-  return BcdChars(b);
+  if (!IsBcd(b)) w.Finding(at, at, std::string(what) + " " + HexText(b) + " is not two BCD digits");
+  return DecodeBcdPair(b);
 }
 
 // The characters of a text field; trailing blanks are the calculation's fill.
@@ -50,7 +44,9 @@ void DecodeManufacture(DecodeWork& w) {
   o.Fnr = fnr;
 
   // TYP characters 4 to 7: the series digit, the two band digits and the spacing digit.
-  const std::string model = BcdText(w, m::Type1, "type byte") + BcdText(w, m::Type2, "type byte");
+  BcdText(w, m::Type1, "type byte");
+  BcdText(w, m::Type2, "type byte");
+  const std::string model = DecodeTypeDigits(w.at(m::Type1), w.at(m::Type2));
   for (std::size_t i = 0; i < model.size(); ++i) o.TYP.set(3 + i, model[i]);
   w.NotInImage("type code and letter (TYP characters 9, 10 and 13)");
 
@@ -66,8 +62,8 @@ namespace fp {
 
 ImageSetup SetupFromImage(const PromImage& image) {
   ImageSetup s;
-  s.prod.ProdYear = dec::BcdChars(image.get8(img::mfg::Year));
-  s.prod.ProdWeek = dec::BcdChars(image.get8(img::mfg::Week));
+  s.prod.ProdYear = DecodeBcdPair(image.get8(img::mfg::Year));
+  s.prod.ProdWeek = DecodeBcdPair(image.get8(img::mfg::Week));
   std::string text;
   for (std::size_t i = 0; i < img::mfg::TextLineSize; ++i)
     text += static_cast<char>(image.get8(img::mfg::TextLine + i));

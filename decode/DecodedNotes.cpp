@@ -5,7 +5,7 @@
 
 #include "decode/TelegramMap.h"
 #include "orderdata/OrderFile.h"
-#include "promcalc/ToneLists.h"
+#include "codec/ToneLists.h"
 #include "text/Convert.h"
 
 namespace fp {
