@@ -90,7 +90,7 @@ void DecodeActionBlock(DecodeWork& w, int j) {
   s.IDT = r.orNone(b::Idt);
   s.RTI = r.at(b::Rti) == None ? std::string("N") : Scaled(r.at(b::Rti), 10, false);
   s.REP = r.orNone(b::Rep);
-  if (s.REP.size() < Whole(r.at(b::Rep)).size()) r.finding(b::Rep, "REP " + Whole(r.at(b::Rep)) + " has no two-digit value");
+  if (r.at(b::Rep) != None && s.REP.size() < Whole(r.at(b::Rep)).size()) r.finding(b::Rep, "REP " + Whole(r.at(b::Rep)) + " has no two-digit value");
   s.ACT = r.at(b::Act) == None ? std::string("N") : Scaled(r.at(b::Act), 100, true);
   s.ACE = AceDigits(r.at(b::Ace));
   // SIL shows only in action code 2 (PDE): B9H with SIL "Y", AFH with "N".

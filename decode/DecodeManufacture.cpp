@@ -4,6 +4,7 @@
 
 #include "codec/General.h"
 #include "decode/DecodeWork.h"
+#include "decode/ShownText.h"
 
 namespace fp::dec {
 
@@ -36,12 +37,17 @@ void DecodeManufacture(DecodeWork& w) {
   namespace m = img::mfg;
   OrderRecord& o = w.order;
 
-  // The serial number ends at the first comma or line end when the order file is read.
+  // The order file ends the serial number at a comma (and would read what follows as
+  // sub-fields) and splits its line at a control character: the order takes the serial number
+  // up to the first such byte, and the loss is named.
   const std::string fnr = TextAt(w, m::SerialNo, m::SerialNoSize, false);
-  if (fnr.find_first_of(",\r\n") != std::string::npos)
-    w.Finding(m::SerialNo, m::SerialNo + m::SerialNoSize - 1,
-              "the serial number holds a comma or a line end, which an order file cannot keep");
-  o.Fnr = fnr;
+  std::size_t kept = 0;
+  while (kept < fnr.size() && OrderFileKeeps(fnr[kept])) ++kept;
+  if (kept < fnr.size())
+    w.Finding(m::SerialNo + kept, m::SerialNo + m::SerialNoSize - 1,
+              "the serial number \"" + ShownText(fnr) + "\" holds a comma or a control character, which an order file "
+              "cannot keep: the order has \"" + ShownText(fnr.substr(0, kept)) + "\"");
+  o.Fnr = fnr.substr(0, kept);
 
   // TYP characters 4 to 7: the series digit, the two band digits and the spacing digit.
   BcdText(w, m::Type1, "type byte");
