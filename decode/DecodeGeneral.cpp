@@ -65,6 +65,12 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
   const std::uint8_t gte = w.at(g::GroupToneEntry);
   if (const auto t = DecodeGroupToneEntry(gte)) o.GTE = *t;
   else w.Finding(g::GroupToneEntry, g::GroupToneEntry, "group tone entry byte " + HexText(gte) + " is neither 00H nor 01H");
+  // GTE "N" takes the group tone key out of the keyboard; a key left with 00H at 0007H is a GTE
+  // that is neither "Y" nor "N".
+  if (o.GTE == "N") {
+    for (std::size_t at = img::key::AdjustFirst; at <= img::key::AdjustLast; ++at)
+      if (w.at(at) == img::key::GroupTone) o.GTE = "y";
+  }
 }
 
 void DecodeEnvironment(DecodeWork& w) {

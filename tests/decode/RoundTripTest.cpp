@@ -84,6 +84,18 @@ TEST(DecodeRoundTrip, OrdersOverEverythingTheScreensAllow) {
               t.cleanExact, t.withMessages, t.withMessagesExact);
 }
 
+// The widened corpus: thousands of orders of the shapes where the two sides part most easily.
+TEST(DecodeRoundTrip, OrdersOfEveryShape) {
+  Tally t;
+  ProductionData prod;
+  const unsigned count = std::getenv("RZN_DECODE_MANY") ? 20000 : 3000;
+  for (unsigned seed = SeedFrom(); seed < SeedFrom() + count; ++seed)
+    Check(WidenedOrder(seed), prod, seed % 3 ? 'S' : 'A', "widened order " + std::to_string(seed), t);
+  EXPECT_GT(t.clean, 500);
+  std::printf("widened orders: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
+              t.cleanExact, t.withMessages, t.withMessagesExact);
+}
+
 TEST(DecodeRoundTrip, TheOrderFilesOfTheTests) {
   Tally t;
   const ProductionData prod;
