@@ -47,6 +47,7 @@ void VerifyDecoded(DecodeWork& w) {
   Recorder out(w.out.setup.crystal, w.out.messages);
   PromCalculation(again, w.out.setup.prod, computed, out);
 
+  bool differs = false;
   const auto same = [&](std::size_t i) {
     if (w.out.source == ImageSource::Radio)
       for (std::uint16_t own : RadioOwnBytes)
@@ -64,7 +65,10 @@ void VerifyDecoded(DecodeWork& w) {
         ? "the decoded order computes " + HexText(computed.bytes[first]) + " here, the image holds " + HexText(w.image.bytes[first])
         : "the decoded order computes " + Whole(static_cast<long>(i - first)) + " other bytes here";
     w.Finding(first, i - 1, what);
+    differs = true;
   }
+  // Every byte came back: what the decoding steps doubted was no loss.
+  if (!differs) w.out.findings.clear();
 }
 
 }  // namespace fp::dec
