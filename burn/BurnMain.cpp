@@ -5,7 +5,7 @@
 #include "burn/BurnRun.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
-#include "platform/SerialTrace.h"
+#include "serial/SerialTrace.h"
 
 namespace burn {
 

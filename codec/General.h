@@ -21,6 +21,10 @@ std::uint8_t EncodeCbTypeBit(int cbType);
 // The type 1..8 of a byte with one bit set; 0 for any other byte.
 int DecodeCbTypeBit(std::uint8_t byte);
 
+// 00A0H, the value 2: a control box whose text has '1' as its second character ("6101").
+constexpr std::uint8_t AudioCbFlag = 0x02;
+constexpr bool CbSetsAudioFlag(std::string_view cb) { return cb.size() >= 2 && cb[1] == '1'; }
+
 // 0007H: 01H for GTE "Y", otherwise 00H; back: "Y", "N", nothing for another byte.
 std::uint8_t EncodeGroupToneEntry(std::string_view gte);
 std::optional<std::string> DecodeGroupToneEntry(std::uint8_t byte);

@@ -5,14 +5,13 @@
 #include <string_view>
 
 #include "codec/General.h"
+#include "orderdata/ControlBox.h"
 #include "decode/DecodeWork.h"
 
 namespace fp::dec {
 
 namespace {
 
-// The control boxes by type 1..5, as the general entry screen pairs CB and CBT.
-constexpr std::array<std::string_view, 5> ControlBoxes = {"6001", "6101", "6202", "6201", "6402"};
 constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines1 = {0x00, 0x01, 0x06, 0x03, 0x04};
 constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines2 = {0x00, 0x01, 0x05, 0x03, 0x04};
 constexpr std::uint8_t Nibble = 0x0F;
@@ -51,16 +50,23 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
 
   const std::uint8_t bit = w.at(g::CbTypeBit);
   int type = DecodeCbTypeBit(bit);
-  if (type < 1 || type > static_cast<int>(ControlBoxes.size())) {
+  if (!ControlBoxByType(type)) {
     w.Finding(g::CbTypeBit, g::CbTypeBit, "control-box type byte " + HexText(bit) + " names none of the types 1 to 5");
     type = 1;
   }
   o.CbType = type;
   o.CBT = std::string(1, static_cast<char>('0' + type));
-  o.CB = ControlBoxes[static_cast<std::size_t>(type - 1)];
-  // Audio bit 2 belongs to CB "6101"; an image may pair it with another type.
-  const bool cb6101 = (w.at(img::audio::Flags) & 0x02) != 0;
-  if (cb6101 != (o.CB == "6101")) o.CB = cb6101 ? "6101" : "6001";
+  o.CB = ControlBoxByType(type)->text;
+  // The audio flag of a box text with '1' as its second character; an image may pair it with
+  // another type: the box text then follows the flag.
+  const bool flag = (w.at(img::audio::Flags) & AudioCbFlag) != 0;
+  if (flag != CbSetsAudioFlag(o.CB.view())) {
+    for (const ControlBox& box : ControlBoxes)
+      if (CbSetsAudioFlag(box.text) == flag) {
+        o.CB = box.text;
+        break;
+      }
+  }
 
   const std::uint8_t gte = w.at(g::GroupToneEntry);
   if (const auto t = DecodeGroupToneEntry(gte)) o.GTE = *t;
