@@ -50,7 +50,8 @@ std::optional<std::string> PlugDigitText(std::uint8_t code, const DigitCoding& h
 }
 
 bool IsPlugPair(std::uint8_t code, std::uint8_t next, const DigitCoding& how) {
-  return !how.plainDigits && code >= PlugLowest && code <= PlugHighest && next == PlugSecond;
+  (void)code;
+  return !how.plainDigits && next == PlugSecond;
 }
 
 }  // namespace fp::dec

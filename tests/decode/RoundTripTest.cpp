@@ -112,6 +112,24 @@ TEST(DecodeRoundTrip, OrdersOfEveryShape) {
               t.cleanExact, t.withMessages, t.withMessagesExact);
 }
 
+// Plug digits outside C1..C28 (the calculation warns, and codes them all the same) come back
+// as they were written.
+TEST(DecodeRoundTrip, PlugDigitsOutsideThePlugComeBack) {
+  for (const char* plug : {"C0", "C29", "C99"}) {
+    OrderRecord order;
+    order.Sps[0].SPS = "Y";
+    order.Sps[0].TON = "ZV1";
+    auto& enc = order.Sps[0].Tel[Tg::ENC];
+    enc.Dig[0] = "1";
+    enc.Dig[1] = plug;
+    enc.Dig[2] = "2";
+    const RoundTripResult r = RoundTrip(order, ProductionData{}, 'S');
+    EXPECT_GT(r.messages, 0) << plug;
+    EXPECT_TRUE(r.again == r.image) << plug << "\n" << Findings(r.decoded);
+    EXPECT_EQ(r.decoded.order.Sps[0].Tel[Tg::ENC].Dig[1], plug);
+  }
+}
+
 TEST(DecodeRoundTrip, TheOrderFilesOfTheTests) {
   Tally t;
   const ProductionData prod;
