@@ -144,13 +144,17 @@ void ChooseBandOptions(DecodeWork& w, const std::vector<int>& numbers, int n) {
       if (bs.size() > 1) trial.OptB = b;
       SynthModel m(trial);
       int fits = 0;
+      bool quiets = false;
       for (int t : numbers) {
         const std::size_t at = img::synth::Entry(t);
         const HalfBytes rx = HalfAt(w, at + img::synth::ReceiveHalf);
+        quiets = quiets || m.Quiets(Stored(m.Nominal(rx, Side::Receive)));
         fits += 2 * NominalFits(m, rx, Side::Receive);
         fits += 2 * NominalFits(m, HalfAt(w, at + img::synth::TransmitHalf), Side::Transmit);
         fits += m.ClockHarmonic(Stored(m.Nominal(rx, Side::Receive))) == HarmonicFlag(w, n, t);
       }
+      // The alternative crystal is taken only where a receive channel quiets the radio.
+      if (w.out.setup.crystal == 'A' && quiets) fits += 1;
       if (fits > best) best = fits, bestA = trial.OptA.str(), bestB = trial.OptB.str();
     }
   }

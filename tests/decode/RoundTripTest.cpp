@@ -93,9 +93,8 @@ TEST(DecodeRoundTrip, OrdersOfEveryShape) {
   const unsigned count = std::getenv("RZN_DECODE_MANY") ? 20000 : 3000;
   // Orders of the first seeds that do not come back yet, each a shape of its own: a DTM
   // telegram naming another with a BYE of "#" digits (249, 1468), FTF naming a decoder
-  // telegram beside a DTM mode (1452), the crystal of a model with two band digits (360), two
-  // lists sharing a preamble across plain mode (2915).
-  constexpr std::array<unsigned, 5> open = {249, 360, 1452, 1468, 2915};
+  // telegram beside a DTM mode (1452), two lists sharing a preamble across plain mode (2915).
+  constexpr std::array<unsigned, 4> open = {249, 1452, 1468, 2915};
   int skipped = 0;
   for (unsigned seed = SeedFrom(); seed < SeedFrom() + count; ++seed) {
     const OrderRecord order = WidenedOrder(seed);
