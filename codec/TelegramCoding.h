@@ -83,8 +83,8 @@ constexpr std::uint8_t PlugBase = 0x3F;
 constexpr std::uint8_t PlugSecond = 0xF1;
 constexpr std::uint8_t PlugLowest = 0x40;   // C1
 constexpr std::uint8_t PlugHighest = 0x5B;  // C28
-// The text of a plug digit's first byte: "C" and its number; a number the two characters
-// cannot carry (below 0 or above 99 ... ) gives nothing.
+// The text of a plug digit's first byte: "C" and its number 0..99, beyond that the characters
+// the coding reads as the number ("CA0" for 100); nothing only where no such text exists.
 std::optional<std::string> PlugDigitText(std::uint8_t code);
 
 // Decoder B0 of a list sequence: FFH when POS is "N", otherwise the bits 7 - k + q for the

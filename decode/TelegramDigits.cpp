@@ -49,8 +49,8 @@ std::optional<std::string> PlugDigitText(std::uint8_t code, const DigitCoding& h
   return t;
 }
 
-bool IsPlugPair(std::uint8_t code, std::uint8_t next, const DigitCoding& how) {
-  (void)code;
+bool IsPlugPair(std::uint8_t, std::uint8_t next, const DigitCoding& how) {
+  // Any first byte: a plug digit outside C1..C28 is coded all the same (with a warning).
   return !how.plainDigits && next == PlugSecond;
 }
 
