@@ -21,7 +21,7 @@ const char* const kUsage =
     "  check [--json] IMAGE.OBJ...  size, checksum and the fixed section pointers\n"
     "  diff A B [--json] [--bytes] [--radio]\n"
     "                          the fields in which two orders or images differ\n"
-    "  decode IMAGE.OBJ [-o ORDER.DTA]\n"
+    "  decode [--radio] IMAGE.OBJ [-o ORDER.DTA]\n"
     "                          an image back to an order file that computes it again\n"
     "\n"
     "  promtool COMMAND --help shows the help of one command; --version the revision.\n";
