@@ -1,6 +1,7 @@
 // promtool diff as a user runs it: the real program on order and image files of a scratch
 // folder, a table of pairs with the exit code and what it writes.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,6 +70,7 @@ struct DiffCommand : ::testing::Test {
     write("NOTE.TXT", "call Smith on Monday\r\n");
     write("BLANK.OBJ", std::string(fp::PromSize, '\xFF'));
     fs::create_directories(dir / "folder.obj");
+    ::mkfifo((dir / "PIPE.OBJ").c_str(), 0600);  // nobody writes it: reading it would wait
   }
   void TearDown() override { fs::remove_all(dir); }
 
@@ -129,9 +131,10 @@ TEST_F(DiffCommand, PairsWithTheirExitCodesAndLines) {
        "SHORT.OBJ: neither an order file (no line of it is an order line) nor an image (1000 bytes, an image has 2048)\n"},
       {"not an image: too long", {"LONG.OBJ", "A.OBJ"}, 1, "", "LONG.OBJ: neither an order file"},
       {"a text that is no order", {"NOTE.TXT", "A.DTA"}, 1, "", "NOTE.TXT: neither an order file"},
-      {"an empty file", {"EMPTY.OBJ", "A.OBJ"}, 1, "", "EMPTY.OBJ: is empty: neither an order file nor an image\n"},
-      {"a folder", {"A.OBJ", "folder.obj"}, 1, "", "folder.obj: cannot be read: it is a folder\n"},
-      {"a missing file", {"A.OBJ", "NONE.OBJ"}, 1, "", "NONE.OBJ: cannot be read: No such file or directory\n"},
+      {"an empty file", {"EMPTY.OBJ", "A.OBJ"}, 1, "", "EMPTY.OBJ: empty: the file holds no byte of an image\n"},
+      {"a folder", {"A.OBJ", "folder.obj"}, 1, "", "folder.obj: not an image: it is a folder\n"},
+      {"a pipe, not opened", {"A.OBJ", "PIPE.OBJ"}, 1, "", "PIPE.OBJ: not an image: it is a pipe (FIFO)\n"},
+      {"a missing file", {"A.OBJ", "NONE.OBJ"}, 1, "", "NONE.OBJ: No such file or directory\n"},
       {"a name in another case", {"a.obj", "b.obj"}, 3, "channel 2 TXF 150.025000 in a.obj, 151.025000 in b.obj "
                                                         "(bytes 0110H-0113H, 02ADH-02AFH)\n", ""},
       {"one file", {"A.OBJ"}, 1, "", "usage: promtool diff A B"},
@@ -151,7 +154,7 @@ TEST_F(DiffCommand, EveryFileThatIsNoOrderOrImageIsNamedAndNothingElseIsSaid) {
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err,
             "SHORT.OBJ: neither an order file (no line of it is an order line) nor an image (1000 bytes, an image has 2048)\n"
-            "EMPTY.OBJ: is empty: neither an order file nor an image\n");
+            "EMPTY.OBJ: empty: the file holds no byte of an image\n");
 }
 
 TEST_F(DiffCommand, JsonIsOneObjectADifference) {

@@ -85,26 +85,23 @@ struct Side {
 
 // Bytes no text file holds: control codes other than tab, line ends, form feed and the DOS
 // end-of-file mark.
-bool LooksLikeText(const plat::Bytes& data) {
-  return std::none_of(data.begin(), data.end(), [](unsigned char c) {
+bool LooksLikeText(std::span<const std::uint8_t> data) {
+  return std::none_of(data.begin(), data.end(), [](std::uint8_t c) {
     return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1A;
   });
 }
 
 // An order file is text with at least one order line; an image is a file of exactly 2048
-// bytes that is not one (an image of a blank radio, all FFH, is text of no order line).
+// bytes that is not one (an image of a blank radio, all FFH, is text of no order line). A
+// folder, a pipe or a device is not opened.
 std::optional<Side> Classify(const std::string& path, std::string& reason) {
-  const auto file = plat::ReadFile(path, fp::PromSize);
+  const fp::ImageFileRead file = fp::ReadImageFile(path);
   if (!file.ok) {
-    reason = "cannot be read: " + plat::ReadFailureReason(path);
-    return std::nullopt;
-  }
-  if (file.data.empty()) {
-    reason = "is empty: neither an order file nor an image";
+    reason = file.error;
     return std::nullopt;
   }
   Side side;
-  if (LooksLikeText(file.data)) {
+  if (LooksLikeText(std::span(file.image.bytes).first(file.load.bytes))) {
     fp::OrderFileReader reader(side.order);
     if (fp::FeedOrderFile(path, reader) != fp::OrderFileStatus::Read) {
       reason = "cannot be read: " + plat::ReadFailureReason(path);
@@ -115,12 +112,11 @@ std::optional<Side> Classify(const std::string& path, std::string& reason) {
       return side;
     }
   }
-  if (file.data.size() == fp::PromSize && !file.truncated) {
-    fp::LoadImageFileBytes(file.data, side.image);
+  if (file.load.complete() && !file.longer) {
+    side.image = file.image;
     return side;
   }
-  const std::string size = file.truncated ? "more than " + std::to_string(fp::PromSize)
-                                          : std::to_string(file.data.size());
+  const std::string size = file.longer ? "more than " + std::to_string(fp::PromSize) : std::to_string(file.load.bytes);
   reason = "neither an order file (no line of it is an order line) nor an image (" + size +
            " bytes, an image has " + std::to_string(fp::PromSize) + ")";
   return std::nullopt;
@@ -146,7 +142,7 @@ std::pair<fp::PromImage, fp::PromImage> AsImages(const Side& a, const Side& b, c
 }
 
 bool RadioOwnByte(std::size_t at) {
-  return at == fp::img::gen::Option || at == fp::img::gen::Checksum || at == fp::img::gen::RadioOwn;
+  return std::find(fp::RadioOwnBytes.begin(), fp::RadioOwnBytes.end(), at) != fp::RadioOwnBytes.end();
 }
 
 // Today's byte view: one line a differing byte.
