@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "burn/BurnRun.h"
+#include "burn/LedgerHook.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
 #include "platform/SerialTrace.h"
@@ -61,6 +62,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
     hooked_ = true;
 
     if (u_.task != Task::Read) loadImage();
+    if (!BeginLedger(u_, con_)) quit(RunEnd::Quit);
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;
@@ -220,6 +222,7 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
   }
   const std::string trace = link_.traceFailure();
   if (!trace.empty()) p.push_back(Sentence(trace));
+  p.push_back(u_.ledger.note());
   return p;
 }
 
@@ -251,6 +254,7 @@ void BurnRun::showEnd(RunEnd end) {
 void BurnRun::quit(RunEnd end) {
   link_.remove();
   quitting_ = true;
+  EndLedger(u_, end, endParagraphs(end));
   showEnd(end);
   con_.vidclr();
   throw plat::ProgramExit{end == RunEnd::Verified || end == RunEnd::ReadDone ? 0 : 1};

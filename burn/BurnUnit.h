@@ -8,6 +8,7 @@
 
 #include "burn/CommandLine.h"
 #include "image/Transfer.h"
+#include "ledger/Recorder.h"
 
 namespace burn {
 
@@ -63,6 +64,7 @@ struct BurnUnit {
   std::string readProblem;   // ReadFailed: what went wrong
   std::string readOutcome;   // the file written and whether its checksum is right
   std::string endText;   // the last message, for the terminal after the screen is given back
+  fp::ledger::Recorder ledger;  // the service ledger's record of the run
 };
 
 }  // namespace burn

@@ -46,7 +46,9 @@ std::string UsageText() {
          "RZN_SERIAL names (default /dev/ttyS0), or unix:PATH for radiosim. RZN_TRACE names a file that\n"
          "every byte and modem-line change on the line is appended to. F7 stops a run, F10 ends it.\n"
          "Exit code 0 when the image was written and verified (--read: the whole PROM was read into the\n"
-         "file), 1 otherwise.\n";
+         "file), 1 otherwise.\n"
+         "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
+         "goes on without the record when the ledger cannot be used, where no one can be asked.\n";
 }
 
 }  // namespace burn
