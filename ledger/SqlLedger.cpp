@@ -51,33 +51,38 @@ std::string InDialect(std::string sql, Dialect d) {
   return sql;
 }
 
+std::string Take(Value& v) {
+  if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
+  return AsText(v);
+}
+
 Value TextOrNull(const std::string& s) { return s.empty() ? Value{} : Value{s}; }
 
-Record FromRow(const Row& r) {
+Record FromRow(Row& r) {
   Record x;
   x.id = AsInt(r[0]);
   x.kind = KindFromText(AsText(r[1])).value_or(Kind::Write);
   x.startedMs = AsInt(r[2]);
   x.endedMs = AsInt(r[3]);
-  x.program = AsText(r[4]);
-  x.version = AsText(r[5]);
-  x.port = AsText(r[6]);
-  x.device = AsText(r[7]);
-  x.user = AsText(r[8]);
-  x.host = AsText(r[9]);
-  x.process = AsText(r[10]);
-  x.orderFile = AsText(r[11]);
-  x.imageFile = AsText(r[12]);
-  x.readFile = AsText(r[13]);
-  x.writtenDigest = AsText(r[14]);
-  x.readDigest = AsText(r[15]);
-  x.radioType = AsText(r[16]);
-  x.fnr = AsText(r[17]);
+  x.program = Take(r[4]);
+  x.version = Take(r[5]);
+  x.port = Take(r[6]);
+  x.device = Take(r[7]);
+  x.user = Take(r[8]);
+  x.host = Take(r[9]);
+  x.process = Take(r[10]);
+  x.orderFile = Take(r[11]);
+  x.imageFile = Take(r[12]);
+  x.readFile = Take(r[13]);
+  x.writtenDigest = Take(r[14]);
+  x.readDigest = Take(r[15]);
+  x.radioType = Take(r[16]);
+  x.fnr = Take(r[17]);
   x.prodYear = static_cast<int>(AsInt(r[18]));
   x.prodWeek = static_cast<int>(AsInt(r[19]));
   x.outcome = OutcomeFromText(AsText(r[20])).value_or(Outcome::Begun);
-  x.reason = AsText(r[21]);
-  x.lastBlock = AsText(r[22]);
+  x.reason = Take(r[21]);
+  x.lastBlock = Take(r[22]);
   x.durationMs = AsInt(r[23]);
   return x;
 }
@@ -163,9 +168,9 @@ class SqlLedger final : public Ledger {
     sql += f.oldestFirst ? " ORDER BY started_ms, id" : " ORDER BY started_ms DESC, id DESC";
     if (f.limit > 0) sql += " LIMIT " + std::to_string(f.limit);
     std::vector<Record> out;
-    const auto rows = c_->run(sql, p);
+    auto rows = c_->run(sql, p);
     out.reserve(rows.size());
-    for (const Row& r : rows) out.push_back(FromRow(r));
+    for (Row& r : rows) out.push_back(FromRow(r));
     return out;
   }
 

@@ -1,5 +1,6 @@
 // promtool history [RADIO]: the transfers of the service ledger, newest first; with a radio's
 // serial number, that radio's life, oldest first, each write with what it changed.
+#include <cstdlib>
 #include <ctime>
 #include <iostream>
 
@@ -12,7 +13,7 @@ namespace {
 
 const char* const kHelp =
     "usage: promtool history [--fnr FNR] [--type TYPE] [--since DATE] [--outcome OUTCOME]\n"
-    "                        [--json] [--ledger PATH|URL]\n"
+    "                        [--limit N|--all] [--json] [--ledger PATH|URL]\n"
     "       promtool history RADIO [--json] [--ledger PATH|URL]\n"
     "\n"
     "Lists the reads, backups and writes the service ledger holds, newest first: the record's\n"
@@ -21,7 +22,8 @@ const char* const kHelp =
     "transfer adds its reason and how far the write got. Filters: --fnr exactly that serial\n"
     "number, --type the type digits (\"66 64\" or 6664), --since a date (YYYY-MM-DD, optionally\n"
     "with HH:MM, local time), --outcome verified, done, failed, interrupted or begun. --json\n"
-    "writes one JSON object a record.\n"
+    "writes one JSON object a record. The newest 100 are shown (a note on standard error says\n"
+    "when there are more); --limit N shows N, --all every one.\n"
     "\n"
     "history RADIO (a serial number) shows one radio's life, oldest first: each write with the\n"
     "image it replaced (the backup read in the same run, else the radio's last known content).\n"
@@ -29,6 +31,8 @@ const char* const kHelp =
     "The ledger is RZN_LEDGER (a file, or postgresql://...), else\n"
     "$XDG_DATA_HOME/rzn6000/ledger.sqlite; --ledger names another. promtool restore gives an\n"
     "image back. Exit code 0, 1 when the ledger cannot be opened or an argument is wrong.\n";
+
+constexpr std::size_t DefaultLimit = 100;
 
 std::string When(std::int64_t ms) {
   const std::time_t t = static_cast<std::time_t>(ms / 1000);
@@ -124,6 +128,8 @@ int History(const Args& args) {
     return 0;
   }
   fp::ledger::Filter f;
+  f.limit = DefaultLimit;
+  bool limited = true;
   bool json = false;
   std::string radio, setting = fp::ledger::LedgerSetting();
   for (std::size_t i = 0; i < args.size(); ++i) {
@@ -133,6 +139,11 @@ int History(const Args& args) {
     else if (a == "--fnr" && hasValue) f.fnr = args[++i];
     else if (a == "--type" && hasValue) f.type = args[++i];
     else if (a == "--ledger" && hasValue) setting = args[++i];
+    else if (a == "--all") {
+      f.limit = 0;
+      limited = false;
+    }
+    else if (a == "--limit" && hasValue && std::atoi(args[i + 1].c_str()) > 0) f.limit = static_cast<std::size_t>(std::atoi(args[++i].c_str()));
     else if (a == "--since" && hasValue) {
       if (!ParseSince(args[++i], f.sinceMs)) {
         std::cerr << "promtool history: --since takes a date, YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"\n";
@@ -154,7 +165,15 @@ int History(const Args& args) {
   if (!ledger) return 1;
   try {
     if (!radio.empty()) return RadioLife(*ledger, radio, json);
-    for (const fp::ledger::Record& r : ledger->history(f)) std::cout << (json ? Json(r) + "\n" : Line(r) + "\n" + Details(r));
+    const std::size_t shown = f.limit;
+    if (limited) ++f.limit;  // one more tells whether there are more
+    std::vector<fp::ledger::Record> found = ledger->history(f);
+    const bool more = limited && found.size() > shown;
+    if (more) found.pop_back();
+    std::string out;
+    for (const fp::ledger::Record& r : found) out += json ? Json(r) + "\n" : Line(r) + "\n" + Details(r);
+    std::cout << out;
+    if (more) std::cerr << "promtool history: the newest " << shown << " shown; --all lists every one\n";
   } catch (const fp::ledger::Error& e) {
     std::cerr << "promtool history: " << e.what() << "\n";
     return 1;
