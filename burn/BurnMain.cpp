@@ -6,7 +6,7 @@
 #include "burn/LedgerHook.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
-#include "platform/SerialTrace.h"
+#include "serial/SerialTrace.h"
 
 namespace burn {
 

@@ -1,7 +1,7 @@
 #include "burn/BusDriver.h"
 
 #include "burn/Frame.h"
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace burn {
 

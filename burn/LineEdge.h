@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "burn/BusLink.h"
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace burn {
 

@@ -1,5 +1,5 @@
 #include "burn/BurnRun.h"
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace burn {
 

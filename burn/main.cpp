@@ -16,7 +16,7 @@
 #include "burn/LineEdge.h"
 #include "console/Console.h"
 #include "console/Headless.h"
-#include "platform/SerialPorts.h"
+#include "serial/SerialPorts.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "text/Revision.h"

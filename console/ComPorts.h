@@ -1,7 +1,7 @@
 // The serial port module of loadlink: two ports, each receiving into a ring buffer that the
 // caller supplies, sending byte by byte, with XON/XOFF handling when switched on.
 //
-// Port 0 is COM1 (RZN_SERIAL, see platform/SerialLine.h); port 1 is COM2, named by
+// Port 0 is COM1 (RZN_SERIAL, see serial/SerialLine.h); port 1 is COM2, named by
 // RZN_SERIAL2 in the same forms (unset or empty: /dev/ttyS1).
 //
 // Receiving: a PC receives every byte by interrupt the moment it arrives. Here the bytes wait
@@ -25,7 +25,7 @@
 #include <string>
 
 #include "console/Console.h"
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace con {
 

@@ -1,6 +1,6 @@
 #include "link/LedgerHook.h"
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 #include "text/TextFit.h"
 
 namespace loadlink {

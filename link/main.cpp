@@ -20,7 +20,7 @@
 #include "console/Headless.h"
 #include "link/Invocation.h"
 #include "link/LinkRun.h"
-#include "platform/SerialPorts.h"
+#include "serial/SerialPorts.h"
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "text/Revision.h"

@@ -2,10 +2,40 @@
 // that takes nothing for a given time ends the write, so that no wait lasts for ever.
 #pragma once
 
+#include <poll.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace plat {
+
+// The calls a bounded write is made with, behind a small interface so that a write can be run
+// against a fake device in tests. Each call behaves as its POSIX namesake: -1 with errno set.
+class WriteCalls {
+ public:
+  virtual ~WriteCalls() = default;
+  // Milliseconds on a monotonic clock; the bound of a write is measured with it.
+  virtual std::uint64_t nowMs() = 0;
+  virtual int poll(pollfd* fds, nfds_t n, int timeoutMs) = 0;
+  virtual ssize_t write(int fd, const void* buf, std::size_t n) = 0;
+};
+
+// The real system calls.
+WriteCalls& SystemWriteCalls();
+
+// How the bound of a write counts: the whole write within it (a serial line, whose wire time is
+// known), or from the last bytes the other side took (a printer or a pipe that may be slow but
+// keeps taking).
+enum class WriteBound { Total, Stall };
+
+// Writes all n bytes to the descriptor fd (non-blocking, or blocking), waiting for room (poll)
+// within timeoutMs as `bound` counts it. 0 when every byte was written; otherwise the errno of
+// the failure, EAGAIN when the other side took nothing within the bound.
+int WriteAllWithin(WriteCalls& io, int fd, const void* data, std::size_t n, int timeoutMs,
+                   WriteBound bound = WriteBound::Total);
 
 enum class Written { All, Failed, Stalled };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace pontosim {
 namespace {

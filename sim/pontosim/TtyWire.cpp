@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/TermiosFormat.h"
+#include "serial/TermiosFormat.h"
 
 namespace pontosim {
 namespace {

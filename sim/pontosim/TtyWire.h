@@ -23,7 +23,7 @@
 #include <deque>
 #include <string>
 
-#include "platform/VirtualLine.h"
+#include "serial/VirtualLine.h"
 
 namespace pontosim {
 

@@ -32,7 +32,7 @@
 
 #include "platform/Files.h"
 #include "platform/Signals.h"
-#include "platform/VirtualLine.h"
+#include "serial/VirtualLine.h"
 #include "sim/pontosim/PontoCore.h"
 #include "sim/pontosim/TtyWire.h"
 #include "text/Revision.h"

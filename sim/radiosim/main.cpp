@@ -30,7 +30,7 @@
 
 #include "platform/Files.h"
 #include "platform/Signals.h"
-#include "platform/VirtualLine.h"
+#include "serial/VirtualLine.h"
 #include "sim/radiosim/RadioCore.h"
 #include "text/Revision.h"
 

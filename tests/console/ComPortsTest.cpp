@@ -6,8 +6,8 @@
 #include <future>
 
 #include "console/ComPorts.h"
-#include "platform/VirtualLine.h"
-#include "tests/platform/ScriptedLine.h"
+#include "serial/VirtualLine.h"
+#include "tests/serial/ScriptedLine.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/Clock.h"
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 #include "sim/pontosim/PontoCore.h"
 
 namespace linktest {

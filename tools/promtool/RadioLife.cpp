@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "Json.h"
 #include "LedgerAccess.h"
+#include "compare/Differences.h"
 
 namespace promtool {
 namespace {
@@ -12,6 +13,24 @@ namespace {
 using fp::ledger::Bytes;
 
 // The byte ranges in which two images differ: "3 bytes differ: 0123H-0124H, 07CCH".
+std::string ByteChanges(const Bytes& a, const Bytes& b);
+
+// What a write changed, field by field in the order's terms ("channel 3 TXF 150.012500 ->
+// 151.025000"); the radio's own bytes are left out. Images that are not whole PROMs (a short
+// image file) are told by their differing bytes.
+std::vector<std::string> Changes(const Bytes& a, const Bytes& b) {
+  if (a.size() != fp::PromSize || b.size() != fp::PromSize) return {ByteChanges(a, b)};
+  std::vector<std::string> lines;
+  for (const fp::cmp::Difference& d : fp::cmp::CompareImages(a, b, false)) {
+    std::string line = d.field + " " + (d.a.empty() ? "(none)" : d.a) + " -> " + (d.b.empty() ? "(none)" : d.b);
+    if (const std::string at = fp::cmp::OffsetsText(d); !at.empty() && d.field.rfind("bytes", 0) != 0)
+      line += "  [" + at + "]";
+    lines.push_back(line);
+  }
+  if (lines.empty()) lines.push_back("the same image (the radio's own bytes aside)");
+  return lines;
+}
+
 std::string ByteChanges(const Bytes& a, const Bytes& b) {
   const std::size_t n = std::max(a.size(), b.size());
   auto at = [](const Bytes& x, std::size_t i) { return i < x.size() ? x[i] : -1; };
@@ -49,24 +68,31 @@ int RadioLife(fp::ledger::Ledger& ledger, const std::string& fnr, bool json) {
     using fp::ledger::Outcome;
     const bool write = r.kind != fp::ledger::Kind::Read;
     const std::string before = !r.readDigest.empty() ? r.readDigest : known;
-    std::string change;
+    std::vector<std::string> change;
     if (write && !r.writtenDigest.empty()) {
+      const std::string head = "image " + r.writtenDigest.substr(0, 12);
       if (before.empty()) {
-        change = "image " + r.writtenDigest.substr(0, 12) + "; what the radio held before is not in the ledger";
+        change.push_back(head + "; what the radio held before is not in the ledger");
       } else {
+        change.push_back(head + " over " + before.substr(0, 12) + ":");
         const auto a = ledger.image(before), b = ledger.image(r.writtenDigest);
-        change = "image " + r.writtenDigest.substr(0, 12) + " over " + before.substr(0, 12) + ": " +
-                 (a && b ? ByteChanges(*a, *b) : std::string("an image is missing from the ledger"));
+        if (a && b) {
+          for (std::string& c : Changes(*a, *b)) change.push_back("  " + std::move(c));
+        } else {
+          change.push_back("  an image is missing from the ledger");
+        }
       }
     }
     if (json) {
       std::string o = HistoryJson(r);
       o.pop_back();
-      std::cout << o << ",\"before_digest\":" << JsonString(write ? before : "") << ",\"changes\":" << JsonString(change)
+      std::vector<std::string> texts;
+      for (std::size_t i = 1; i < change.size(); ++i) texts.push_back(JsonString(change[i].substr(2)));
+      std::cout << o << ",\"before_digest\":" << JsonString(write ? before : "") << ",\"changes\":" << JsonArray(texts)
                 << "}\n";
     } else {
       std::cout << HistoryLine(r);
-      if (!change.empty()) std::cout << "      " << change << "\n";
+      for (const std::string& c : change) std::cout << "      " << c << "\n";
     }
     if (r.kind == fp::ledger::Kind::Read && r.outcome == Outcome::Done) known = r.readDigest;
     else if (write && r.outcome == Outcome::Verified) known = r.writtenDigest;

@@ -11,8 +11,8 @@
 #include <cstring>
 #include <thread>
 
-#include "platform/VirtualLine.h"
-#include "platform/VirtualLineSocket.h"
+#include "serial/VirtualLine.h"
+#include "serial/VirtualLineSocket.h"
 
 namespace plat {
 namespace {

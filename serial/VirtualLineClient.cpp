@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/SerialLine.h"
-#include "platform/VirtualLine.h"
-#include "platform/VirtualLineSocket.h"
+#include "serial/SerialLine.h"
+#include "serial/VirtualLine.h"
+#include "serial/VirtualLineSocket.h"
 
 namespace plat {
 namespace {

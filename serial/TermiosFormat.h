@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace plat {
 

@@ -1,4 +1,4 @@
-#include "platform/SerialAccess.h"
+#include "serial/SerialAccess.h"
 
 #include <grp.h>
 #include <pwd.h>

@@ -1,4 +1,4 @@
-#include "platform/VirtualLineSocket.h"
+#include "serial/VirtualLineSocket.h"
 
 #include <poll.h>
 #include <sys/socket.h>

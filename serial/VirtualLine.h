@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace plat {
 

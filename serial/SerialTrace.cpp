@@ -1,11 +1,11 @@
-#include "platform/SerialTrace.h"
+#include "serial/SerialTrace.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/TraceFile.h"
+#include "serial/TraceFile.h"
 
 namespace plat {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/TraceSignal.h"
+#include "serial/TraceSignal.h"
 
 #include <signal.h>
 #include <time.h>

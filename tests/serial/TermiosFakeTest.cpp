@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "tests/platform/FakeSerialCalls.h"
+#include "tests/serial/FakeSerialCalls.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <deque>
 #include <vector>
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace test {
 

@@ -12,17 +12,14 @@
 #include <string>
 #include <thread>
 
-#include "platform/SerialLine.h"
+#include "platform/BoundedWrite.h"
+#include "serial/SerialLine.h"
 
 namespace plat {
 
-class SerialCalls {
+// nowMs, poll and write come from WriteCalls: every wait of the backend is measured with nowMs.
+class SerialCalls : public WriteCalls {
  public:
-  virtual ~SerialCalls() = default;
-
-  // Milliseconds on a monotonic clock; every wait of the backend is measured with it.
-  virtual std::uint64_t nowMs() = 0;
-
   virtual int open(const std::string& path, int flags) = 0;
   virtual int close(int fd) = 0;
   virtual int isatty(int fd) = 0;
@@ -40,9 +37,7 @@ class SerialCalls {
   virtual int tcflush(int fd, int queue) = 0;
   // A descriptor that becomes readable when written to (eventfd), for waking a poll.
   virtual int wakeDescriptor() = 0;
-  virtual int poll(pollfd* fds, nfds_t n, int timeoutMs) = 0;
   virtual ssize_t read(int fd, void* buf, std::size_t n) = 0;
-  virtual ssize_t write(int fd, const void* buf, std::size_t n) = 0;
 };
 
 // The real system calls.
@@ -50,16 +45,5 @@ SerialCalls& SystemSerialCalls();
 
 // The termios backend on the given calls (OpenTermiosLine in SerialLine.h uses the real ones).
 OpenResult OpenTermiosLine(const std::string& devicePath, SerialCalls& io);
-
-// How the bound of a write counts: the whole write within it (a serial line, whose wire time is
-// known), or from the last bytes the other side took (a printer or a pipe that may be slow but
-// keeps taking).
-enum class WriteBound { Total, Stall };
-
-// Writes all n bytes to the descriptor fd (non-blocking, or blocking), waiting for room (poll)
-// within timeoutMs as `bound` counts it. 0 when every byte was written; otherwise the errno of
-// the failure, EAGAIN when the other side took nothing within the bound.
-int WriteAllWithin(SerialCalls& io, int fd, const void* data, std::size_t n, int timeoutMs,
-                   WriteBound bound = WriteBound::Total);
 
 }  // namespace plat

@@ -1,9 +1,9 @@
 // Choosing the backend of COM1, and the line parameter byte.
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 #include <cstdlib>
 
-#include "platform/SerialTrace.h"
+#include "serial/SerialTrace.h"
 
 namespace plat {
 

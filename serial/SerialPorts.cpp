@@ -1,4 +1,4 @@
-#include "platform/SerialPorts.h"
+#include "serial/SerialPorts.h"
 
 #include <unistd.h>
 
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/SerialAccess.h"
+#include "serial/SerialAccess.h"
 
 namespace plat {
 namespace {

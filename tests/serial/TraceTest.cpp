@@ -9,8 +9,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/SerialTrace.h"
-#include "tests/platform/ScriptedLine.h"
+#include "serial/SerialTrace.h"
+#include "tests/serial/ScriptedLine.h"
 
 namespace {
 

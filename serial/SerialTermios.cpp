@@ -23,10 +23,10 @@
 #include <deque>
 #include <thread>
 
-#include "platform/SerialAccess.h"
-#include "platform/SerialCalls.h"
-#include "platform/SerialLine.h"
-#include "platform/TermiosFormat.h"
+#include "serial/SerialAccess.h"
+#include "serial/SerialCalls.h"
+#include "serial/SerialLine.h"
+#include "serial/TermiosFormat.h"
 
 namespace plat {
 namespace {

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/SerialAccess.h"
-#include "platform/SerialPorts.h"
-#include "tests/platform/Unprivileged.h"
+#include "serial/SerialAccess.h"
+#include "serial/SerialPorts.h"
+#include "tests/serial/Unprivileged.h"
 
 namespace {
 

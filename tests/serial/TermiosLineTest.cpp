@@ -6,8 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include "platform/SerialLine.h"
-#include "tests/platform/Unprivileged.h"
+#include "serial/SerialLine.h"
+#include "tests/serial/Unprivileged.h"
 
 namespace {
 

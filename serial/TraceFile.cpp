@@ -1,4 +1,4 @@
-#include "platform/TraceFile.h"
+#include "serial/TraceFile.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "platform/SerialCalls.h"
-#include "platform/TraceSignal.h"
+#include "serial/SerialCalls.h"
+#include "serial/TraceSignal.h"
 
 namespace plat {
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/SerialCalls.h"
+#include "serial/SerialCalls.h"
 
 #include <fcntl.h>
 #include <pthread.h>
@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <cerrno>
-#include <chrono>
 
 namespace plat {
 namespace {
@@ -35,10 +34,7 @@ int WakeSignal() {
 
 class SystemCalls : public SerialCalls {
  public:
-  std::uint64_t nowMs() override {
-    using namespace std::chrono;
-    return static_cast<std::uint64_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-  }
+  std::uint64_t nowMs() override { return SystemWriteCalls().nowMs(); }
   int open(const std::string& path, int flags) override { return ::open(path.c_str(), flags); }
   int close(int fd) override { return ::close(fd); }
   int isatty(int fd) override { return ::isatty(fd); }
@@ -53,9 +49,9 @@ class SystemCalls : public SerialCalls {
   int tcsetattr(int fd, int when, const termios* t) override { return ::tcsetattr(fd, when, t); }
   int tcflush(int fd, int queue) override { return ::tcflush(fd, queue); }
   int wakeDescriptor() override { return ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC); }
-  int poll(pollfd* fds, nfds_t n, int timeoutMs) override { return ::poll(fds, n, timeoutMs); }
+  int poll(pollfd* fds, nfds_t n, int timeoutMs) override { return SystemWriteCalls().poll(fds, n, timeoutMs); }
   ssize_t read(int fd, void* buf, std::size_t n) override { return ::read(fd, buf, n); }
-  ssize_t write(int fd, const void* buf, std::size_t n) override { return ::write(fd, buf, n); }
+  ssize_t write(int fd, const void* buf, std::size_t n) override { return SystemWriteCalls().write(fd, buf, n); }
 };
 
 }  // namespace
@@ -63,29 +59,6 @@ class SystemCalls : public SerialCalls {
 SerialCalls& SystemSerialCalls() {
   static SystemCalls calls;
   return calls;
-}
-
-int WriteAllWithin(SerialCalls& io, int fd, const void* data, std::size_t n, int timeoutMs, WriteBound bound) {
-  const auto* p = static_cast<const std::uint8_t*>(data);
-  const auto boundMs = static_cast<std::uint64_t>(timeoutMs > 0 ? timeoutMs : 0);
-  std::uint64_t deadline = io.nowMs() + boundMs;
-  while (n > 0) {
-    ssize_t k = io.write(fd, p, n);
-    if (k > 0) {
-      p += k;
-      n -= static_cast<std::size_t>(k);
-      if (bound == WriteBound::Stall) deadline = io.nowMs() + boundMs;
-      continue;
-    }
-    if (k < 0 && errno == EINTR) continue;
-    if (k < 0 && errno != EAGAIN) return errno;
-    if (k == 0) return EIO;
-    const std::uint64_t now = io.nowMs();
-    if (now >= deadline) return EAGAIN;
-    pollfd room{fd, POLLOUT, 0};
-    io.poll(&room, 1, static_cast<int>(deadline - now));  // room, or a failure the next write tells
-  }
-  return 0;
 }
 
 }  // namespace plat

@@ -22,7 +22,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/SerialLine.h"
+#include "serial/SerialLine.h"
 
 namespace plat {
 

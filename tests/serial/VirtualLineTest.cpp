@@ -8,8 +8,8 @@
 #include <cstring>
 #include <future>
 
-#include "platform/SerialLine.h"
-#include "platform/VirtualLine.h"
+#include "serial/SerialLine.h"
+#include "serial/VirtualLine.h"
 
 using plat::VirtualLineDevice;
 using plat::VirtualLineEvent;

@@ -1,4 +1,4 @@
-#include "platform/TermiosFormat.h"
+#include "serial/TermiosFormat.h"
 
 #include <iterator>
 

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/SerialCalls.h"
+#include "serial/SerialCalls.h"
 
 namespace test {
 
