@@ -10,8 +10,9 @@ namespace burn {
 
 bool BeginLedger(BurnUnit& u, RunConsole& con) {
   fp::ledger::Start s;
-  s.kind = u.task == Task::Read ? fp::ledger::Kind::Read : u.task == Task::Backup ? fp::ledger::Kind::Backup
-                                                                                  : fp::ledger::Kind::Write;
+  // A write of the changed blocks with --backup keeps a backup file as a backup does.
+  const bool backup = u.task == Task::Backup || (u.task == Task::Changed && !u.readFile.empty());
+  s.kind = u.task == Task::Read ? fp::ledger::Kind::Read : backup ? fp::ledger::Kind::Backup : fp::ledger::Kind::Write;
   s.program = "burnunit";
   s.port = plat::SerialLineName();
   s.device = "control box";
@@ -37,6 +38,7 @@ bool BeginLedger(BurnUnit& u, RunConsole& con) {
   };
   if (u.ledger.begin(s, ask)) return true;
   u.endText = u.ledger.refusal();
+  u.quitCode = exitcode::UsageOrFile;
   return false;
 }
 
@@ -45,8 +47,9 @@ void EndLedger(BurnUnit& u, RunEnd end, const std::vector<std::string>& paragrap
   fp::ledger::End e;
   for (const std::string& p : paragraphs)
     if (!p.empty()) e.reason += (e.reason.empty() ? "" : " ") + p;
+  // A read that found the radio other than the image (--compare) is a read done all the same.
   if (end == RunEnd::Verified) e.outcome = Outcome::Verified;
-  else if (end == RunEnd::ReadDone) e.outcome = Outcome::Done;
+  else if (end == RunEnd::ReadDone || end == RunEnd::Differs) e.outcome = Outcome::Done;
   else if (u.writingBegan && end != RunEnd::BlockFailed) e.outcome = Outcome::Interrupted;
   else e.outcome = Outcome::Failed;
   if (u.writingBegan) {
@@ -62,9 +65,8 @@ void EndLedger(BurnUnit& u, RunEnd end, const std::vector<std::string>& paragrap
       e.lastBlock += text;
     }
   }
-  const bool readWhole = (u.task == Task::Read || u.task == Task::Backup) && !u.readOutcome.empty() &&
-                         end != RunEnd::ReadFailed;
-  if (readWhole) e.read = u.readData;
+  // Kept also when the file could not be written: the ledger then holds what the radio held.
+  if (u.readWhole) e.read = u.readData;
   u.ledger.end(e);
 }
 
