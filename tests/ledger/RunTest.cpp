@@ -89,7 +89,7 @@ TEST_P(Runs, ARadioDyingMidWriteIsRecordedInterruptedWithTheLastBlock) {
   burntest::Rig rig;
   rig.cfg.powerOffAfterWrites = 30;
   rig.con.key(' ');
-  EXPECT_EQ(burn(rig, {rig.writeImage(burntest::Image(2048))}), 1);
+  EXPECT_EQ(burn(rig, {rig.writeImage(burntest::Image(2048))}), 2) << "the radio did not answer";
   const fp::ledger::Record r = only();
   EXPECT_EQ(r.outcome, Outcome::Interrupted);
   EXPECT_NE(r.reason.find("switched off"), std::string::npos) << r.reason;
@@ -101,7 +101,7 @@ TEST_P(Runs, ABlockThatNeverVerifiesIsAFailureWithItsBlock) {
   burntest::Rig rig;
   rig.cfg.stuckOffset = 0x13;
   rig.con.key(' ');
-  EXPECT_EQ(burn(rig, {rig.writeImage(burntest::Image(64))}), 1);
+  EXPECT_EQ(burn(rig, {rig.writeImage(burntest::Image(64))}), 3) << "verification failed";
   const fp::ledger::Record r = only();
   EXPECT_EQ(r.outcome, Outcome::Failed);
   EXPECT_NE(r.lastBlock.find("C010H did not verify"), std::string::npos) << r.lastBlock;
