@@ -1,4 +1,5 @@
 // Where the ledger is, opening it, and the texts of its records.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -66,9 +67,12 @@ void TakeIdentity(Record& r, std::span<const std::uint8_t> image) {
   char type[8];
   std::snprintf(type, sizeof type, "%02X %02X", id.type1, id.type2);
   r.radioType = type;
+  // Bytes that are no character read "?"; blanks, 00H and FFH at the end are no part of it.
   std::string fnr;
   for (char ch : id.serial) fnr += (static_cast<unsigned char>(ch) >= 0x20 && static_cast<unsigned char>(ch) < 0x7F) ? ch : '?';
-  while (!fnr.empty() && (fnr.back() == ' ' || fnr.back() == '\0')) fnr.pop_back();
+  std::size_t keep = id.serial.size();
+  while (keep > 0 && (id.serial[keep - 1] == ' ' || id.serial[keep - 1] == '\0' || id.serial[keep - 1] == '\xFF')) --keep;
+  fnr.resize(std::min(keep, fnr.size()));
   r.fnr = fnr;
   r.prodYear = FromBcd(image[img::mfg::Year]);
   r.prodWeek = FromBcd(image[img::mfg::Week]);

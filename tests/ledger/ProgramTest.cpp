@@ -11,20 +11,21 @@
 
 #include "ledger/Process.h"
 #include "tests/burn/SimProcess.h"
+#include "tests/link/PontoProcess.h"
 #include "tests/ledger/Backends.h"
 
 namespace ledgertest {
 namespace {
 
+using fp::ledger::Bytes;
 using fp::ledger::Outcome;
 
 // burnunit started headless on the simulator's socket; its pid.
-pid_t StartBurnunit(const std::string& socket, const std::string& image, const std::string& log,
-                    const std::vector<std::string>& more = {}) {
-  std::vector<std::string> args{rzntest::BinDir() + "/burnunit"};
-  args.insert(args.end(), more.begin(), more.end());
-  args.push_back(image);
-  std::vector<std::string> env{"RZN_HEADLESS=1", "RZN_KEYS=SPACE", "RZN_SERIAL=unix:" + socket};
+pid_t Start(const std::string& program, const std::string& keys, const std::string& socket,
+            const std::vector<std::string>& args_, const std::string& log) {
+  std::vector<std::string> args{rzntest::BinDir() + "/" + program};
+  args.insert(args.end(), args_.begin(), args_.end());
+  std::vector<std::string> env{"RZN_HEADLESS=1", "RZN_KEYS=" + keys, "RZN_SERIAL=unix:" + socket};
   for (char** e = environ; *e; ++e) env.emplace_back(*e);
   std::vector<char*> argv, envp;
   for (auto& a : args) argv.push_back(a.data());
@@ -40,6 +41,10 @@ pid_t StartBurnunit(const std::string& socket, const std::string& image, const s
   if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
   posix_spawn_file_actions_destroy(&fa);
   return pid;
+}
+
+pid_t StartBurnunit(const std::string& socket, const std::string& image, const std::string& log) {
+  return Start("burnunit", "SPACE", socket, {image}, log);
 }
 
 int Wait(pid_t pid) {
@@ -145,6 +150,37 @@ TEST_P(Programs, ALedgerGoneDuringTheRunCostsTheTransferNothingAndSaysSo) {
   auto l = open();
   ASSERT_EQ(l->history({}).size(), 1u);
   EXPECT_EQ(l->markInterrupted(fp::ledger::HostName(), fp::ledger::NowMs()), 1);
+}
+
+TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
+  const std::string img = image();
+  {
+    linktest::PontoProcess box({});
+    ASSERT_TRUE(box.started());
+    const pid_t pid = Start("loadlink", "y n", box.socket, {img}, dir + "/write.log");
+    ASSERT_EQ(Wait(pid), 0) << Slurp(dir + "/write.log");
+  }
+  {
+    linktest::PontoProcess box({});
+    const pid_t pid = Start("loadlink", "y n", box.socket, {"--read", dir + "/RADIO.OBJ"}, dir + "/read.log");
+    ASSERT_EQ(Wait(pid), 0) << Slurp(dir + "/read.log");
+  }
+  auto l = open();
+  const auto all = l->history({});
+  ASSERT_EQ(all.size(), 2u);
+  const fp::ledger::Record &read = all[0], &write = all[1];
+  EXPECT_EQ(write.program, "loadlink");
+  EXPECT_EQ(write.kind, fp::ledger::Kind::Write);
+  EXPECT_EQ(write.outcome, Outcome::Verified) << write.reason;
+  EXPECT_EQ(write.device, "PONTO II");
+  EXPECT_EQ(write.imageFile, img);
+  const auto sent = l->image(write.writtenDigest);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->size(), 2048u) << "the image as sent, 00H after the file's 64 bytes";
+  EXPECT_EQ(read.kind, fp::ledger::Kind::Read);
+  EXPECT_EQ(read.outcome, Outcome::Done) << read.reason;
+  std::ifstream f(dir + "/RADIO.OBJ", std::ios::binary);
+  EXPECT_EQ(l->image(read.readDigest), Bytes((std::istreambuf_iterator<char>(f)), {}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Programs, testing::Values(Backend::Sqlite, Backend::Postgres), Name);
