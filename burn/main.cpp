@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "burn/BurnRun.h"
+#include "burn/CheckProtocol.h"
 #include "burn/ConsoleBridge.h"
 #include "burn/LineEdge.h"
 #include "console/Console.h"
@@ -82,6 +83,7 @@ int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   burn::BurnUnit u;
   const std::vector<std::string> args = u.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
+  if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(burn::CheckProtocol(), args);
   if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   u.headless = con::HeadlessWanted();
   u.interrupted = &endSignal;

@@ -18,6 +18,7 @@
 #include "console/ComPorts.h"
 #include "console/Console.h"
 #include "console/Headless.h"
+#include "link/CheckProtocol.h"
 #include "link/Invocation.h"
 #include "link/LinkRun.h"
 #include "serial/SerialPorts.h"
@@ -72,6 +73,7 @@ int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   loadlink::LoadLink ll;
   const std::vector<std::string> args = ll.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
+  if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(loadlink::CheckProtocol(), args);
   if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   int code = 1;
   if (con::HeadlessWanted()) {
