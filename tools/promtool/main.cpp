@@ -20,7 +20,7 @@ const char* const kUsage =
     "  list image IMAGE.OBJ    the PROM listing, as printed\n"
     "  check [--json] IMAGE.OBJ...  size, checksum and the fixed section pointers\n"
     "  diff A.OBJ B.OBJ        the bytes that differ, by section and offset\n"
-    "  decode IMAGE.OBJ [-o ORDER.DTA]\n"
+    "  decode [--radio] IMAGE.OBJ [-o ORDER.DTA]\n"
     "                          an image back to an order file that computes it again\n"
     "  history [RADIO] [--fnr FNR] [--type TYPE] [--since DATE] [--outcome OUTCOME] [--json]\n"
     "                          the transfers of the service ledger, or one radio's life\n"
