@@ -45,11 +45,11 @@ char PersonalityFirstScreen(FieldPrg& s, int p) {
   SpsSlot& sp = s.order.Sps[static_cast<std::size_t>(p)];
   DrawEntryFrame(s, TitleKeepPersonality, PersonalityScreenName(" << Input:  SPS=", p));
 
-  auto ask = [&](std::string_view name) { AskField(s, SpsFieldNamed(name), sp); };
   if (UsedByChannels(s.order, p)) sp.SPS = "Y";
-  else ask("SPS");
+  else AskField(s, SpsInUse, sp);
   if (!sp.InUse()) return 0;
 
+  auto ask = [&](std::string_view name) { AskField(s, SpsFieldNamed(name), sp); };
   const bool shortLists = ShortListsOfType(cbType);
   const SpsField& adi = SpsFieldNamed("ADI");
   AskField(s, adi, sp, shortLists ? ShortADI : adi.syntax, adi.EntryDefault());

@@ -17,8 +17,8 @@ enum class FileForm {
   Comment,   // "KEY=text": the whole rest of the line, commas and all
   FileOnly,  // a line of the file with no field of the order ("Ord=", "Prg=")
   Telegram,  // the line of the telegram with this key (its sub-fields follow as rows)
-  Opening,   // "KEY=" and the number of the record's block, opening its lines: the field is "Y"
-             // where that line stands, and the block is written where it is not "N"
+  Opening,   // "KEY=" and the number of a block of lines (a personality's), opening them: the
+             // field is "Y" where that line stands; no row of a table
 };
 
 constexpr bool IsSubField(FileForm form) { return form == FileForm::Sub || form == FileForm::SubCut; }

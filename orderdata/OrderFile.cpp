@@ -44,8 +44,8 @@ std::size_t TelegramIndex(std::string_view key) {
 
 constexpr std::string_view OptionsKey = "Opt";  // the line of the options' rows
 
-// The lines of a table's rows. `special` gives the value of a line that is no field (FileOnly),
-// of a telegram's and of the opening line.
+// The lines of a table's rows. `special` gives the value of a line that is no field (FileOnly)
+// or a telegram's.
 template <class Record, std::size_t N, class Special>
 void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], const Record& r, Special special) {
   FileForm before = FileForm::Line;
@@ -53,8 +53,8 @@ void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], co
     const std::string key(f.key);
     switch (f.form) {
       case FileForm::FileOnly:
-      case FileForm::Telegram:
-      case FileForm::Opening: out.push_back(key + "=" + special(f)); break;
+      case FileForm::Telegram: out.push_back(key + "=" + special(f)); break;
+      case FileForm::Opening: break;  // written by the block's writer
       case FileForm::Line:
       case FileForm::Comment: out.push_back(key + "=" + std::string(f.text.get(r))); break;
       case FileForm::Sub:
@@ -69,17 +69,16 @@ void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], co
   }
 }
 
-// The lines of personality j: its opening "SPS=" line with its number, then its rows.
+// The lines of personality j: its opening line with its number, then its rows.
 void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
-  WriteRows(out, SpsFields, p, [&](const SpsField& f) {
-    return f.form == FileForm::Opening ? std::to_string(j) : TelegramText(p.Tel[TelegramIndex(f.key)]);
-  });
+  out.push_back(std::string(SpsInUse.key) + "=" + std::to_string(j));
+  WriteRows(out, SpsFields, p, [&](const SpsField& f) { return TelegramText(p.Tel[TelegramIndex(f.key)]); });
 }
 
 // ---- reading -------------------------------------------------------------------------------
 
-// The lines of the general part are those of OrderFields, the lines of a personality those of
-// SpsFields (from its opening line on), a channel line the fields of ChannelFields.
+// The lines of the general part are those of OrderFields, the lines of a personality its opening
+// line (SpsInUse) and those of SpsFields, a channel line the fields of ChannelFields.
 constexpr std::string_view ChannelKey = ChannelFields[0].name;
 
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
@@ -347,7 +346,9 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   const std::string_view key = line.substr(0, KeyLength);
   const std::size_t general = LineRow(OrderFields, key);
   const std::size_t personal = LineRow(SpsFields, key);
-  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey) return;
+  const bool opening = key == SpsInUse.key;
+  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey && !opening)
+    return;
   ++recognised_;
 
   const std::string_view rest = line.size() > ValueStart ? line.substr(ValueStart) : std::string_view();
@@ -357,12 +358,11 @@ void OrderFileReader::ApplyLine(std::string_view line) {
                                                        : line.substr(ValueStart, comma - ValueStart);
   if (general < std::size(OrderFields)) {
     ApplyGeneralLine(general, line, rest, v);
-  } else if (personal < std::size(SpsFields) && SpsFields[personal].form == FileForm::Opening) {
-    const SpsField& f = SpsFields[personal];
-    double p = std::round(Number(v, f.name));
+  } else if (opening) {
+    double p = std::round(Number(v, SpsInUse.name));
     if (p >= 0 && p < SpsCount) {
       sps_ = static_cast<int>(p);
-      f.text.set(o_.Sps[static_cast<std::size_t>(sps_)], "Y");
+      SpsInUse.text.set(o_.Sps[static_cast<std::size_t>(sps_)], "Y");
     } else {
       sps_ = -1;  // no personality: its lines are skipped up to the next good opening line
     }

@@ -26,6 +26,7 @@ void ResetTelegram(Telegram& t) {
 }
 
 SpsSlot::SpsSlot() {
+  SpsInUse.text.set(*this, SpsInUse.deflt);
   for (const SpsField& f : SpsFields)
     if (f.text.set != nullptr) f.text.set(*this, f.deflt);
 }

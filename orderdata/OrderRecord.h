@@ -110,18 +110,15 @@ struct SpsSlot {
   bool operator==(const SpsSlot&) const = default;
 };
 
-// The fields of a personality, one row each, in the order of its lines in the order file (from
-// its "SPS=" line on), with the telegram lines that carry some of them. The defaults, the order
-// file, the personality screens and the listing take them from here.
+// The fields of a personality, one row each, in the order of its lines in the order file (after
+// its opening line), with the telegram lines that carry some of them. The defaults, the order
+// file, the personality screens and the listing take them from here; the in-use flag is
+// SpsInUse below.
 using SpsField = Field<SpsSlot>;
 inline constexpr int PrivacyLabelCol = 19;
 inline constexpr std::string_view PlgLabel = " Codeplug needed: ,PLG=";
 inline constexpr SpsField SpsFields[] = {
     // name, key, form, member, default, list, help, entry place, listing place
-    // The in-use flag: F1 shows the general help. Set without asking while a channel uses the
-    // personality.
-    {"SPS", "SPS", FileForm::Opening, TextOf<&SpsSlot::SPS>, "N", "Y^N^", 0,
-     On(EntryScreen::Personality, 3, "Sys.Personality    SPS=", LeftLabelCol, LeftValueCol, 1), {}},
     {"ADI", "ADI", FileForm::Line, TextOf<&SpsSlot::ADI>, "0", "0^1^2^3^4^5^6^7^", 16,
      On(EntryScreen::Personality, 4, "Address Digits     ADI=", LeftLabelCol, LeftValueCol, 1), {1, 0, "ADI:"}},
     {"SDI", "SDI", FileForm::Line, TextOf<&SpsSlot::SDI>, "0", "0^1^2^", 17,
@@ -202,6 +199,15 @@ inline constexpr SpsField SpsFields[] = {
     {"TDE", "TDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
     {"FDE", "FDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
 };
+
+// The in-use flag of a personality. It is no row of SpsFields, whose rows are values the order
+// file holds: the file holds the personality's lines where the flag is not "N", opened by the
+// line "SPS=" with the personality's number, and the flag is "Y" where that line stands. Its
+// row gives the key, the default and the personality screen's field (F1: the general help; the
+// screen sets it without asking while a channel uses the personality).
+inline constexpr SpsField SpsInUse = {"SPS", "SPS", FileForm::Opening, TextOf<&SpsSlot::SPS>, "N", "Y^N^", 0,
+                                      On(EntryScreen::Personality, 3, "Sys.Personality    SPS=", LeftLabelCol,
+                                         LeftValueCol, 1), {}};
 
 // The row of the personality field with that name ("ADI", "PriBDT"); it must be one of the table's.
 const SpsField& SpsFieldNamed(std::string_view name);

@@ -39,9 +39,6 @@ void CheckTable(const Field<Record> (&rows)[N]) {
       EXPECT_TRUE(lineKeys.insert(f.key).second) << f.name;
       EXPECT_EQ(f.key.size(), 3u) << f.name;
     }
-    if (f.form == FileForm::Opening) {
-      EXPECT_EQ(&f, &rows[0]) << f.name << " opens the block";
-    }
     const bool noField = f.form == FileForm::FileOnly || f.form == FileForm::Telegram;
     EXPECT_EQ(f.text.set == nullptr, noField) << f.name;
     if (f.listing.line != 0) {
@@ -49,10 +46,7 @@ void CheckTable(const Field<Record> (&rows)[N]) {
     }
     if (f.entry.screen != EntryScreen::None) {
       EXPECT_TRUE(entered.insert({f.entry.screen, f.entry.row, f.entry.labelCol}).second) << f.name;
-      // The in-use flag of a block shows the general help.
-      if (f.form != FileForm::Opening) {
-        EXPECT_NE(f.help, 0) << f.name << " has no help text";
-      }
+      EXPECT_NE(f.help, 0) << f.name << " has no help text";
     }
     before = f.form;
   }
@@ -80,12 +74,13 @@ TEST(OrderFields, TheDefaultsAreTheRows) {
     const std::string_view expected = f.name == "Fnr" ? std::string_view("F4076M000001") : f.deflt;
     EXPECT_EQ(f.text.get(o), expected) << f.name;
   }
-  for (const SpsSlot& p : o.Sps)
+  for (const SpsSlot& p : o.Sps) {
     for (const SpsField& f : SpsFields)
       if (f.text.get != nullptr) {
-        const bool inUse = &p == &o.Sps[0] && f.form == FileForm::Opening;  // personality 0 is
-        EXPECT_EQ(f.text.get(p), inUse ? "Y" : f.deflt) << f.name;
+        EXPECT_EQ(f.text.get(p), f.deflt) << f.name;
       }
+    EXPECT_EQ(SpsInUse.text.get(p), &p == &o.Sps[0] ? "Y" : SpsInUse.deflt);  // personality 0 in use
+  }
 }
 
 OrderRecord ThroughTheFile(const OrderRecord& written) {
@@ -108,8 +103,7 @@ void EachFieldComesBack(ValueOf valueOf) {
     EXPECT_EQ(read, written) << f.name;
   }
   for (const SpsField& f : SpsFields) {
-    // The in-use flag is the presence of the personality's lines, not a value of its own.
-    if (f.text.set == nullptr || f.form == FileForm::Opening) continue;
+    if (f.text.set == nullptr) continue;
     OrderRecord written;
     written.Sps[2].SPS = "Y";
     written.Sps[2].Tel[Tg::TOE].Dig[0] = "1";  // a telegram line in use before a sub-field
