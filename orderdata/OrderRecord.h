@@ -213,16 +213,16 @@ inline constexpr SpsField SpsInUse = {"SPS", "SPS", FileForm::Opening, TextOf<&S
 const SpsField& SpsFieldNamed(std::string_view name);
 
 // One channel slot. The slots in use are contiguous from slot 1. The fields' defaults are those
-// of ChannelFields below.
+// of ChannelFields below (the constructor sets them).
 struct ChannelSlot {
-  LString<2> CHF;   // channel number "1".."99"; "N" marks the slot not in use
-  double TXF;       // transmit frequency in MHz (stored with FrequencyOffset added)
-  double RXF;       // receive frequency in MHz (as TXF)
-  LString<6> CGE;   // channel-guard encoder: tone code, "CS", "N" or a tone 67.0..210.7
-  LString<6> CGD;   // channel-guard decoder, as CGE
-  bool POW;         // power (screen column "PWR")
-  bool PLG;         // codeplug needed
-  int SPS;          // personality of the channel, 0..3 (an order file can bring 0..9)
+  LString<2> CHF;    // channel number "1".."99"; "N" marks the slot not in use
+  double TXF{};      // transmit frequency in MHz (stored with FrequencyOffset added)
+  double RXF{};      // receive frequency in MHz (as TXF)
+  LString<6> CGE;    // channel-guard encoder: tone code, "CS", "N" or a tone 67.0..210.7
+  LString<6> CGD;    // channel-guard decoder, as CGE
+  bool POW{};        // power (screen column "PWR")
+  bool PLG{};        // codeplug needed
+  int SPS{};         // personality of the channel, 0..3 (an order file can bring 0..9)
   // Derived, not in the order file: set by the PROM calculation.
   int TNo = 0;               // technical number 0..255
   LString<1> CgeMark{" "};   // tone code of CGE ("0".."E", "F" no tone); blank when cleared
