@@ -134,6 +134,17 @@ TEST(OrderFields, AnEmptyFieldComesBackEmpty) {
     EXPECT_EQ(f.access.text.get(read.Channel(1)), "") << f.name;
     EXPECT_EQ(OrderFileText(read, "F1"), OrderFileText(written, "F1")) << f.name;
   }
+  // A telegram's sub-fields, also between two others.
+  OrderRecord written;
+  Telegram& t = written.Sps[0].Tel[Tg::SNC];
+  t.Dig[0] = "1";
+  t.Dig[1] = "2";
+  t.Fol1 = "SDE";
+  t.Fol2 = "STF";
+  for (LString<4>* sub : {&t.PRE, &t.DUR, &t.Pre1, &t.Dur1, &t.Pre2, &t.Dur2}) sub->clear();
+  t.TON.clear();
+  EXPECT_EQ(ThroughTheFile(written), written);
+
   OrderRecord o;
   ReadOrderText("ODA=2,TIO=\nACA=5,ALT=,\n", o);
   EXPECT_EQ(o.ODA, "2");
