@@ -445,9 +445,9 @@ TEST(OrderFileRead, EmptyFieldAtTheEndOfItsLineReadsBackEmpty) {
   OrderRecord inner = Read(Lines({"SPS=0", "PRI=Y,MAC=N,MAT=", "TON=ZV1,BAS=,PAU=3"}));
   EXPECT_EQ(inner.Sps[0].MAT, "");
   EXPECT_EQ(inner.Sps[0].BAS, "");
-  const SpsSlot& mat = Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,MAC=Y"})).Sps[0];
-  EXPECT_EQ(mat.MAT, "");
-  EXPECT_EQ(mat.MAC, "Y");
+  const OrderRecord mat = Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,MAC=Y"}));
+  EXPECT_EQ(mat.Sps[0].MAT, "");
+  EXPECT_EQ(mat.Sps[0].MAC, "Y");
   // A comma that an earlier reading of such a line made MAT is written back and read as before.
   EXPECT_EQ(Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,,MAC=Y"})).Sps[0].MAT, ",");
   EXPECT_EQ(Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=NY,MAC=Y"})).Sps[0].MAT, "N");
