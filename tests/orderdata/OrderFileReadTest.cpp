@@ -442,9 +442,10 @@ TEST(OrderFileRead, EmptyFieldAtTheEndOfItsLineReadsBackEmpty) {
   EXPECT_EQ(p.REP, "1");
 
   // MAT and BAS stand before another sub-field: empty, they end at its key, wherever it stands.
-  OrderRecord inner = Read(Lines({"SPS=0", "PRI=Y,MAC=N,MAT=", "TON=ZV1,BAS=,PAU=3"}));
+  OrderRecord inner = Read(Lines({"SPS=0", "PRI=Y,MAC=N,MAT=", "TON=ZV1,BAS="}));
   EXPECT_EQ(inner.Sps[0].MAT, "");
   EXPECT_EQ(inner.Sps[0].BAS, "");
+  EXPECT_EQ(Read(Lines({"SPS=0", "TON=BEE,PRE=S,DUR=S,BAS=,PAU=3,DTM=N"})).Sps[0].BAS, "");
   const OrderRecord mat = Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,MAC=Y"}));
   EXPECT_EQ(mat.Sps[0].MAT, "");
   EXPECT_EQ(mat.Sps[0].MAC, "Y");
