@@ -20,7 +20,7 @@
 #include <fstream>
 #include <regex>
 
-#include "tests/burn/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

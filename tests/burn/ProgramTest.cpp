@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "tests/burn/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <cstdlib>
 
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 #include "RichOrder.h"
 #include "RoundTrip.h"
 #include "VariedOrders.h"

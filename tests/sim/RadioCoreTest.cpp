@@ -3,13 +3,16 @@
 
 #include <string>
 
-#include "burn/Frame.h"
 #include "sim/radiosim/RadioCore.h"
 
 namespace {
 
 using radiosim::Out;
 using Bytes = std::vector<std::uint8_t>;
+
+// The PC's frame writing ABH to PROM 0010H as it goes on the wire: lead 61H, header 44H (four
+// data bytes, type 4), the data, and the check A9H, NOT of the XOR of all bytes before it.
+const Bytes WriteAB{0x61, 0x44, 0x08, 0xC0, 0x10, 0xAB, 0xA9};
 
 // What the radio sends up to `untilUs`, as text: "M30" modem status, "D61" a byte.
 std::string Drain(radiosim::RadioCore& r, std::uint64_t untilUs) {
@@ -50,7 +53,7 @@ TEST(RadioCore, AnswersABadCheckWithA100AndStoresTheRepeatedWrite) {
   r.onLine(0xFB, 1000);
   r.onModem(0x01, 1000);
   EXPECT_EQ(Drain(r, 10'000), "M10 DE1 M00");
-  Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
+  Bytes f = WriteAB;
   f.back() ^= 0x01;
   r.onModem(0x03, 10'000);  // the PC sends with DTR and RTS up
   for (std::uint8_t b : f) r.onByte(b, 10'000);
@@ -73,7 +76,7 @@ TEST(RadioCore, TakesThePcsBytesOnlyWithDtrAndRtsUpAndTheBusReleased) {
   r.onLine(0xFB, 0);
   r.onModem(0x01, 0);
   EXPECT_EQ(Drain(r, 0), "M20 M00 M10");  // the grant E1H is on the wire until 1145 us
-  const Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
+  const Bytes f = WriteAB;
   for (std::uint8_t b : f) r.onByte(b, 1200);  // DTR alone: the box does not pass them on
   EXPECT_EQ(r.stats().lostOnBus, static_cast<int>(f.size()));
   r.onModem(0x03, 500);

@@ -1,0 +1,286 @@
+#include "tests/layout/LayerCheck.h"
+
+#include <algorithm>
+#include <fstream>
+#include <functional>
+#include <regex>
+#include <sstream>
+
+namespace layout {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Trim(std::string s) {
+  const auto first = s.find_first_not_of(" \t`");
+  if (first == std::string::npos) return "";
+  const auto last = s.find_last_not_of(" \t`");
+  return s.substr(first, last - first + 1);
+}
+
+std::vector<std::string> Split(const std::string& s, char sep) {
+  std::vector<std::string> parts;
+  std::string part;
+  std::istringstream in(s);
+  while (std::getline(in, part, sep)) parts.push_back(part);
+  return parts;
+}
+
+// "order, codeplug, input, platform and what they use" -> the words between commas and "and".
+std::vector<std::string> Words(std::string cell) {
+  cell = std::regex_replace(cell, std::regex("\\([^)]*\\)"), "");  // remarks in brackets
+  cell = std::regex_replace(cell, std::regex(" and "), ",");
+  std::vector<std::string> words;
+  for (auto& w : Split(cell, ',')) {
+    w = Trim(w);
+    if (!w.empty() && w.back() == '/') w.pop_back();
+    if (!w.empty()) words.push_back(w);
+  }
+  return words;
+}
+
+}  // namespace
+
+Rules ReadLayoutTable(std::string_view readme) {
+  Rules rules;
+  std::istringstream in{std::string(readme)};
+  std::string line;
+  bool inLayout = false;
+  std::map<std::string, std::vector<std::string>> named;
+  std::set<std::string> whatTheyUse, allAbove;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("## ", 0) == 0) inLayout = line == "## Layout";
+    if (!inLayout || line.rfind("| `", 0) != 0) continue;
+    const auto cells = Split(line, '|');  // "", folder, holds, may use
+    if (cells.size() < 4) continue;
+    std::string folder = Trim(cells[1]);
+    if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    rules.folders.push_back(folder);
+    for (const auto& w : Words(cells[3])) {
+      if (w == "what they use") whatTheyUse.insert(folder);
+      else if (w.rfind("the libraries above", 0) == 0) allAbove.insert(folder);
+      else named[folder].push_back(w);
+    }
+  }
+  std::set<std::string> above;
+  for (const auto& folder : rules.folders) {
+    auto& uses = rules.mayUse[folder];
+    uses.insert(folder);
+    if (allAbove.count(folder)) uses.insert(above.begin(), above.end());
+    for (const auto& w : named[folder]) {
+      const bool isFolder = std::find(rules.folders.begin(), rules.folders.end(), w) != rules.folders.end();
+      if (!isFolder) continue;  // the C++ library, ncursesw, termios, nothing, ...
+      if (!above.count(w)) {
+        rules.faults.push_back(folder + "/ names " + w + "/, which is not above it in the table");
+        continue;
+      }
+      uses.insert(w);
+      if (whatTheyUse.count(folder)) uses.insert(rules.mayUse[w].begin(), rules.mayUse[w].end());
+    }
+    above.insert(folder);
+  }
+  return rules;
+}
+
+Tree ReadTree(const fs::path& top) {
+  Tree tree;
+  for (auto it = fs::recursive_directory_iterator(top); it != fs::recursive_directory_iterator(); ++it) {
+    const auto name = it->path().filename().string();
+    if (it->is_directory() && (name.rfind("build", 0) == 0 || name.front() == '.')) {
+      it.disable_recursion_pending();
+      continue;
+    }
+    const auto ext = it->path().extension();
+    if (!it->is_regular_file() || !(ext == ".h" || ext == ".cpp" || ext == ".cc" || name == "CMakeLists.txt")) continue;
+    std::ifstream f(it->path(), std::ios::binary);
+    std::ostringstream text;
+    text << f.rdbuf();
+    tree[fs::relative(it->path(), top).generic_string()] = text.str();
+  }
+  return tree;
+}
+
+namespace {
+
+// The place a path belongs to: "burn", "tests/burn", "tests", "bench/decode".
+std::string UnitOf(const std::string& path) {
+  const auto parts = Split(path, '/');
+  if (parts.size() >= 3 && (parts[0] == "tests" || parts[0] == "bench")) return parts[0] + "/" + parts[1];
+  return parts.front();
+}
+
+class Checker {
+ public:
+  Checker(const Tree& tree, const Rules& rules) : tree_(tree), rules_(rules) {
+    for (const auto& f : rules.folders) deep_[f] = Closure(f);
+  }
+
+  std::vector<Arrow> run() {
+    std::set<std::string> unlisted;
+    for (const auto& [path, text] : tree_) {
+      const std::string unit = UnitOf(path);
+      if (path.ends_with("/CMakeLists.txt") && unit.find('/') == std::string::npos && !known(unit) &&
+          unlisted.insert(unit).second)
+        report(path, 0, unit, "", unit + "/ has no row in the README's Layout table");
+    }
+    for (const auto& [path, text] : tree_) {
+      if (path == "CMakeLists.txt" || path.ends_with("/CMakeLists.txt")) continue;
+      checkIncludes(path, text);
+    }
+    findLibraries();
+    for (const auto& [path, text] : tree_)
+      if (path.ends_with("CMakeLists.txt")) checkLinks(path, text);
+    return arrows_;
+  }
+
+ private:
+  bool isFolder(const std::string& f) const { return rules_.mayUse.count(f) > 0; }
+  bool known(const std::string& unit) const {
+    return isFolder(unit) || unit == "tests" || unit == "bench" || unit.rfind("tests/", 0) == 0 ||
+           unit.rfind("bench/", 0) == 0;
+  }
+
+  std::set<std::string> Closure(const std::string& f) const {
+    std::set<std::string> all;
+    std::function<void(const std::string&)> add = [&](const std::string& g) {
+      if (!all.insert(g).second) return;
+      for (const auto& h : rules_.mayUse.at(g)) add(h);
+    };
+    add(f);
+    return all;
+  }
+
+  // The folder a test or benchmark folder stands for: tests/promtool is the tests of tools/promtool.
+  std::string testedFolder(const std::string& name) const {
+    if (isFolder(name)) return name;
+    for (const auto& f : rules_.folders)
+      for (const auto& [path, text] : tree_)
+        if (path.rfind(f + "/" + name + "/", 0) == 0) return f;
+    return "";
+  }
+
+  // Whether `from` may include or link something of `to` (both units).
+  bool allowed(const std::string& from, const std::string& to) const {
+    if (from == to || !known(from)) return true;  // a folder without a row is reported as such
+    const bool toTests = to == "tests" || to.rfind("tests/", 0) == 0;
+    const bool toBench = to == "bench" || to.rfind("bench/", 0) == 0;
+    if (isFolder(from)) return isFolder(to) && rules_.mayUse.at(from).count(to);
+    if (from.rfind("bench/", 0) == 0) {
+      if (toTests) return false;
+      if (toBench) return to == "bench" || testedUses(from.substr(6), testedFolder(to.substr(6)));
+      return testedUses(from.substr(6), to);
+    }
+    if (toBench) return false;
+    if (from == "tests" || from == "tests/e2e" || from == "tests/fuzz" || from == "tests/layout") return true;
+    const std::string name = from.substr(6);
+    if (!toTests) return testedUses(name, to);
+    if (to == "tests") return true;
+    return testedUses(name, testedFolder(to.substr(6)));
+  }
+
+  // A test folder uses its folder, everything that folder uses, the simulated devices and the
+  // rigs tests and benchmarks share.
+  bool testedUses(const std::string& name, const std::string& to) const {
+    const std::string folder = testedFolder(name);
+    if (folder.empty() || to.empty()) return false;
+    return deep_.at(folder).count(to) > 0 || to == "sim" || to == "testkit";
+  }
+
+  bool isProjectTop(const std::string& first) const { return isFolder(first) || first == "tests" || first == "bench"; }
+
+  void report(const std::string& file, int line, const std::string& from, const std::string& to, const std::string& what) {
+    arrows_.push_back({file, line, from, to, what});
+  }
+
+  void checkIncludes(const std::string& path, const std::string& text) {
+    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
+    const std::string from = UnitOf(path);
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+      ++number;
+      std::smatch m;
+      if (!std::regex_search(line, m, include)) continue;
+      const std::string target = resolve(path, m[1] == "\"", m[2]);
+      if (target.empty()) continue;
+      const std::string to = UnitOf(target);
+      included_[path].insert(to);
+      if (!allowed(from, to))
+        report(path, number, from, to, path + ":" + std::to_string(number) + " includes " + m[2].str() + ": " + from +
+                                           "/ may not use " + to + "/");
+    }
+  }
+
+  // The tree path an include names, or "" when it is not the project's.
+  std::string resolve(const std::string& path, bool quoted, const std::string& name) const {
+    if (quoted) {
+      const auto beside = (fs::path(path).parent_path() / name).lexically_normal().generic_string();
+      if (beside.rfind("..", 0) == 0) return "";  // outside the tree
+      if (tree_.count(beside) || name.front() == '.') return beside;
+    }
+    const auto fromTop = fs::path(name).lexically_normal().generic_string();
+    const auto first = Split(fromTop, '/').front();
+    if (fromTop.find('/') == std::string::npos || !isProjectTop(first)) return "";
+    return fromTop;
+  }
+
+  void findLibraries() {
+    static const std::regex library(R"((?:rzn_library|add_library)\(\s*([A-Za-z0-9_]+))");
+    for (const auto& [path, text] : tree_) {
+      if (!path.ends_with("CMakeLists.txt")) continue;
+      for (std::sregex_iterator it(text.begin(), text.end(), library), end; it != end; ++it)
+        libraries_[(*it)[1]] = UnitOf(path);
+    }
+  }
+
+  void checkLinks(const std::string& path, const std::string& text) {
+    static const std::regex links(R"((target_link_libraries|rzn_fuzz_target)\(([^)]*)\))");
+    const std::string from = UnitOf(path);
+    const std::string dir = path == "CMakeLists.txt" ? "" : path.substr(0, path.size() - std::string("CMakeLists.txt").size());
+    std::set<std::string> includedHere{from};
+    for (const auto& [file, units] : included_)
+      if (file.rfind(dir, 0) == 0) includedHere.insert(units.begin(), units.end());
+    static const std::regex source(R"(\$\{PROJECT_SOURCE_DIR\}/([A-Za-z0-9_./-]+))");
+    for (std::sregex_iterator it(text.begin(), text.end(), source), end; it != end; ++it) {
+      const std::string used = (*it)[1];
+      const auto ext = fs::path(used).extension();
+      if (!(ext.empty() || ext == ".h" || ext == ".cpp" || ext == ".cc")) continue;  // a fixture, not code
+      const std::string to = UnitOf(ext.empty() ? used + "/-" : used);  // a folder as the place of its files
+      if (!allowed(from, to)) {
+        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + it->position(), '\n'));
+        report(path, line, from, to, path + ":" + std::to_string(line) + " builds with " + used + ": " + from +
+                                         "/ may not use " + to + "/");
+      }
+    }
+    for (std::sregex_iterator it(text.begin(), text.end(), links), end; it != end; ++it) {
+      const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + it->position(), '\n'));
+      std::istringstream words((*it)[2]);
+      std::string word;
+      words >> word;  // the target
+      while (words >> word) {
+        const auto lib = libraries_.find(word);
+        if (lib == libraries_.end()) continue;
+        const std::string& to = lib->second;
+        const std::string where = path + ":" + std::to_string(line) + " links " + word;
+        if (!allowed(from, to)) report(path, line, from, to, where + ": " + from + "/ may not use " + to + "/");
+        else if (isFolder(from) && !includedHere.count(to))
+          report(path, line, from, to, where + ", but nothing beside it includes anything of " + to + "/");
+      }
+    }
+  }
+
+  const Tree& tree_;
+  const Rules& rules_;
+  std::map<std::string, std::set<std::string>> deep_;
+  std::map<std::string, std::set<std::string>> included_;  // file -> units it includes
+  std::map<std::string, std::string> libraries_;            // library -> unit
+  std::vector<Arrow> arrows_;
+};
+
+}  // namespace
+
+std::vector<Arrow> ForbiddenArrows(const Tree& tree, const Rules& rules) { return Checker(tree, rules).run(); }
+
+}  // namespace layout
