@@ -19,7 +19,8 @@
 #   e2e_pid                      process id of the program
 #   e2e_fail MESSAGE             fail the test, showing the screen
 # Without tmux the script ends with exit code 77, which ctest counts as skipped. The tmux
-# server is private to the test and removed, with the scratch folder, when the script ends.
+# server is private to the test, its socket in the scratch folder; both are removed when the
+# script ends.
 
 set -euo pipefail
 
@@ -37,10 +38,10 @@ e2e_require_tmux() {
   fi
 }
 
-e2e_tmux() { tmux -u -L "$E2E_SOCKET" "$@"; }
+e2e_tmux() { tmux -u -S "$E2E_SOCKET" "$@"; }
 
 e2e_cleanup() {
-  if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
+  if [ -n "$E2E_SOCKET" ]; then tmux -S "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
   if [ -n "$E2E_DIR" ]; then rm -rf "$E2E_DIR"; fi
 }
 
@@ -54,13 +55,13 @@ e2e_start() {
   esac
   [ -x "$program" ] || { echo "FAIL: no program $program"; exit 1; }
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/rzn-e2e.XXXXXX")
-  E2E_SOCKET="rzn-e2e-$$-$RANDOM"
+  E2E_SOCKET="$E2E_DIR/.tmux.sock"  # the private server's socket, gone with the folder
   trap e2e_cleanup EXIT
   # The dead pane stays readable after the program ends, and no status line takes a row.
   printf 'set -g remain-on-exit on\nset -g status off\n' >"$E2E_DIR/.tmux.conf"
   # A small shell around the program notes its exit code in a file (tmux's own record of it
   # is not always there when the pane is already seen dead).
-  tmux -u -L "$E2E_SOCKET" -f "$E2E_DIR/.tmux.conf" new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
+  tmux -u -S "$E2E_SOCKET" -f "$E2E_DIR/.tmux.conf" new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
     -c "$E2E_DIR" /bin/sh -c '"$@"; echo "$?" >"$0.tmp" && mv "$0.tmp" "$0"' "$E2E_DIR/.exit-code" "$program" "$@"
 }
 
