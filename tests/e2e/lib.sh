@@ -5,6 +5,8 @@
 #   e2e_start PROGRAM [ARG...]   start PROGRAM (a path) in the scratch folder $E2E_DIR;
 #                                a bare name is taken from $RZN_BIN_DIR (set by ctest)
 #   e2e_keys KEY...              tmux key names: Enter, Escape, Space, F10, Up, C-c, or text
+#   e2e_escape                   Esc alone, and wait until the program has acted on it (the
+#                                screen or the cursor moved), so that the next key is no Alt key
 #   e2e_type TEXT                TEXT typed literally, character by character
 #   e2e_wait TEXT [SECONDS]      wait until TEXT stands on the screen (default 10 s)
 #   e2e_wait_history TEXT [SEC]  the same, also in the rows scrolled off the screen
@@ -84,6 +86,20 @@ e2e_fail() {
 e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
 
 e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"; }
+
+e2e_state() { e2e_tmux display-message -p -t "$E2E_SESSION" '#{cursor_x},#{cursor_y}'; e2e_screen; }
+
+e2e_escape() {
+  local before tries=200
+  before=$(e2e_state)
+  e2e_keys Escape
+  while [ "$tries" -gt 0 ]; do
+    [ "$(e2e_state)" != "$before" ] && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  e2e_fail "nothing changed within 10 s after Escape"
+}
 
 e2e_wait() { e2e_wait_in e2e_screen "$@"; }
 e2e_wait_history() { e2e_wait_in e2e_history "$@"; }
