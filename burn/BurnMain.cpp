@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "burn/BurnRun.h"
+#include "platform/Files.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
 #include "serial/SerialTrace.h"
@@ -50,17 +51,47 @@ std::string Sentence(std::string s) {
 }
 }  // namespace
 
+int ExitCode(RunEnd end, int quitCode) {
+  switch (end) {
+    case RunEnd::Verified:
+    case RunEnd::ReadDone:
+      return exitcode::Done;
+    case RunEnd::NothingToWrite:
+    case RunEnd::FileFailed:
+      return exitcode::UsageOrFile;
+    case RunEnd::NoAnswer:
+    case RunEnd::PortFailed:
+    case RunEnd::ReadFailed:
+      return exitcode::Line;
+    case RunEnd::BlockFailed:
+    case RunEnd::Differs:
+      return exitcode::Differs;
+    case RunEnd::Refused:
+      return exitcode::Refused;
+    case RunEnd::Stopped:
+    case RunEnd::Interrupted:
+      return exitcode::Interrupted;
+    case RunEnd::Quit:
+      return quitCode;
+  }
+  return exitcode::UsageOrFile;
+}
+
 int BurnRun::main(const std::vector<std::string>& args) {
   try {
     con_.vidclr();
     const Command cmd = ParseCommand(args);
-    u_.task = cmd.task == Task::Read || cmd.task == Task::Backup ? cmd.task : Task::Write;
+    const bool reads = cmd.task == Task::Read || cmd.task == Task::Backup || cmd.task == Task::Changed;
+    u_.task = reads ? cmd.task : Task::Write;
     u_.filename = cmd.image;
     u_.readFile = cmd.readFile;
+    u_.compareFile = cmd.compareImage;
+    u_.otherRadio = cmd.otherRadio;
     oldprc_ = con_.kbpreprc([this](int key) { return preprc(key); });
     hooked_ = true;
 
     if (u_.task != Task::Read) loadImage();
+    if (!u_.compareFile.empty()) loadCompareImage();
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;
@@ -74,23 +105,25 @@ int BurnRun::main(const std::vector<std::string>& args) {
     if (u_.task != Task::Read && u_.is_uvprom > UvEpromAbove) {
       con_.vdsps("The PPROM is an UV-EPROM! - Press any key.");
       u_.endText = "The PPROM is an UV-EPROM! Nothing was written.";
+      u_.quitCode = exitcode::Refused;
       con_.kbnec();
       quit(RunEnd::Quit);
     }
     if (u_.task != Task::Write) readRadio();
-    if (u_.task == Task::Read) quit(RunEnd::ReadDone);
+    if (u_.task == Task::Read) quit(compareRead());
 
     milliseconds(timing_, 100);
     con_.vdspls(20, 10, "F10 = QUIT");
     showHeader("Programming and Verifying Radio.", u_.nbytes, u_.filename);
+    checkIdentity();
     con_.vidsetloc(10, 0);
     con_.vidclreol();
     con_.vidsetloc(10, 0);
-    const std::uint8_t result = prom_w2k();
+    const std::uint8_t result = u_.task == Task::Changed ? prom_changed() : prom_w2k();
 
     // F7 read during the last block's read-back comes too late to stop anything.
     if (u_.stop && !u_.allWritten) quit(RunEnd::Stopped);
-    if (!u_.writingBegan) quit(RunEnd::NothingToWrite);
+    if (!u_.writingBegan && u_.task != Task::Changed) quit(RunEnd::NothingToWrite);
     quit(result == 0xFF ? RunEnd::Verified : RunEnd::BlockFailed);
   } catch (const plat::ProgramExit& e) {
     // The hook is put back only here, out of the key wait: quit may run inside it.
@@ -98,6 +131,27 @@ int BurnRun::main(const std::vector<std::string>& args) {
     hooked_ = false;
     return e.code;
   }
+}
+
+// The image a read is compared with: read before the radio is touched.
+void BurnRun::loadCompareImage() {
+  const plat::ReadResult r = plat::ReadFile(u_.compareFile, fp::PromSize);
+  if (r.ok && r.data.size() == fp::PromSize) {
+    std::copy(r.data.begin(), r.data.end(), u_.compareData.begin());
+    return;
+  }
+  const std::string why = r.ok ? "it holds " + std::to_string(r.data.size()) + " bytes, not the 2048 of an image"
+                               : plat::ReadFailureReason(u_.compareFile);
+  u_.endText = "Could not read " + u_.compareFile + ": " + why + ". Nothing was read.";
+  int row = 10;
+  con_.vdspls(row, 10, Bell);
+  for (const std::string& line : fp::WrapWords(u_.endText + " - Press any key.", ScreenCols - 10)) {
+    con_.vdspls(row++, 10, Escaped(line));
+    con_.vidclreol();
+  }
+  con_.kbnec();
+  u_.quitCode = exitcode::UsageOrFile;
+  quit(RunEnd::Quit);
 }
 
 // The image file: a missing one, and one that is there but cannot be opened for reading and
@@ -120,6 +174,7 @@ void BurnRun::loadImage() {
     }
     con_.vidclreol();
     con_.kbnec();
+    u_.quitCode = exitcode::UsageOrFile;
     quit(RunEnd::Quit);
   }
   u_.nbytes = static_cast<int>(file.bytes);
@@ -130,8 +185,8 @@ void BurnRun::loadImage() {
 void BurnRun::openPort() {
   // A trace file that cannot take the trace is told as what it is, not as a port failure.
   if (const std::string trace = plat::TraceSettingProblem(); !trace.empty()) {
-    u_.portProblem = Sentence(trace);
-    quit(RunEnd::PortFailed);
+    u_.readProblem = Sentence(trace);
+    quit(RunEnd::FileFailed);
   }
   link_.s.resetPositions();
   if (!link_.hbusinit(u_.portnr)) portFailed(link_.lineError());
@@ -161,15 +216,22 @@ int BurnRun::preprc(int key) {
 // What the run had done when it ended early.
 std::string BurnRun::whatWasDone() const {
   if (u_.writingBegan) return Format("%d blocks were written and verified before.", u_.blocksVerified);
-  if (u_.task == Task::Write || !u_.readOutcome.empty()) return "Nothing was written.";
+  if (u_.task == Task::Write || u_.readFile.empty() || !u_.readOutcome.empty()) return "Nothing was written.";
   return u_.readFile + " was not written" + (u_.task == Task::Backup ? "; nothing was written into the radio." : ".");
 }
 
 std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
   std::vector<std::string> p;
-  if (u_.task == Task::Backup && !u_.readOutcome.empty()) p.push_back("Backup: " + u_.readOutcome);
+  if (u_.task != Task::Read && !u_.readOutcome.empty()) p.push_back("Backup: " + u_.readOutcome);
   switch (end) {
     case RunEnd::Verified: {
+      if (u_.task == Task::Changed) {
+        p.push_back(Format("%d of %d blocks differed, written and verified; the radio holds ", u_.blocksDiffered,
+                           u_.blocksInImage) + u_.filename + ".");
+        if (!u_.differences.empty()) p.push_back("It differed in:");
+        for (const std::string& d : u_.differences) p.push_back(d);
+        break;
+      }
       const int wanted = std::max<int>(u_.nbytes, static_cast<int>(fp::PromSize));
       if (u_.writtenEnd >= wanted) {
         p.push_back(Format("All %d blocks written and verified: the image is in the radio.", u_.blocksVerified));
@@ -191,6 +253,25 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
                   (a.answered ? HexBytes(a.readBack, a.nbr) : std::string("nothing (no answer)")));
       break;
     }
+    case RunEnd::Interrupted:
+      p.push_back(u_.writingBegan
+                      ? Format("Interrupted by a signal after %d blocks: the PROM is not completely written.",
+                               u_.blocksVerified)
+                      : "Interrupted by a signal: " + WithFirst(whatWasDone(), false));
+      if (u_.task == Task::Changed && u_.writingBegan) p.push_back("The same command writes what still differs.");
+      break;
+    case RunEnd::Differs:
+      p.push_back(u_.readOutcome);
+      p.push_back("The radio does not hold " + u_.compareFile + ":");
+      for (const std::string& d : u_.differences) p.push_back(d);
+      break;
+    case RunEnd::Refused:
+      p.push_back(u_.identityOutcome);
+      break;
+    case RunEnd::FileFailed:
+      p.push_back(u_.readProblem);
+      p.push_back(whatWasDone());
+      break;
     case RunEnd::Stopped:
       p.push_back(u_.writingBegan
                       ? Format("Stopped by F7 after %d blocks: the PROM is not completely written.", u_.blocksVerified)
@@ -209,6 +290,7 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
       break;
     case RunEnd::ReadDone:
       p.push_back(u_.readOutcome);
+      if (!u_.compareFile.empty()) p.push_back("The radio holds " + u_.compareFile + ".");
       break;
     case RunEnd::ReadFailed:
       p.push_back(u_.readProblem);
@@ -253,7 +335,7 @@ void BurnRun::quit(RunEnd end) {
   quitting_ = true;
   showEnd(end);
   con_.vidclr();
-  throw plat::ProgramExit{end == RunEnd::Verified || end == RunEnd::ReadDone ? 0 : 1};
+  throw plat::ProgramExit{ExitCode(end, u_.quitCode)};
 }
 
 void BurnRun::noAnswer(std::string what) {
@@ -277,6 +359,10 @@ void BurnRun::checkLink() {
 
 void BurnRun::pollKey() {
   if (con_.kbrdy()) con_.kbnec();
+  if (u_.interrupted && *u_.interrupted) {
+    u_.stop = 1;
+    quit(RunEnd::Interrupted);
+  }
 }
 
 void BurnRun::send() {

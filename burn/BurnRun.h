@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ class BurnRun {
   std::uint8_t prom_r8(std::uint16_t hexaddr);
   std::uint8_t prom_w8(std::uint16_t hexaddr, int nbr);
   std::uint8_t prom_w2k();
+  // --changed: writes only the blocks in which the image differs from readData.
+  std::uint8_t prom_changed();
   // Reads the radio's PROM (C000H to C7FFH) into readData; FFH when every byte was read.
   std::uint8_t prom_r2k();
   [[noreturn]] void quit(RunEnd end);
@@ -41,6 +44,19 @@ class BurnRun {
 
  private:
   void loadImage();
+  void loadCompareImage();
+  RunEnd compareRead();
+  void listDifferences(std::span<const std::uint8_t> image, const std::string& name);
+  // Who the radio is, beside the image; another radio is written only when the user says so.
+  void checkIdentity();
+  void readIdentity();
+  // One block of the writing (C001H alone, C003H, then every 8 bytes from C008H on).
+  struct Block {
+    std::uint16_t offset;
+    int bytes;
+  };
+  std::vector<Block> blocks() const;
+  std::uint8_t writeBlocks(const std::vector<Block>& todo);
   void openPort();
   void readRadio();
   bool readBlock(std::uint16_t hexaddr);

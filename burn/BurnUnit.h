@@ -3,8 +3,10 @@
 #pragma once
 
 #include <array>
+#include <csignal>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "burn/CommandLine.h"
 #include "image/Transfer.h"
@@ -13,23 +15,40 @@ namespace burn {
 
 constexpr std::uint8_t UvEpromAbove = 0x0F;   // PROM type byte above this: not programmable
 
-// How the run ended: the last message, and the exit code (0 only for a verified image).
+// How the run ended: the last message, and the exit code (ExitCode).
 enum class RunEnd : std::uint8_t {
   Verified,        // every block written and read back equal
   BlockFailed,     // a block did not verify after 12 attempts
   Stopped,         // F7
+  Interrupted,     // an end signal (SIGTERM, SIGINT, SIGHUP)
   NoAnswer,        // a wait of the link or the run ran out
   NothingToWrite,  // the image holds no whole block
   PortFailed,      // COM1 could not be opened, set up or driven
-  ReadDone,        // --read: the whole PROM is in the file
-  ReadFailed,      // a PROM read got no right answer, or the file could not be written
+  ReadDone,        // --read: the whole PROM is in the file (and holds the --compare image)
+  Differs,         // --read --compare: the radio holds another image
+  ReadFailed,      // a PROM read got no right answer
+  FileFailed,      // the file of a read could not be written
+  Refused,         // another radio, not to be written without asking
   Quit,            // F10, or a message that already took its key (missing file, UV-EPROM)
 };
+
+// Exit codes a script can trust.
+namespace exitcode {
+constexpr int Done = 0, UsageOrFile = 1, Line = 2, Differs = 3, Refused = 4, Interrupted = 5;
+}
+int ExitCode(RunEnd end, int quitCode);
 
 struct BurnUnit {
   Task task = Task::Write;
   std::string filename;
   std::string readFile;  // --read, --backup: the file the radio's PROM goes into
+  std::string compareFile;  // --read --compare: the image the radio is compared with
+  std::array<std::uint8_t, fp::PromSize> compareData{};
+  bool otherRadio = false;  // --other-radio: another radio is written without asking
+  bool headless = false;    // no one to ask: another radio is refused unless otherRadio
+  // Set by the program's handler of the end signals; looked at between two exchanges.
+  const volatile std::sig_atomic_t* interrupted = nullptr;
+  int quitCode = exitcode::Interrupted;  // the exit code of RunEnd::Quit
   std::array<std::uint8_t, fp::xfer::BurnBufferSize> promdata{};
   int nbytes = 0;
   std::uint16_t prom_offset = fp::xfer::RadioBase;  // radio address of promdata[0]
@@ -61,7 +80,10 @@ struct BurnUnit {
   std::array<std::uint8_t, fp::PromSize> readData{};
   int readingAt = -1;        // the radio address being read, -1 outside the read
   std::string readProblem;   // ReadFailed: what went wrong
-  std::string readOutcome;   // the file written and whether its checksum is right
+  std::string readOutcome;   // the file written and who the radio is
+  std::vector<std::string> differences;  // --compare, --changed: where the radio and the image differ
+  std::string identityOutcome;           // Refused: why
+  int blocksDiffered = 0, blocksInImage = 0;  // --changed
   std::string endText;   // the last message, for the terminal after the screen is given back
 };
 

@@ -8,11 +8,11 @@ namespace burn {
 
 namespace {
 // How often an idle routine looks for a service request of the program and whether it must
-// end. The program's 50 ms pause after raising DTR hides this: DTR is on the line within
-// 20 ms, and the grant with the longest frame of the program (18 bytes, about 21 ms at
-// 9600 bit/s) is over within the pause. Every look wakes the thread: a shorter one costs CPU
-// and gains nothing.
-constexpr int IdlePollMs = 20;
+// end. DTR is on the line within 5 ms of the program's raising it, so that within the 50 ms
+// the program pauses after it the grant, the program's frame and the radio's answer to a PROM
+// read (26 bytes, about 30 ms at 9600 bit/s) are all over: a read costs the pause and no
+// more. A look costs a wake of the thread and nothing else.
+constexpr int IdlePollMs = 5;
 constexpr int TxDrainBoundMs = 100;
 
 // What the program's waits look at: a frame made visible, the grant served, a codeplug

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <vector>
 
 #include "burn/BurnRun.h"
 
@@ -10,6 +11,8 @@ constexpr int BlockSize = 8;
 constexpr int PauseBeforeBlockMs = 30, PauseBeforeReadBackMs = 50;
 constexpr std::uint8_t ProgressMark = 0xFE, RulerArrow = 0x19;
 constexpr int RulerGap = 62;
+constexpr int DifferencesRow = 13, DifferencesRows = 6, DifferencesCol = 5;  // under the marks
+constexpr std::size_t ScreenCols = 80;
 }  // namespace
 
 // The progress ruler at the cursor: two down arrows 63 columns apart; the marks go below.
@@ -54,35 +57,72 @@ std::uint8_t BurnRun::prom_w8(std::uint16_t hexaddr, int nbr) {
 // The blocks: offset 0001H alone, then 0003H to 000AH, then every 8-byte block from 0008H on
 // that lies wholly inside the image, the last one included. Offsets 0000H (the PROM type) and
 // 0002H (the image's check byte) are not written.
-std::uint8_t BurnRun::prom_w2k() {
+std::vector<BurnRun::Block> BurnRun::blocks() const {
+  std::vector<Block> b;
+  if (u_.nbytes <= BlockSize) return b;
+  b.push_back({fp::xfer::RevisionByte, 1});
+  if (3 + BlockSize <= u_.nbytes) b.push_back({3, BlockSize});
+  for (int t = BlockSize; t + BlockSize <= u_.nbytes; t += BlockSize) b.push_back({static_cast<std::uint16_t>(t), BlockSize});
+  return b;
+}
+
+// Writes the blocks in order with the progress marks, each verified; stops at the first that
+// fails, at F7, or at a fault of the link.
+std::uint8_t BurnRun::writeBlocks(const std::vector<Block>& todo) {
   const int markEvery = u_.nbytes == static_cast<int>(fp::xfer::BurnBufferSize) ? 128 : 32;
   drawRuler();
-  std::uint8_t result = 0;
-  int t = 0;
-  while (u_.nbytes > BlockSize && t + BlockSize <= u_.nbytes) {
-    if (t % markEvery == 0) progressMark();
-    const bool first = t == 0;
-    milliseconds(timing_, PauseBeforeBlockMs);
-    pollKey();
-    if (u_.stop) return result;
-    checkLink();
-    if (first) {
-      result = prom_w8(u_.prom_offset + fp::xfer::RevisionByte, 1);
-      if (result != 0xFF) return result;
-      ++u_.blocksVerified;
-      u_.writtenEnd = fp::xfer::RevisionByte + 1;
-      if (3 + BlockSize > u_.nbytes) break;  // no whole block at 0003H
-      result = prom_w8(u_.prom_offset + 3, BlockSize);
-    } else {
-      result = prom_w8(u_.prom_offset + t, BlockSize);
+  std::uint8_t result = 0xFF;
+  for (std::size_t i = 0; i < todo.size(); ++i) {
+    const Block& b = todo[i];
+    // The marks follow the offset: one per mark interval of the image passed.
+    const int from = i == 0 ? -1 : todo[i - 1].offset;
+    const int firstMark = from < 0 ? 0 : (from / markEvery + 1) * markEvery;
+    for (int m = firstMark; m <= (b.offset == fp::xfer::RevisionByte ? 0 : b.offset); m += markEvery) progressMark();
+    // C001H and C003H go together, as one pass of the block loop: the pause comes before C001H.
+    if (b.offset != 3 || i == 0) milliseconds(timing_, PauseBeforeBlockMs);
+    if (b.offset != 3 || i == 0) {
+      pollKey();
+      if (u_.stop) return result;
+      checkLink();
     }
+    result = prom_w8(static_cast<std::uint16_t>(u_.prom_offset + b.offset), b.bytes);
     if (result != 0xFF) return result;
     ++u_.blocksVerified;
-    u_.writtenEnd = (first ? 3 : t) + BlockSize;
-    t += BlockSize;
+    u_.writtenEnd = std::max(u_.writtenEnd, b.offset + b.bytes);
   }
   u_.allWritten = result == 0xFF;
   return result;
+}
+
+std::uint8_t BurnRun::prom_w2k() { return writeBlocks(blocks()); }
+
+// The image as the radio would hold it once written (its byte 0005H as prom_w8 sends it) is
+// compared with the read, block by block.
+std::uint8_t BurnRun::prom_changed() {
+  if (u_.chksumenbl != 0) u_.promdata[fp::xfer::RadioOwnByte] = u_.chksumenbl;
+  const std::vector<Block> all = blocks();
+  std::vector<Block> todo;
+  for (const Block& b : all) {
+    const auto img = u_.promdata.begin() + b.offset;
+    const bool inRead = b.offset + b.bytes <= static_cast<int>(fp::PromSize);
+    if (!inRead || !std::equal(img, img + b.bytes, u_.readData.begin() + b.offset)) todo.push_back(b);
+  }
+  u_.blocksInImage = static_cast<int>(all.size());
+  u_.blocksDiffered = static_cast<int>(todo.size());
+  if (u_.nbytes >= static_cast<int>(fp::PromSize)) {
+    listDifferences(u_.promdata, u_.filename);
+    int row = DifferencesRow;
+    for (const std::string& d : u_.differences) {
+      if (row >= DifferencesRow + DifferencesRows) break;
+      con_.vdspls(row++, DifferencesCol, Escaped(d.substr(0, ScreenCols - DifferencesCol)));
+      con_.vidclreol();
+    }
+  }
+  if (todo.empty()) {
+    u_.allWritten = true;
+    return 0xFF;
+  }
+  return writeBlocks(todo);
 }
 
 }  // namespace burn

@@ -1,3 +1,5 @@
+#include <algorithm>
+
 #include "burn/BurnRun.h"
 #include "serial/SerialLine.h"
 
@@ -71,6 +73,7 @@ void BurnRun::servicemode() {
     checkLink();
     noAnswer("the radio did not answer the read of C000H (PROM type)");
   }
+  std::copy(u_.svar_buffer.begin(), u_.svar_buffer.end(), u_.readData.begin());  // 0000H-0007H
   u_.chksumenbl = u_.svar_buffer[5];
   u_.is_uvprom = u_.svar_buffer[0];
 }

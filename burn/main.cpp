@@ -5,7 +5,9 @@
 // the terminal; with RZN_HEADLESS=1 there is none (see console/Headless.h): the keys come
 // from RZN_KEYS, a used-up script answers Return, and every screen is written to standard
 // output as text before it is cleared. The last message also goes to standard error. Exit
-// code 0 when the image was written and verified, 1 otherwise.
+// codes: see burn/BurnUnit.h (0 done, 1 usage or a file, 2 the line, 3 differs, 4 refused,
+// 5 interrupted). An end signal stops the run between two exchanges, as F7 does.
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -22,6 +24,25 @@
 #include "text/Revision.h"
 
 namespace {
+
+// The one thing a signal handler may touch; the run looks at it between two exchanges and
+// at its key polls. A second signal (the run waits for a key, say) ends the program at once.
+volatile std::sig_atomic_t endSignal = 0;
+
+void OnEndSignal(int sig) {
+  if (endSignal) {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
+  endSignal = 1;
+}
+
+void CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  for (const int sig : plat::EndSignals) ::sigaction(sig, &sa, nullptr);
+}
 
 int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& u, std::FILE* transcript) {
   con::Console console(m);
@@ -62,8 +83,11 @@ int main(int argc, char** argv) {
   const std::vector<std::string> args(argv, argv + argc);
   if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   burn::BurnUnit u;
+  u.headless = con::HeadlessWanted();
+  u.interrupted = &endSignal;
+  CatchEndSignals();
   int code = 1;
-  if (con::HeadlessWanted()) {
+  if (u.headless) {
     con::ScriptMachine headless;
     code = Run(headless.machine, args, u, stdout);
   } else {

@@ -14,6 +14,11 @@ std::vector<std::uint8_t> ImageFileBytes(const PromImage& image) {
   return out;
 }
 
+plat::FileResult WriteImageFile(const std::string& path, const PromImage& image) {
+  const std::vector<std::uint8_t> bytes = ImageFileBytes(image);
+  return plat::WriteFileAtomic(path, bytes);
+}
+
 ImageLoad LoadImageFileBytes(std::span<const std::uint8_t> data, PromImage& image) {
   ImageLoad load;
   load.bytes = std::min(data.size(), PromSize);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "image/PromImage.h"
+#include "platform/Files.h"
 
 namespace fp {
 
@@ -24,6 +25,9 @@ struct ImageLoad {
   std::size_t blocks = 0;  // whole 128-byte blocks among them
   bool complete() const { return bytes == PromSize; }
 };
+
+// Writes the image file at path: under a temporary name, renamed into place once complete.
+plat::FileResult WriteImageFile(const std::string& path, const PromImage& image);
 
 // Takes the file's bytes into the image from offset 0: a longer file gives its first 2048
 // bytes; a shorter one fills the image as far as it goes and leaves the rest as it was.

@@ -32,18 +32,31 @@ std::string TypeText(const RadioIdentity& id) { return Hex2(id.type1) + " " + He
 
 }  // namespace
 
-RadioIdentity IdentityOf(std::span<const std::uint8_t> prom) {
+RadioIdentity IdentityOf(std::span<const std::uint8_t> prom) { return IdentityOf(prom, IdentityRanges); }
+
+RadioIdentity IdentityOf(std::span<const std::uint8_t> prom, std::span<const IdentityRange> read) {
+  auto known = [&](std::size_t i) {
+    for (const IdentityRange& r : read)
+      if (i >= r.first && i < r.first + r.size) return true;
+    return false;
+  };
   RadioIdentity id;
   bool allFF = true;
+  // The type byte is the radio's own (its PROM type), also in a radio never programmed.
   for (const IdentityRange& r : IdentityRanges)
-    for (std::size_t i = r.first; i < r.first + r.size; ++i) allFF = allFF && At(prom, i) == 0xFF;
+    for (std::size_t i = r.first; i < r.first + r.size; ++i)
+      if (i != img::gen::Option && known(i)) allFF = allFF && At(prom, i) == 0xFF;
   id.blank = allFF;
   id.typeByte = At(prom, img::gen::Option);
   id.codeplug = static_cast<std::uint16_t>(At(prom, img::gen::CodeplugNumber) << 8 |
                                            At(prom, img::gen::CodeplugNumber + 1));
   id.serial.clear();
-  for (std::size_t i = 0; i < img::mfg::SerialNoSize; ++i)
-    id.serial += static_cast<char>(At(prom, img::mfg::SerialNo + i));
+  id.serialKnown = 0;
+  for (std::size_t i = 0; i < img::mfg::SerialNoSize; ++i) {
+    const bool k = known(img::mfg::SerialNo + i);
+    id.serial += k ? static_cast<char>(At(prom, img::mfg::SerialNo + i)) : '?';
+    if (k) id.serialKnown = static_cast<std::uint16_t>(id.serialKnown | 1u << i);
+  }
   id.type1 = At(prom, img::mfg::Type1);
   id.type2 = At(prom, img::mfg::Type2);
   return id;
@@ -60,7 +73,10 @@ IdentityMatch MatchIdentity(const RadioIdentity& radio, const RadioIdentity& ima
   if (radio.blank) return IdentityMatch::Blank;
   if (radio.series() != image.series()) return IdentityMatch::OtherSeries;
   if (radio.type1 != image.type1 || radio.type2 != image.type2) return IdentityMatch::OtherBand;
-  if (radio.serial != image.serial) return IdentityMatch::OtherSerial;
+  for (std::size_t i = 0; i < radio.serial.size() && i < image.serial.size(); ++i)
+    if ((radio.serialKnown & image.serialKnown & 1u << i) && radio.serial[i] != image.serial[i])
+      return IdentityMatch::OtherSerial;
+  if (radio.serial.size() != image.serial.size()) return IdentityMatch::OtherSerial;
   return IdentityMatch::Same;
 }
 

@@ -32,7 +32,8 @@ struct RadioIdentity {
   std::string serial;             // the 12 bytes of 07CCH-07D7H as stored (may hold any byte)
   std::uint8_t type1 = 0xFF;      // 07DEH
   std::uint8_t type2 = 0xFF;      // 07DFH
-  bool blank = true;              // every identity byte is FFH: a radio never programmed
+  bool blank = true;              // every identity byte but the type byte is FFH: never programmed
+  std::uint16_t serialKnown = 0x0FFF;  // bit i: character i of the serial number was read
 
   int series() const { return type1 >> 4; }
   int transmitBand() const { return type1 & 0x0F; }
@@ -43,6 +44,9 @@ struct RadioIdentity {
 // The identity held by a whole PROM or image (at least 2048 bytes; shorter ones read FFH
 // where they end).
 RadioIdentity IdentityOf(std::span<const std::uint8_t> prom);
+// The identity of a radio of which only the ranges `read` are known (the rest of `prom` is not
+// looked at): serial characters outside them are unknown, shown as "?" and not compared.
+RadioIdentity IdentityOf(std::span<const std::uint8_t> prom, std::span<const IdentityRange> read);
 
 // One line for a screen or a log: "type 66 64, F-Nr F9116M000001, codeplug 0001" (bytes that
 // are not printable shown as <1BH>), or "blank (never programmed)".
@@ -56,8 +60,8 @@ enum class IdentityMatch {
   OtherSerial,  // same type, another serial number
 };
 
-// How the radio's identity stands to the image's. The type byte and the codeplug number are
-// shown but decide nothing: the type byte is the radio's own, a codeplug may be renumbered.
+// How the radio's identity stands to the image's (serial numbers compared where both are
+// known). The type byte and the codeplug number are shown but decide nothing: the type byte is the radio's own, a codeplug may be renumbered.
 IdentityMatch MatchIdentity(const RadioIdentity& radio, const RadioIdentity& image);
 
 // The reason a match asks before writing, in words ("another band: the radio is 33 34, the

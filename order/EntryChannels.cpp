@@ -117,7 +117,7 @@ char ChannelScreen(FieldPrg& s, int& lastEdited) {
     Ask(s, OnRow(cge, row), ch.CGE);
     Ask(s, OnRow(cgd, row), ch.CGD);
     AskFlag(s, OnRow(FieldPOW, row), ch.POW);
-    if (ShortCbType(o.CbType)) ch.PLG = false;
+    if (ShortListsOfType(o.CbType)) ch.PLG = false;
     else AskFlag(s, OnRow(FieldPLG, row), ch.PLG);
     AskPersonality(s, OnRow(FieldSPS, row), ch.SPS);
   }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "text/LString.h"
+#include "orderdata/ControlBox.h"
 #include "order/FieldPrg.h"
 
 namespace fp {
@@ -96,9 +97,5 @@ inline std::string_view Copy(std::string_view text, std::size_t from, std::size_
   if (from == 0 || from > text.size()) return {};
   return text.substr(from - 1, count);
 }
-
-// Control-box types 3 and 5: the PLG fields and the DTM mode are not asked, and the address
-// and status digits have shorter lists.
-inline bool ShortCbType(int cbType) { return cbType == 3 || cbType == 5; }
 
 }  // namespace fp

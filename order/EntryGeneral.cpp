@@ -25,8 +25,9 @@ constexpr FieldSpec OptionG{4, "G", 29, 30, 1, "0", "0^B^C^", 0, 0, 0, 10};
 constexpr FieldSpec OptionH{4, "H", 32, 33, 1, "0", "0^A^B^", 0, 0, 0, 11};
 
 constexpr FieldSpec SerialNo{5, "SerialNo:", 1, 13, 12, "", "@", 0, 0, 0, 9};
-constexpr FieldSpec ControlBox{5, "CB", 30, 32, 4, "", "6001^6101^6202^6201^6402^", 0, 0, 0, 39};
-constexpr FieldSpec ControlBoxType{7, "CB Type:   CBT=", 1, 17, 1, "", "1^2^3^4^5^", 0, 0, 0, 49};
+// Their lists come from the control-box table.
+constexpr FieldSpec FieldCB{5, "CB", 30, 32, 4, "", "", 0, 0, 0, 39};
+constexpr FieldSpec FieldCBT{7, "CB Type:   CBT=", 1, 17, 1, "", "", 0, 0, 0, 49};
 
 // Left column.
 constexpr FieldSpec FieldCNU{9, "Codeplug Number:   CNU=", LeftLabelCol, LeftValueCol, 4, "0001", "", 1, 9999, 0, 12};
@@ -83,15 +84,17 @@ bool SerialNumberWellFormed(const LString<12>& fnr) {
 // belongs to CB; then CbType is that number.
 void AskControlBox(FieldPrg& s) {
   OrderRecord& o = s.order;
+  const std::string texts = ControlBoxTexts(), digits = ControlBoxTypeDigits();
   for (;;) {
     LString<80> work;
-    Ask(s, ControlBox, work, ControlBox.syntax, o.CB.view());
+    Ask(s, FieldCB, work, texts, o.CB.view());
     o.CB = work;
-    const char digit = CbtDigitFor(o.CB.view());
+    const ControlBox* box = ControlBoxByText(o.CB.view());
+    const char digit = box != nullptr ? static_cast<char>('0' + box->type) : 0;
     if (digit != 0) o.CBT = std::string_view(&digit, 1);
 
     work.clear();
-    Ask(s, ControlBoxType, work, ControlBoxType.syntax, o.CBT.view());
+    Ask(s, FieldCBT, work, digits, o.CBT.view());
     o.CBT = work;
     if (digit != 0 && o.CBT.size() == 1 && o.CBT[0] == digit) break;
   }

@@ -82,7 +82,7 @@ char PersonalityFirstScreen(FieldPrg& s, int p) {
   else Ask(s, FieldSPS, sp.SPS);
   if (sp.SPS != "Y") return 0;
 
-  const bool shortLists = ShortCbType(cbType);
+  const bool shortLists = ShortListsOfType(cbType);
   Ask(s, FieldADI, sp.ADI, shortLists ? ShortADI : FieldADI.syntax, FieldADI.deflt);
   Ask(s, FieldSDI, sp.SDI, shortLists ? ShortSDI : FieldSDI.syntax, FieldSDI.deflt);
   Ask(s, FieldPRI, sp.PRI);

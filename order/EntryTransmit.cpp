@@ -66,7 +66,7 @@ char TransmitScreen(FieldPrg& s, int p) {
   for (const TelegramRow& r : AcknowledgeRows) EditTelegram(s, sp, r);
   Ask(s, FieldACT, sp.ACT);
   EditTelegram(s, sp, HangUpRow);
-  if (sp.DtmMode == "Y" && !ShortCbType(s.order.CbType)) {
+  if (sp.DtmMode == "Y" && !ShortListsOfType(s.order.CbType)) {
     EditTelegram(s, sp, ByeRow);
     FillDtmTelegram(sp.Tel[Tg::DTM]);
   } else {

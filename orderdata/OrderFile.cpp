@@ -15,8 +15,8 @@ namespace {
 
 std::string YesNo(bool b) { return b ? "Y" : "N"; }
 
-// A telegram as its line holds it after the key: "N" when out of use, otherwise the 16 digits
-// each followed by ".", then TON, PRE, DUR and the follow-ons.
+}  // namespace
+
 std::string TelegramText(const Telegram& t) {
   if (!t.InUse()) return "N";
   std::string s;
@@ -36,6 +36,8 @@ std::string ChannelLine(const ChannelSlot& c) {
          ",CGE=" + c.CGE.str() + ",CGD=" + c.CGD.str() + ",POW=" + YesNo(c.POW) +
          ",PLG=" + YesNo(c.PLG) + ",SPS=" + static_cast<char>('0' + c.SPS);
 }
+
+namespace {
 
 void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
   auto tel = [&](Tg::Key k) { return std::string(TelegramKeys[k]) + "=" + TelegramText(p.Tel[k]); };

@@ -26,6 +26,12 @@ std::vector<std::string> OrderFileLines(const OrderRecord& order, std::string_vi
 // The whole file: the lines, each ended by CR LF.
 std::string OrderFileText(const OrderRecord& order, std::string_view orderName);
 
+// A telegram as its line holds it after the key: "N" when out of use, otherwise the 16 digits
+// each followed by ".", then TON, PRE, DUR and the follow-ons.
+std::string TelegramText(const Telegram& t);
+// The line of a channel slot: "CHF=..,TXF=..,RXF=..,CGE=..,CGD=..,POW=..,PLG=..,SPS=..".
+std::string ChannelLine(const ChannelSlot& c);
+
 // A channel frequency as the file holds it: at least 10 characters, exactly 6 decimals.
 std::string FrequencyText(double mhz);
 

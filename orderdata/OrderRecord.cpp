@@ -1,5 +1,7 @@
 #include "orderdata/OrderRecord.h"
 
+#include "orderdata/ControlBox.h"
+
 namespace fp {
 
 void ResetTelegram(Telegram& t) {
@@ -88,16 +90,10 @@ int ChannelsInUse(const OrderRecord& order) {
   return n;
 }
 
-char CbtDigitFor(std::string_view cb) {
-  static constexpr std::string_view boxes[] = {"6001", "6101", "6202", "6201", "6402"};
-  for (int i = 0; i < 5; ++i)
-    if (cb == boxes[i]) return static_cast<char>('1' + i);
-  return 0;
-}
-
 int CbTypeFromCbt(std::string_view cbt) {
-  if (cbt.size() == 1 && cbt[0] >= '1' && cbt[0] <= '5') return cbt[0] - '0';
-  return 0;
+  if (cbt.size() != 1 || cbt[0] < '0' || cbt[0] > '9') return 0;
+  const ControlBox* box = ControlBoxByType(cbt[0] - '0');
+  return box != nullptr ? box->type : 0;
 }
 
 }  // namespace fp

@@ -186,11 +186,7 @@ void ClearChannelMarks(OrderRecord& order);
 // The number of channels in use: slots 1.. up to the first slot whose CHF is "N".
 int ChannelsInUse(const OrderRecord& order);
 
-// The control-box type digit that belongs to a CB text ('1' for 6001 .. '5' for 6402), or 0
-// for a CB that is not one of the five.
-char CbtDigitFor(std::string_view cb);
-
-// CbType for a CBT text: its number when it is a single digit 1..5, otherwise 0.
+// CbType for a CBT text: its number when it is the type digit of a control box, otherwise 0.
 int CbTypeFromCbt(std::string_view cbt);
 
 }  // namespace fp

@@ -109,6 +109,7 @@ struct TransferProgram {
   std::string_view binary;   // "loadlink"
   std::string_view exeName;  // "loadlink.exe"
   std::string_view missing;  // "Can not find "LOADLINK.EXE". Hit any key."
+  std::string_view option{};  // before the image: "--changed" (burnunit writes only what differs)
 };
 const TransferProgram* FindTransferEntry(char key);
 

@@ -7,10 +7,11 @@
 namespace fp {
 namespace {
 
-constexpr std::array<TransferProgram, 3> Programs = {{
+constexpr std::array<TransferProgram, 4> Programs = {{
     {'P', "loadlink", "loadlink.exe", "Can not find \"LOADLINK.EXE\". Hit any key."},
     {'D', "dataio", "dataio.exe", "Can not find \"DATAIO.EXE\". Hit any key."},
     {'R', "burnunit", "burnunit.exe", "Can not find \"BURNUNIT.EXE\". Hit any key."},
+    {'C', "burnunit", "burnunit.exe", "Can not find \"BURNUNIT.EXE\". Hit any key.", "--changed"},
 }};
 
 }  // namespace
@@ -31,12 +32,13 @@ std::optional<std::string> LocateTransferProgram(const TransferProgram& p, const
 }
 
 void TransferMenu(FieldPrg& s, const ShellOptions& options) {
-  const TransferProgram* p = FindTransferEntry(s.in.AskKey("TRANSFER: (P)onto, (D)ataio, (R)exbox, (M)enu ?"));
+  const TransferProgram* p = FindTransferEntry(s.in.AskKey("TRANSFER: (P)onto, (D)ataio, (R)exbox, (C)hanged only, (M)enu ?"));
   if (!p) return;  // M or any other key
 
   bool started = false;
   if (auto program = LocateTransferProgram(*p, plat::CurrentDirectory(), options.programDir)) {
-    const std::vector<std::string> argv = {*program, TransferArgument(s)};
+    std::vector<std::string> argv = {*program, TransferArgument(s)};
+    if (!p->option.empty()) argv.insert(argv.begin() + 1, std::string(p->option));
     // The child has the terminal while it runs; the screen is drawn again when it ends. Its
     // exit code is not looked at.
     started = s.machine().withTerminalReleased([&] { return plat::RunProgram(*program, argv); }).started;

@@ -85,8 +85,7 @@ void RadioCore::nextCodeplugRead() {
 
 void RadioCore::sendOwnFrame(std::uint64_t now) {
   std::vector<std::uint8_t> f = queue_.front().wire;
-  ++framesSent_;
-  if (cfg_.badCheckEvery > 0 && framesSent_ % cfg_.badCheckEvery == 0) f.back() ^= 0xFF;
+  if (!queue_.front().poll && cfg_.badCheckEvery > 0 && ++framesSent_ % cfg_.badCheckEvery == 0) f.back() ^= 0xFF;
   if (queue_.front().badCheckOnce) f.back() ^= 0xFF;
   queue_.front().badCheckOnce = false;
   if (cfg_.cutAfterWrites >= 0 && st_.promWrites >= cfg_.cutAfterWrites) {
@@ -240,6 +239,11 @@ void RadioCore::answerRead(const std::vector<std::uint8_t>& data) {
     answer.push_back(off < PromSize ? prom_[off] : 0xFF);
   }
   queueFrame(4, answer, cfg_.badReadCheckEvery > 0 && st_.promReads % cfg_.badReadCheckEvery == 0);
+  if (cfg_.extras) {
+    queue_.push_back({{Nak, 0x01}, false, true});
+    queueFrame(2, {0x00});
+    st_.extrasSent += 2;
+  }
 }
 
 void RadioCore::powerOff(std::uint64_t) {
@@ -310,9 +314,9 @@ std::string RadioCore::reportJson() const {
   std::snprintf(buf, sizeof buf,
                 "  \"lineParams\": \"%02X\", \"lineOk\": %s, \"inServiceMode\": %s,\n"
                 "  \"grants\": %d, \"promReads\": %d, \"promWrites\": %d, \"answersLost\": %d,"
-                " \"wrongAddresses\": %d,\n",
+                " \"wrongAddresses\": %d, \"extrasSent\": %d,\n",
                 st_.lineParams, st_.lineOk ? "true" : "false", st_.inServiceMode ? "true" : "false", st_.grants,
-                st_.promReads, st_.promWrites, st_.answersLost, st_.wrongAddresses);
+                st_.promReads, st_.promWrites, st_.answersLost, st_.wrongAddresses, st_.extrasSent);
   j += buf;
   std::snprintf(buf, sizeof buf,
                 "  \"badChecksReceived\": %d, \"naksSent\": %d, \"naksReceived\": %d, \"unanswered\": %d,"

@@ -10,7 +10,7 @@
 // frame, answering 21H, or A1H 00H when the check is wrong. A byte of the PC reaches the bus
 // only while the PC holds DTR and RTS up and the radio has released the bus (CTS down). The frame 02H starts the
 // codeplug reads of a master reset; 07H reads 8 PROM bytes, 08H writes 1 to 8. The PROM holds
-// addresses C000H to DFFFH.
+// addresses C000H to DFFFH. It sends what the bus promises and nothing else, unless `extras`.
 #pragma once
 
 #include <array>
@@ -39,6 +39,9 @@ struct RadioConfig {
   int cutAfterWrites = -1;              // after n PROM writes, its next frame stops halfway and it falls silent
   int stuckOffset = -1;                 // a PROM cell that keeps its value when written
   bool pace = false;                    // bytes take their wire time at the line's bit rate
+  // More than the bus promises, as a radio may send it: after every answer to a PROM read an
+  // A1H 01H poll (answered 21H) and a frame of type 2 that no command asked for.
+  bool extras = false;
   std::uint64_t thinkUs = 500;          // the radio's time to act on what it received
   std::uint64_t boundUs = 500'000;      // how long the radio waits for an answer
   // The codeplug reads of a master reset: (address, count); the last one starts at 1EH.
@@ -90,6 +93,7 @@ class RadioCore {
     int promReads = 0;
     int promWrites = 0;
     int answersLost = 0;
+    int extrasSent = 0;  // polls and frames of type 2 (extras)
     int wrongAddresses = 0;
     int unanswered = 0;  // frames of the radio that got no acknowledgement in time
     int lostOnBus = 0;   // bytes of the PC sent without DTR and RTS up, or while the radio held CTS
@@ -127,6 +131,7 @@ class RadioCore {
   struct Pending {
     std::vector<std::uint8_t> wire;
     bool badCheckOnce = false;
+    bool poll = false;  // A1H 01H: no frame, no check byte to spoil
   };
   std::deque<Pending> queue_;  // frames of the radio, first one in flight
   int framesSent_ = 0;

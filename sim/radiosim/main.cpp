@@ -19,6 +19,8 @@
 //   --cut-after N          after N PROM writes, the next frame of the radio stops halfway
 //   --stuck-offset HHHH    a PROM cell (image offset) that keeps its value
 //   --pace                 bytes take their wire time at the line's bit rate
+//   --extras               more than the bus promises: a poll and a frame of type 2 after every
+//                          answer to a PROM read
 //   --report FILE          what the radio received, as JSON, written at the end
 //   --dump FILE            the 8192 PROM bytes (C000H to DFFFH), written at the end
 //   --help, --version
@@ -63,6 +65,8 @@ const char* const UsageText =
     "  --cut-after N             after N PROM writes the radio's next frame stops halfway\n"
     "  --stuck-offset HHHH       a PROM cell (image offset) that keeps its value\n"
     "  --pace                    bytes take their wire time at the line's bit rate\n"
+    "  --extras                  more than the bus promises: an A1H 01H poll and a frame of type 2\n"
+    "                            after every answer to a PROM read\n"
     "  --report FILE             what the radio received, as JSON, written at the end\n"
     "  --dump FILE               the 8192 PROM bytes (C000H to DFFFH), written at the end\n"
     "  --help, --version\n";
@@ -82,6 +86,10 @@ int main(int argc, char** argv) {
     const std::string opt = argv[i];
     if (opt == "--pace") {
       cfg.pace = true;
+      continue;
+    }
+    if (opt == "--extras") {
+      cfg.extras = true;
       continue;
     }
     if (opt == "--help" || opt == "-h") {

@@ -32,10 +32,12 @@ struct LineRun {
   std::string lastScreen() const { return con.shownBeforeClear.back(); }
 };
 
-TEST(LineRun, WritesA2048ByteImageIntoTheSimulatedRadio) {
-  burntest::SimProcess sim({"--power-on-ms", "300"});
+// The one run in real time over the line thread: a short image (the full-size write runs on
+// the fake clock), against a radio that sends more than the bus promises.
+TEST(LineRun, WritesAnImageIntoTheSimulatedRadio) {
+  burntest::SimProcess sim({"--power-on-ms", "300", "--extras"});
   ASSERT_TRUE(sim.started());
-  Bytes img(2048);
+  Bytes img(64);
   for (std::size_t i = 0; i < img.size(); ++i) img[i] = static_cast<std::uint8_t>(i * 31 + 7);
   LineRun r;
   EXPECT_EQ(r.run(sim, img), 0) << r.lastScreen();
@@ -52,7 +54,7 @@ TEST(LineRun, WritesA2048ByteImageIntoTheSimulatedRadio) {
   const std::string report = sim.file("report.json");
   EXPECT_NE(report.find("\"lineParams\": \"FB\", \"lineOk\": true, \"inServiceMode\": true"), std::string::npos)
       << report;
-  EXPECT_NE(report.find("\"promWrites\": 257"), std::string::npos);
+  EXPECT_NE(report.find("\"promWrites\": 9"), std::string::npos) << report;
 }
 
 TEST(LineRun, ARadioGoingSilentEndsTheRunWithTheMessage) {
@@ -61,7 +63,7 @@ TEST(LineRun, ARadioGoingSilentEndsTheRunWithTheMessage) {
   LineRun r;
   r.con.key('n');  // the radio is on: not in service mode yet
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(r.run(sim, Bytes(2048, 0x55)), 1);
+  EXPECT_EQ(r.run(sim, Bytes(2048, 0x55)), 2);
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
   EXPECT_NE(r.lastScreen().find("No answer: the radio did not grant the bus (no E1H after DTR)."), std::string::npos)
       << r.lastScreen();
@@ -76,7 +78,7 @@ TEST(LineRun, NoSimulatorOnTheSocketIsReported) {
   std::ofstream(image, std::ios::binary) << std::string(64, 'x');
   r.con.key(' ', burntest::AtTheEnd);
   burn::BurnRun run(r.u, r.con, link, r.clock);
-  EXPECT_EQ(run.main({"burnunit", image}), 1);
+  EXPECT_EQ(run.main({"burnunit", image}), 2);
   EXPECT_EQ(r.u.endText.rfind("COM1 (unix:" + sim.dir + "/nobody) cannot be used: cannot connect (", 0), 0u)
       << r.u.endText;
   EXPECT_EQ(r.con.keysRead, 1) << "told before the procedure: only the key for the outcome";

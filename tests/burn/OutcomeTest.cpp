@@ -43,7 +43,7 @@ TEST_F(Outcome, ARefusedPortStopsTheRunBeforeTheProcedureWithItsReason) {
     t.faults.refuseLine = c.refuseLine;
     t.faults.refuseModemAfter = c.refuseModemAfter;
     t.faults.why = c.why;
-    EXPECT_EQ(t.run(t.writeImage(Image(2048))), 1) << c.why;
+    EXPECT_EQ(t.run(t.writeImage(Image(2048))), 2) << c.why;
     EXPECT_EQ(t.con.keysRead, 1) << "only the key for the outcome: the procedure was never shown";
     for (const std::string& shown : t.con.shownBeforeClear)
       EXPECT_EQ(shown.find("CONTROLBOX"), std::string::npos) << shown;
@@ -69,7 +69,7 @@ TEST_F(Outcome, AModemLineRefusedDuringTheWritingEndsWithTheReason) {
   faults.refuseModemAfter = 800;  // well into the writing
   faults.why = "/dev/ttyUSB0: the serial line is gone (the device vanished)";
   con.key(' ');
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   EXPECT_NE(u.endText.find("COM1 (/dev/ttyUSB0) cannot be used: the serial line is gone (the device vanished). "),
             std::string::npos)
       << u.endText;
@@ -81,7 +81,7 @@ TEST_F(Outcome, ALongOutcomeWrapsAtBlanksInsideItsRowsAndLosesNoWord) {
   faults.why =
       "/dev/ttyS0: permission denied; it belongs to user root and group dialout, mode crw-rw----; join the "
       "group dialout: sudo usermod -aG dialout $USER, then log in again";
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   const std::vector<std::string> rows = rowsFrom(13);
   ASSERT_GE(rows.size(), 4u) << lastScreen();
   EXPECT_EQ(rows.back(), "     Press any key.");
@@ -120,7 +120,7 @@ TEST_F(Outcome, AnImageShorterThanThePromSaysWhatWasWrittenAndWhatWasNot) {
 TEST_F(Outcome, TheSwitchOnWaitShowsItsKeysAndTheTimeLeft) {
   cfg.powerOnUs = 10'000'000'000ull;  // never
   con.key(' ').key(F7, 10'000);
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 5);
   const std::string s = lastScreen();
   EXPECT_NE(s.find("10:           Switch the radio on!"), std::string::npos) << s;
   EXPECT_NE(s.find("12:           Waiting for the radio 51 s more. F7 = STOP, F10 = QUIT"), std::string::npos) << s;
@@ -130,7 +130,7 @@ TEST_F(Outcome, TheSwitchOnWaitShowsItsKeysAndTheTimeLeft) {
 TEST_F(Outcome, TheCodeplugWaitShowsItsKeys) {
   cfg.codeplugReads = {{0x00, 13}};  // the radio stops before address 1EH
   con.key(' ');
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   const std::string s = lastScreen();
   EXPECT_NE(s.find("12:           The radio reads the codeplug. F7 = STOP, F10 = QUIT"), std::string::npos) << s;
   EXPECT_EQ(u.endText, "No answer: the radio did not read the codeplug. Nothing was written.");

@@ -1,11 +1,15 @@
 // The burnunit program itself, headless (RZN_HEADLESS, keys from RZN_KEYS), against the
 // radiosim program over the virtual serial line.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <pty.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include "testkit/SimProcess.h"
 
@@ -46,7 +50,7 @@ TEST(Program, F10AtTheServiceModeQuestionEndsAtOnce) {
   WriteFile(sim.dir + "/A.OBJ", 2048);
   const burntest::Result r = burntest::RunBurnunit(
       sim.dir, {"A.OBJ", "ignored"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE F10"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 5);
   EXPECT_EQ(r.err, "burnunit: Stopped by F10: nothing was written.\n");
   sim.wait();
   EXPECT_NE(sim.file("report.json").find("\"promWrites\": 0"), std::string::npos);
@@ -80,31 +84,60 @@ TEST(Program, HelpVersionAndPortsAnswerWithoutAScreenOrAPort) {
   std::filesystem::remove_all(dir);
 }
 
-TEST(Program, BackupReadsTheRadioIntoTheFileBeforeItWritesTheImage) {
+// Without a terminal another radio is refused (exit 4, the radio untouched); --other-radio
+// lets the write go on (on the fake clock: the run tests).
+TEST(Program, HeadlessAnotherRadioIsRefusedAndLeftUntouched) {
   char tmpl[] = "/tmp/burnunit-XXXXXX";
   const std::string promDir = mkdtemp(tmpl);
-  std::string prom(2048, '\0');
-  for (std::size_t i = 0; i < prom.size(); ++i) prom[i] = static_cast<char>((i * 2654435761u) >> 13);
+  std::string prom(2048, '\xFF');
   prom[0] = 0;
+  prom.replace(0x7CC, 12, "F9116M000001");
+  prom[0x7DE] = 0x33;
+  prom[0x7DF] = 0x34;
   std::ofstream(promDir + "/radio.bin", std::ios::binary) << prom;
-  burntest::SimProcess sim({"--power-on-ms", "0", "--prom", promDir + "/radio.bin", "--wrong-address-every", "9"});
+  burntest::SimProcess sim({"--power-on-ms", "0", "--prom", promDir + "/radio.bin"});
   ASSERT_TRUE(sim.started());
-  WriteFile(sim.dir + "/NEW.OBJ", 64);
-  const burntest::Result r = burntest::RunBurnunit(sim.dir, {"--backup", "OLD.OBJ", "NEW.OBJ"},
-                                                   {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
-  EXPECT_EQ(r.code, 0) << r.out << r.err;
-  EXPECT_EQ(r.err.rfind("burnunit: Backup: the radio's PROM (C000H to C7FFH) is in OLD.OBJ: ", 0), 0u) << r.err;
+  WriteFile(sim.dir + "/NEW.OBJ", 2048);
+  const burntest::Result r = burntest::RunBurnunit(
+      sim.dir, {"NEW.OBJ"}, {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
   EXPECT_EQ(sim.wait(), 0);
-  EXPECT_EQ(sim.file("OLD.OBJ"), prom) << "the backup is the PROM before the write";
-  const std::string after = sim.file("prom.bin");
-  ASSERT_EQ(after.size(), 8192u);
-  for (std::size_t i = 3; i < 64; ++i) {
-    if (i == 5) continue;
-    EXPECT_EQ(after[i], static_cast<char>(i * 5 + 3)) << i;
-  }
-  EXPECT_EQ(after[5], prom[5]) << "the radio's own byte";
-  EXPECT_EQ(after.substr(64, 2048 - 64), prom.substr(64)) << "the rest of the PROM as it was";
+  EXPECT_EQ(r.code, 4) << r.err;
+  EXPECT_EQ(r.err.rfind("burnunit: Refused: another series: the radio is 33 34, the image ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find(". Nothing was written; --other-radio writes it anyway.\n"), std::string::npos) << r.err;
+  EXPECT_EQ(sim.file("prom.bin").substr(0, 2048), prom) << "the radio untouched";
+  EXPECT_NE(r.out.find(" 7|      Radio: type 33 34, F-Nr F9116M000001, codeplug FFFF"), std::string::npos) << r.out;
   std::filesystem::remove_all(promDir);
+}
+
+// An end signal during the writing stops the run between two blocks: the message, exit code 5.
+TEST(Program, AnEndSignalStopsTheWritingWithExitCodeFive) {
+  burntest::SimProcess sim({"--power-on-ms", "0"});
+  ASSERT_TRUE(sim.started());
+  WriteFile(sim.dir + "/A.OBJ", 2048);
+  std::string program = burntest::BinDir() + "/burnunit", image = "A.OBJ";
+  char* argv[] = {program.data(), image.data(), nullptr};
+  std::vector<std::string> envStore{"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"};
+  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addchdir_np(&fa, sim.dir.c_str());
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 2, (sim.dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  pid_t pid = -1;
+  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv, envp.data()), 0);
+  posix_spawn_file_actions_destroy(&fa);
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // well into the writing
+  ::kill(pid, SIGTERM);
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 5);
+  EXPECT_EQ(sim.wait(), 0);
+  EXPECT_EQ(sim.file("err.txt").rfind("burnunit: Interrupted by a signal after ", 0), 0u) << sim.file("err.txt");
 }
 
 // A pseudo-terminal has no modem lines and may refuse parity: either way the port is refused
@@ -120,7 +153,7 @@ TEST(Program, APortThatCannotCarryTheBusIsRefusedBeforeTheProcedure) {
   const burntest::Result r =
       burntest::RunBurnunit(dir, {}, {std::string("RZN_SERIAL=") + name, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"});
   ::close(controller);
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.rfind(std::string("burnunit: COM1 (") + name + ") cannot be used: ", 0), 0u) << r.err;
   EXPECT_NE(r.err.find(". Nothing was written.\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROLBOX"), std::string::npos) << r.out;

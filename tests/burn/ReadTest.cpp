@@ -5,6 +5,7 @@
 
 #include <random>
 
+#include "image/RadioIdentity.h"
 #include "tests/burn/RunRig.h"
 
 namespace {
@@ -37,23 +38,19 @@ struct Read : ::testing::Test, Rig {
   }
 };
 
-TEST_F(Read, TheWholePromComesBackByteForByteWithItsChecksumTold) {
-  struct Case {
-    bool sumZero;
-    const char* told;
-  } cases[] = {
-      {true, "image checksum right."},
-      {false, "the radio's bytes do not add up to zero: it was not written by this package or is damaged "
-      "(burnunit and loadlink leave C000H, C002H and C005H as the radio holds them)."},
-  };
-  for (const Case& c : cases) {
+// The radio's own bytes (0000H, 0002H, 0005H) are whatever the radio holds: a read never
+// calls a radio damaged for them, whether its bytes add up to zero or not.
+TEST_F(Read, TheWholePromComesBackByteForByteAndTheOutcomeNamesTheRadio) {
+  for (const bool sumZero : {true, false}) {
     Rig t;
-    t.cfg.prom = RandomProm(7, c.sumZero);
+    t.cfg.prom = RandomProm(7, sumZero);
     t.con.key(' ');
     const std::string file = t.dir + "/RADIO.OBJ";
     EXPECT_EQ(t.runArgs({"--read", file}), 0) << t.lastScreen();
     EXPECT_EQ(ReadAll(file), std::string(t.cfg.prom.begin(), t.cfg.prom.end()));
-    EXPECT_EQ(t.u.endText, "The radio's PROM (C000H to C7FFH) is in " + file + ": " + c.told);
+    const std::string id = fp::xfer::DescribeIdentity(fp::xfer::IdentityOf(t.cfg.prom));
+    EXPECT_EQ(t.u.endText, "The radio's PROM (C000H to C7FFH) is in " + file + "; the radio is " + id + ".");
+    EXPECT_EQ(t.u.endText.find("damaged"), std::string::npos);
     for (const auto& f : t.radio->stats().received) EXPECT_NE(f.data[0], 0x08) << "nothing is written";
   }
 }
@@ -109,7 +106,7 @@ TEST_F(Read, EveryReadFaultIsSurvivedOrEndsWithItsAddressAndNoFile) {
       EXPECT_EQ(rc, 0) << c.what << t.lastScreen();
       EXPECT_EQ(ReadAll(file), std::string(t.cfg.prom.begin(), t.cfg.prom.end())) << c.what;
     } else {
-      EXPECT_EQ(rc, 1) << c.what;
+      EXPECT_EQ(rc, 2) << c.what;
       EXPECT_EQ(t.u.endText, std::string(c.told) + " " + file + " was not written.") << c.what;
       EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
       EXPECT_EQ(std::filesystem::directory_iterator(t.dir), std::filesystem::directory_iterator())
@@ -130,7 +127,7 @@ TEST_F(Read, AFileThatCannotBeWrittenIsReported) {
 TEST_F(Read, F7DuringTheReadLeavesNoFile) {
   cfg.prom = RandomProm(2, true);
   con.key(' ').key(F7, 5'000);
-  EXPECT_EQ(runArgs({"--read", target()}), 1);
+  EXPECT_EQ(runArgs({"--read", target()}), 5);
   EXPECT_EQ(u.endText, "Stopped by F7: " + target() + " was not written.");
   EXPECT_FALSE(std::filesystem::exists(target()));
 }
@@ -138,7 +135,7 @@ TEST_F(Read, F7DuringTheReadLeavesNoFile) {
 TEST_F(Read, F10DuringTheReadEndsAtOnceAndSaysTheFileWasNotWritten) {
   cfg.prom = RandomProm(2, true);
   con.key(' ').key(burn::keycode::F10, 5'000);
-  EXPECT_EQ(runArgs({"--backup", target(), writeImage(Image(2048))}), 1);
+  EXPECT_EQ(runArgs({"--backup", target(), writeImage(Image(2048))}), 5);
   EXPECT_EQ(u.endText, "Stopped by F10: " + target() + " was not written; nothing was written into the radio.");
   EXPECT_FALSE(std::filesystem::exists(target()));
 }
@@ -146,7 +143,7 @@ TEST_F(Read, F10DuringTheReadEndsAtOnceAndSaysTheFileWasNotWritten) {
 TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) {
   cfg.prom = RandomProm(9, false);
   const Bytes img = Image(2048);
-  con.key(' ');
+  con.key(' ').key('y', burntest::AtTheEnd);  // another radio: written anyway
   const std::string image = writeImage(img);
   EXPECT_EQ(runArgs({"--backup", target(), image}), 0) << lastScreen();
   EXPECT_EQ(ReadAll(target()), std::string(cfg.prom.begin(), cfg.prom.end()));
@@ -156,17 +153,34 @@ TEST_F(Read, TheBackupHoldsThePromBeforeTheWriteAndThePromHoldsTheImageAfterIt) 
       ASSERT_EQ(prom[i], img[i]) << "offset " << i;
     }
   EXPECT_EQ(prom[fp::xfer::RadioOwnByte], cfg.prom[fp::xfer::RadioOwnByte]) << "the radio's own byte";
-  EXPECT_EQ(u.endText, "Backup: the radio's PROM (C000H to C7FFH) is in " + target() +
-                           ": the radio's bytes do not add up to zero: it was not written by this package or is "
-                           "damaged (burnunit and loadlink leave C000H, C002H and C005H as the radio holds them). "
-                           "All 257 blocks written and verified: the image is in the radio.");
+  EXPECT_EQ(u.endText, "Backup: the radio's PROM (C000H to C7FFH) is in " + target() + "; the radio is " +
+                           fp::xfer::DescribeIdentity(fp::xfer::IdentityOf(cfg.prom)) +
+                           ". All 257 blocks written and verified: the image is in the radio.");
+}
+
+TEST_F(Read, ABackupThroughWrongAddressesHoldsThePromBeforeAShortWrite) {
+  cfg.prom = RandomProm(13, true);
+  cfg.wrongAddressEvery = 9;
+  const Bytes img = Image(64);
+  con.key(' ').key('y', burntest::AtTheEnd);
+  EXPECT_EQ(runArgs({"--backup", target(), writeImage(img)}), 0) << lastScreen();
+  EXPECT_EQ(ReadAll(target()), std::string(cfg.prom.begin(), cfg.prom.end())) << "the PROM before the write";
+  const auto& prom = radio->prom();
+  for (std::size_t i = 3; i < 64; ++i)
+    if (i != fp::xfer::RadioOwnByte) {
+      EXPECT_EQ(prom[i], img[i]) << i;
+    }
+  EXPECT_EQ(prom[fp::xfer::RadioOwnByte], cfg.prom[fp::xfer::RadioOwnByte]) << "the radio's own byte";
+  EXPECT_TRUE(std::equal(cfg.prom.begin() + 64, cfg.prom.end(), prom.begin() + 64)) << "the rest as it was";
+  EXPECT_EQ(u.endText.rfind("Backup: the radio's PROM (C000H to C7FFH) is in " + target() + "; the radio is ", 0), 0u)
+      << u.endText;
 }
 
 TEST_F(Read, ABackupThatCannotBeReadCompletelyWritesNothing) {
   cfg.prom = RandomProm(9, true);
   cfg.unreadable = 0xC7F8;
   con.key(' ');
-  EXPECT_EQ(runArgs({"--backup", target(), writeImage(Image(2048))}), 1);
+  EXPECT_EQ(runArgs({"--backup", target(), writeImage(Image(2048))}), 2);
   EXPECT_EQ(u.endText, "The radio gave no right answer to the read of C7F8H in 4 attempts. " + target() +
                            " was not written; nothing was written into the radio.");
   EXPECT_FALSE(std::filesystem::exists(target()));

@@ -26,7 +26,7 @@ inline Bytes Image(std::size_t n) {
 }
 
 struct Rig {
-  plat::FakeClock clock;
+  SteppedClock clock;
   radiosim::RadioConfig cfg;
   std::unique_ptr<radiosim::RadioCore> radio;
   std::unique_ptr<SimEdge> edge;
@@ -41,7 +41,10 @@ struct Rig {
     char tmpl[] = "/tmp/burnrun-XXXXXX";
     dir = mkdtemp(tmpl);
   }
-  ~Rig() { std::filesystem::remove_all(dir); }
+  ~Rig() {
+    clock.stepper = nullptr;
+    std::filesystem::remove_all(dir);
+  }
 
   std::string writeImage(const Bytes& img, const std::string& name = "ORDER.OBJ") {
     const std::string path = dir + "/" + name;
@@ -55,6 +58,7 @@ struct Rig {
     radio = std::make_unique<radiosim::RadioCore>(cfg, clock.nowMs() * 1000);
     edge = std::make_unique<SimEdge>(*radio, clock);
     edge->faults = faults;
+    clock.stepper = [e = edge.get()](std::uint64_t deadlineMs) { e->runUntil(deadlineMs); };
     link = std::make_unique<burn::BusLink>(*edge, clock);
     con.key(' ', AtTheEnd);
     burn::BurnRun r(u, con, *link, clock);

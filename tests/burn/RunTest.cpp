@@ -128,7 +128,7 @@ TEST_F(Run, ImageOfEightBytesOrFewerWritesNothing) {
 TEST_F(Run, UvEpromStopsTheRunBeforeAnythingIsWritten) {
   cfg.promType = 0x10;
   con.key(' ').key('x');
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 4);
   EXPECT_TRUE(writes().empty());
   EXPECT_NE(lastScreen().find("The PPROM is an UV-EPROM! - Press any key."), std::string::npos) << lastScreen();
 }
@@ -166,7 +166,7 @@ TEST_F(Run, WriteProtectedImageFileIsToldApartFromAMissingOne) {
 
 TEST_F(Run, F7AtTheFirstKeyEndsBeforeTheLinkGoesLive) {
   con.key(F7);
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 5);
   EXPECT_TRUE(radio->stats().lineOk) << "the port is set up before the first key";
   EXPECT_TRUE(radio->stats().received.empty()) << "no frame was sent";
   EXPECT_NE(lastScreen().find("Stopped by F7: nothing was written."), std::string::npos) << lastScreen();
@@ -174,7 +174,7 @@ TEST_F(Run, F7AtTheFirstKeyEndsBeforeTheLinkGoesLive) {
 
 TEST_F(Run, F7DuringTheWritingStopsAtTheNextBlock) {
   con.key(' ').key(F7, 20'000);
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 5);
   const auto n = writes().size();
   EXPECT_GT(n, 10u);
   EXPECT_LT(n, 257u);
@@ -196,7 +196,7 @@ TEST_F(Run, F7DuringTheLastReadBackComesTooLateToStopAnything) {
 TEST_F(Run, F10InTheServiceModeQuestionEndsAtOnce) {
   cfg.powerOnUs = 0;  // the radio is on: the program asks
   con.key(' ').key(F10);
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 5);
   EXPECT_TRUE(radio->stats().received.empty());
   EXPECT_NE(con.shownBeforeClear.back().find("Is the radio in SERVICEMODE <y/n>"), std::string::npos);
   EXPECT_FALSE(con.hooked()) << "the key hook in force before is back";
@@ -244,7 +244,7 @@ TEST_F(Run, ARadioGoingSilentEndsWithWhatDidNotCome) {
   cfg.silentAfterWrites = 20;
   con.key(' ');
   const std::uint64_t start = clock.nowMs();
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   EXPECT_LT(clock.nowMs() - start, 60'000u) << "19 blocks and the bound of one grant";
   const std::string s = lastScreen();
   EXPECT_NE(s.find("No answer: the radio did not grant the bus (no E1H after DTR)."), std::string::npos) << s;
@@ -254,7 +254,7 @@ TEST_F(Run, ARadioGoingSilentEndsWithWhatDidNotCome) {
 TEST_F(Run, AFrameThatStopsHalfwayEndsWithWhatDidNotCome) {
   cfg.cutAfterWrites = 7;
   con.key(' ');
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   EXPECT_NE(lastScreen().find("No answer: a byte of the radio's frame did not come."), std::string::npos)
       << lastScreen();
   EXPECT_EQ(writes().size(), 7u);
@@ -263,7 +263,7 @@ TEST_F(Run, AFrameThatStopsHalfwayEndsWithWhatDidNotCome) {
 TEST_F(Run, ARadioSwitchedOffMidRunIsReported) {
   cfg.powerOffAfterWrites = 30;
   con.key(' ');
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   EXPECT_NE(lastScreen().find("No answer: the radio was switched off (DSR up)."), std::string::npos) << lastScreen();
 }
 
@@ -271,7 +271,7 @@ TEST_F(Run, ABlockThatNeverVerifiesShowsWhatWasWrittenAndReadBack) {
   cfg.stuckOffset = 0x13;  // a PROM cell that keeps FFH
   con.key(' ');
   const Bytes img = Image(64);
-  EXPECT_EQ(run(writeImage(img)), 1);
+  EXPECT_EQ(run(writeImage(img)), 3);
   const auto w = writes();
   ASSERT_EQ(w.size(), 3u + 12u) << "C001H, C003H, C008H, then twelve attempts at C010H";
   for (std::size_t i = 3; i < w.size(); ++i) EXPECT_EQ(addr(w[i]), 0xC010u);
@@ -286,7 +286,7 @@ TEST_F(Run, ABlockThatNeverVerifiesShowsWhatWasWrittenAndReadBack) {
 TEST_F(Run, ARadioThatNeverSwitchesOnEndsTheWait) {
   cfg.powerOnUs = 10'000'000'000ull;
   con.key(' ');
-  EXPECT_EQ(run(writeImage(Image(2048))), 1);
+  EXPECT_EQ(run(writeImage(Image(2048))), 2);
   EXPECT_NE(lastScreen().find("No answer: the radio was not switched on (DSR stayed up)."), std::string::npos)
       << lastScreen();
 }

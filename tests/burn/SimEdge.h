@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -14,6 +15,17 @@
 #include "sim/radiosim/RadioCore.h"
 
 namespace burntest {
+
+// The fake clock of a run: a pause of the program lets the radio and the routine go on
+// meanwhile, as the routine's thread does on a real line.
+class SteppedClock : public plat::FakeClock {
+ public:
+  std::function<void(std::uint64_t deadlineMs)> stepper;
+  void sleepMs(std::uint64_t ms) override {
+    if (!stepper) return plat::FakeClock::sleepMs(ms);
+    stepper(nowMs() + ms);
+  }
+};
 
 class SimEdge : public burn::BusEdge {
  public:
@@ -59,6 +71,11 @@ class SimEdge : public burn::BusEdge {
     apply(out);
   }
   void stop() override { drv_.reset(); }
+  // The radio and the routine take their steps up to the deadline.
+  void runUntil(std::uint64_t deadlineMs) {
+    deliver();
+    while (clock_.nowMs() < deadlineMs) step(deadlineMs);
+  }
   std::uint64_t changes() override { return changes_; }
   void waitChange(std::uint64_t seen, std::uint64_t deadlineMs) override {
     deliver();

@@ -28,6 +28,6 @@ e2e_wait "Stopped by F7 after" 10
 e2e_wait "Press any key."
 e2e_keys Space
 code=$(e2e_wait_exit 10)
-[ "$code" = 1 ] || e2e_fail "exit code $code, expected 1"
+[ "$code" = 5 ] || e2e_fail "exit code $code, expected 5 (stopped)"
 e2e_wait_history "burnunit: Stopped by F7 after"
 echo "PASS"

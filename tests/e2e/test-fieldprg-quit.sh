@@ -54,7 +54,7 @@ e2e_expect_row 10 "                                  MAIN  MENU"
 e2e_type m
 e2e_wait "$prompt"
 e2e_type T
-e2e_wait "TRANSFER: (P)onto, (D)ataio, (R)exbox, (M)enu ?"
+e2e_wait "TRANSFER: (P)onto, (D)ataio, (R)exbox, (C)hanged only, (M)enu ?"
 e2e_type M
 e2e_wait "$prompt"
 

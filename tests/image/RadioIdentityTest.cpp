@@ -67,5 +67,24 @@ TEST(RadioIdentity, MatchesByTheTable) {
   }
 }
 
+// A radio of which only the header and 07D0H-07DFH were read (one read of 16 bytes beside
+// the header): the serial number's first 4 characters are unknown, and not compared.
+TEST(RadioIdentity, APartlyReadRadioIsComparedWhereItWasRead) {
+  const IdentityRange read[] = {{0x0000, 16}, {0x07D0, 16}};
+  const RadioIdentity image = IdentityOf(Prom("F9116M000001", 0x66, 0x64));
+  const RadioIdentity radio = IdentityOf(Prom("X9116M000001", 0x66, 0x64), read);
+  EXPECT_EQ(radio.serial, "????6M000001");
+  EXPECT_EQ(DescribeIdentity(radio), "type 66 64, F-Nr ????6M000001, codeplug 0001");
+  EXPECT_EQ(MatchIdentity(radio, image), IdentityMatch::Same);
+  EXPECT_EQ(MatchIdentity(IdentityOf(Prom("F9116M000002", 0x66, 0x64), read), image), IdentityMatch::OtherSerial);
+  EXPECT_EQ(MatchIdentity(IdentityOf(Prom("F9116M000001", 0x66, 0x34), read), image), IdentityMatch::OtherBand);
+  // Never programmed: FFH but the PROM type byte, which is the radio's own.
+  std::vector<std::uint8_t> blank(PromSize, 0xFF);
+  blank[img::gen::Option] = 0x00;
+  EXPECT_TRUE(IdentityOf(blank, read).blank);
+  EXPECT_TRUE(IdentityOf(blank).blank);
+  EXPECT_EQ(MatchIdentity(IdentityOf(blank, read), image), IdentityMatch::Blank);
+}
+
 }  // namespace
 }  // namespace fp::xfer

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orderdata/OrderRecord.h"
+#include "orderdata/ControlBox.h"
 
 namespace fp {
 namespace {
@@ -153,12 +154,25 @@ TEST(OrderRecord, ChannelsInUseStopsAtTheFirstFreeSlot) {
 }
 
 TEST(OrderRecord, ControlBoxTypes) {
-  EXPECT_EQ(CbtDigitFor("6001"), '1');
-  EXPECT_EQ(CbtDigitFor("6101"), '2');
-  EXPECT_EQ(CbtDigitFor("6202"), '3');
-  EXPECT_EQ(CbtDigitFor("6201"), '4');
-  EXPECT_EQ(CbtDigitFor("6402"), '5');
-  EXPECT_EQ(CbtDigitFor("6403"), 0);
+  const struct {
+    std::string_view cb;
+    int type;
+    bool shortLists;
+  } boxes[] = {{"6001", 1, false}, {"6101", 2, false}, {"6202", 3, true}, {"6201", 4, false}, {"6402", 5, true}};
+  for (const auto& b : boxes) {
+    const ControlBox* byText = ControlBoxByText(b.cb);
+    ASSERT_NE(byText, nullptr) << b.cb;
+    EXPECT_EQ(byText->type, b.type) << b.cb;
+    EXPECT_EQ(ControlBoxByType(b.type), byText) << b.cb;
+    EXPECT_EQ(ShortListsOfType(b.type), b.shortLists) << b.cb;
+  }
+  for (std::string_view bad : {"6403", "", "600", "60011"}) EXPECT_EQ(ControlBoxByText(bad), nullptr) << bad;
+  for (int bad : {0, 6, -1}) {
+    EXPECT_EQ(ControlBoxByType(bad), nullptr) << bad;
+    EXPECT_FALSE(ShortListsOfType(bad)) << bad;
+  }
+  EXPECT_EQ(ControlBoxTexts(), "6001^6101^6202^6201^6402^");
+  EXPECT_EQ(ControlBoxTypeDigits(), "1^2^3^4^5^");
   EXPECT_EQ(CbTypeFromCbt("5"), 5);
   EXPECT_EQ(CbTypeFromCbt("1"), 1);
   for (std::string_view bad : {"", "0", "6", "12", "A", " "}) EXPECT_EQ(CbTypeFromCbt(bad), 0) << bad;

@@ -95,7 +95,7 @@ TEST_F(ShellTest, SubMenuPromptsStandOnTheStatusRowOverTheMenu) {
   const Case cases[] = {
       {"E", "INPUT:   use default values?   (Y/N)"},
       {"D", "DISK: (R)ead/(W)rite orderdata, (G)et/(P)ut promdata or (M)enu ?"},
-      {"T", "TRANSFER: (P)onto, (D)ataio, (R)exbox, (M)enu ?"},
+      {"T", "TRANSFER: (P)onto, (D)ataio, (R)exbox, (C)hanged only, (M)enu ?"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.key);

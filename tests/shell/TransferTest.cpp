@@ -98,6 +98,12 @@ TEST_F(TransferTest, FallsBackToTheProgramsOwnDirectory) {
   EXPECT_EQ(ChildArgv(), (std::vector<std::string>{programDir / "burnunit", "/srv/orders/        .obj"}));
 }
 
+TEST_F(TransferTest, ChangedStartsBurnunitWritingOnlyWhatDiffers) {
+  InstallFake(work / "burnunit");
+  EXPECT_EQ(Transfer('C'), "");
+  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / "burnunit", "--changed", "/srv/orders/        .obj"}));
+}
+
 TEST_F(TransferTest, PrefersTheCurrentDirectory) {
   InstallFake(programDir / "loadlink");
   InstallFake(work / "loadlink.exe");

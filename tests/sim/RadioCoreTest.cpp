@@ -125,4 +125,43 @@ TEST(RadioCore, PacedBytesTakeElevenBitTimesAt9600) {
   EXPECT_EQ(r.output().front().atUs, 1145u) << "the grant byte has left the line after 11 / 9600 s";
 }
 
+// The bytes of a wire frame as Drain shows them.
+std::string Sent(const Bytes& frame) {
+  std::string s;
+  char buf[8];
+  for (std::uint8_t b : frame) {
+    std::snprintf(buf, sizeof buf, " D%02X", b);
+    s += buf;
+  }
+  return s;
+}
+
+// A PROM read answered: by default the radio sends the answer and nothing the bus does not
+// promise; with extras a poll A1H 01H (the PC answers 21H) and a frame of type 2 follow.
+TEST(RadioCore, AnswersAReadWithWhatTheBusPromisesAndExtrasOnlyWhenAsked) {
+  for (const bool extras : {false, true}) {
+    radiosim::RadioConfig cfg;
+    cfg.powerOnUs = 0;
+    cfg.extras = extras;
+    radiosim::RadioCore r(cfg);
+    EXPECT_EQ(Drain(r, 1000), "M20 M00");
+    r.onLine(0xFB, 1000);
+    r.onModem(0x01, 1000);
+    EXPECT_EQ(Drain(r, 10'000), "M10 DE1 M00");
+    r.onModem(0x03, 10'000);
+    for (std::uint8_t b : burn::BuildFrame(4, Bytes{0x07, 0xC0, 0x00, 0x08})) r.onByte(b, 10'000);
+    r.onModem(0x00, 10'000);
+    const Bytes answer = burn::BuildFrame(4, Bytes{0x09, 0xC0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF});
+    EXPECT_EQ(Drain(r, 20'000), "M10 D21 M00 M10" + Sent(answer) + " M00");
+    r.onModem(0x03, 20'000);
+    r.onByte(0x21, 20'000);
+    EXPECT_EQ(Drain(r, 30'000), extras ? "M10 DA1 D01 M00" : "") << "after the acknowledgement";
+    if (extras) {
+      r.onByte(0x21, 30'000);
+      EXPECT_EQ(Drain(r, 40'000), "M10" + Sent(burn::BuildFrame(2, Bytes{0x00})) + " M00");
+      EXPECT_EQ(r.stats().extrasSent, 2);
+    }
+  }
+}
+
 }  // namespace

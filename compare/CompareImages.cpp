@@ -1,0 +1,159 @@
+// Two images compared as orders: each is decoded, the orders are compared field by field, and
+// each field difference is given the image ranges it lies in. The decoder checks itself by
+// computing its order again, so the two images differ outside the field differences only
+// where a decoded order does not give its image back (a finding), in the values of the
+// calculation's setup (production date, PROM text line, reference crystal) and in the radio's
+// own bytes; those bytes are listed by themselves.
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include "compare/FieldPlace.h"
+#include "decode/Decoder.h"
+#include "image/PromImage.h"
+#include "text/Convert.h"
+
+namespace fp::cmp {
+namespace {
+
+using Kind = FieldPlace::Kind;
+using Part = FieldPlace::ChannelPart;
+using Range = std::pair<std::uint16_t, std::uint16_t>;
+
+PromImage ImageOf(std::span<const std::uint8_t> bytes) {
+  PromImage image;
+  std::copy_n(bytes.begin(), std::min(bytes.size(), PromSize), image.bytes.begin());
+  return image;
+}
+
+// The bytes a radio keeps as its own whatever it was written with.
+constexpr std::array<std::uint16_t, 3> RadioOwn = {img::gen::Option, img::gen::Checksum, img::gen::RadioOwn};
+
+Range EntryRange(int channel) {
+  const std::uint16_t first = img::chan::Entry(channel);
+  return {first, static_cast<std::uint16_t>(first + img::chan::EntrySize - 1)};
+}
+
+// The synthesizer half of the channel's technical number in one image, when the channel
+// table names one.
+void AddSynthesizerHalf(const PromImage& image, int channel, std::size_t half, Ranges& out) {
+  const int tno = image.get8(img::chan::Entry(channel) + img::chan::EntryTNo);
+  if (tno >= ChannelCount) return;
+  const std::uint16_t first = static_cast<std::uint16_t>(img::synth::Entry(tno) + half);
+  out.push_back({first, static_cast<std::uint16_t>(first + 2)});
+}
+
+// Sorted, with overlapping and adjoining ranges joined.
+Ranges Joined(Ranges r) {
+  std::sort(r.begin(), r.end());
+  Ranges out;
+  for (const Range& x : r) {
+    if (!out.empty() && x.first <= out.back().second + 1) out.back().second = std::max(out.back().second, x.second);
+    else out.push_back(x);
+  }
+  return out;
+}
+
+Ranges OffsetsOf(const FieldPlace& place, const PromImage& a, const PromImage& b) {
+  Ranges r = place.fixed;
+  if (place.kind == Kind::Channel) {
+    r.push_back(EntryRange(place.index));
+    r.push_back({img::chan::Digits, img::chan::Count});
+    for (const PromImage* image : {&a, &b}) {
+      AddSynthesizerHalf(*image, place.index, img::synth::ReceiveHalf, r);
+      AddSynthesizerHalf(*image, place.index, img::synth::TransmitHalf, r);
+    }
+  } else if (place.kind == Kind::ChannelField) {
+    r.push_back(EntryRange(place.index));
+    switch (place.part) {
+      case Part::Number: r.push_back({img::chan::Digits, img::chan::Digits}); break;
+      case Part::Transmit:
+      case Part::Receive: {
+        const std::size_t half = place.part == Part::Transmit ? img::synth::TransmitHalf : img::synth::ReceiveHalf;
+        AddSynthesizerHalf(a, place.index, half, r);
+        AddSynthesizerHalf(b, place.index, half, r);
+        break;
+      }
+      case Part::Tones: r.push_back({img::ChanGuard, img::Channels - 1}); break;
+      case Part::Flags: break;
+    }
+  }
+  return Joined(std::move(r));
+}
+
+bool InFindings(const DecodedImage& d, std::size_t at) {
+  return std::any_of(d.findings.begin(), d.findings.end(),
+                     [&](const DecodeFinding& f) { return at >= f.first && at <= f.last; });
+}
+
+// The bytes of the setup the image was computed with, which no order field holds.
+bool SetupByte(std::size_t at) {
+  return at == img::mfg::Year || at == img::mfg::Week ||
+         (at >= img::mfg::TextLine && at < img::mfg::TextLine + img::mfg::TextLineSize);
+}
+
+// The bytes that a reference crystal of its own changes.
+bool CrystalByte(std::size_t at) {
+  return at == img::env::RefCrystal || (at >= img::Synthesizer && at < img::Telegrams);
+}
+
+std::string Hex4(unsigned v) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "%04XH", v & 0xFFFFu);
+  return buf;
+}
+
+std::string HexBytes(const PromImage& image, std::size_t first, std::size_t last) {
+  std::string s;
+  for (std::size_t i = first; i <= last; ++i) s += (s.empty() ? "" : " ") + HexByte(image.bytes[i]);
+  return s;
+}
+
+// The runs of bytes that differ and that no field explains, each within one section.
+std::vector<Difference> UnexplainedBytes(const PromImage& a, const PromImage& b, const DecodedImage& da,
+                                         const DecodedImage& db) {
+  const bool otherCrystal = da.setup.crystal != db.setup.crystal;
+  auto unexplained = [&](std::size_t i) {
+    return a.bytes[i] != b.bytes[i] &&
+           (InFindings(da, i) || InFindings(db, i) || SetupByte(i) || (otherCrystal && CrystalByte(i)));
+  };
+  std::vector<Difference> out;
+  for (std::size_t i = 0; i < PromSize;) {
+    if (!unexplained(i)) {
+      ++i;
+      continue;
+    }
+    const std::size_t first = i;
+    const std::size_t sectionLast = img::SectionOf(i)->last;
+    while (i <= sectionLast && unexplained(i)) ++i;
+    const std::size_t last = i - 1;
+    out.push_back({"bytes " + Hex4(static_cast<unsigned>(first)) + (last > first ? "-" + Hex4(static_cast<unsigned>(last)) : ""),
+                   HexBytes(a, first, last), HexBytes(b, first, last),
+                   {{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)}}});
+  }
+  return out;
+}
+
+}  // namespace
+
+std::vector<Difference> CompareImages(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
+                                      bool radioOwnBytes) {
+  PromImage ia = ImageOf(a);
+  const PromImage ib = ImageOf(b);
+  // Left out: the first image takes the second's bytes there, so that neither the bytes nor
+  // what the decoder reads from them (option H from 0000H) can differ.
+  if (!radioOwnBytes)
+    for (std::uint16_t at : RadioOwn) ia.bytes[at] = ib.bytes[at];
+
+  const DecodedImage da = DecodeImage(ia);
+  const DecodedImage db = DecodeImage(ib);
+  std::vector<Difference> out;
+  for (FieldDifference& f : CompareOrderFields(da.order, db.order)) {
+    f.difference.offsets = OffsetsOf(f.place, ia, ib);
+    out.push_back(std::move(f.difference));
+  }
+  for (Difference& d : UnexplainedBytes(ia, ib, da, db)) out.push_back(std::move(d));
+  return out;
+}
+
+}  // namespace fp::cmp
