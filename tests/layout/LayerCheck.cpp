@@ -1,9 +1,9 @@
 #include "tests/layout/LayerCheck.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <functional>
-#include <regex>
 #include <sstream>
 
 namespace layout {
@@ -28,8 +28,9 @@ std::vector<std::string> Split(const std::string& s, char sep) {
 
 // "order, codeplug, input, platform and what they use" -> the words between commas and "and".
 std::vector<std::string> Words(std::string cell) {
-  cell = std::regex_replace(cell, std::regex("\\([^)]*\\)"), "");  // remarks in brackets
-  cell = std::regex_replace(cell, std::regex(" and "), ",");
+  for (auto open = cell.find('('); open != std::string::npos; open = cell.find('('))  // remarks in brackets
+    cell.erase(open, cell.find(')', open) == std::string::npos ? std::string::npos : cell.find(')', open) - open + 1);
+  for (auto at = cell.find(" and "); at != std::string::npos; at = cell.find(" and ")) cell.replace(at, 5, ",");
   std::vector<std::string> words;
   for (auto& w : Split(cell, ',')) {
     w = Trim(w);
@@ -37,6 +38,43 @@ std::vector<std::string> Words(std::string cell) {
     if (!w.empty()) words.push_back(w);
   }
   return words;
+}
+
+bool IsNameChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// `#include <name>` or `#  include "name"` (blanks anywhere between): the bracket and the name.
+bool IncludeOf(const std::string& line, char& bracket, std::string& name) {
+  std::size_t i = line.find_first_not_of(" \t");
+  if (i == std::string::npos || line[i] != '#') return false;
+  i = line.find_first_not_of(" \t", i + 1);
+  if (i == std::string::npos || line.compare(i, 7, "include") != 0) return false;
+  i = line.find_first_not_of(" \t", i + 7);
+  if (i == std::string::npos || (line[i] != '<' && line[i] != '"')) return false;
+  bracket = line[i];
+  const auto end = line.find(bracket == '<' ? '>' : '"', i + 1);
+  if (end == std::string::npos || end == i + 1) return false;
+  name = line.substr(i + 1, end - i - 1);
+  return true;
+}
+
+// Every call `command(...)` of a CMakeLists.txt: where it stands and what is between the brackets.
+struct Call {
+  std::size_t at;
+  std::string args;
+};
+std::vector<Call> CallsOf(const std::string& text, const std::string& command) {
+  std::vector<Call> calls;
+  for (auto at = text.find(command + "("); at != std::string::npos; at = text.find(command + "(", at + 1)) {
+    if (at > 0 && IsNameChar(text[at - 1])) continue;
+    const auto open = at + command.size() + 1;
+    const auto close = text.find(')', open);
+    calls.push_back({at, text.substr(open, close == std::string::npos ? std::string::npos : close - open)});
+  }
+  return calls;
+}
+
+int LineAt(const std::string& text, std::size_t at) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
 
 }  // namespace
@@ -194,21 +232,21 @@ class Checker {
   }
 
   void checkIncludes(const std::string& path, const std::string& text) {
-    static const std::regex include(R"(^\s*#\s*include\s*([<"])([^">]+)[">])");
     const std::string from = UnitOf(path);
     std::istringstream in(text);
     std::string line;
     int number = 0;
     while (std::getline(in, line)) {
       ++number;
-      std::smatch m;
-      if (!std::regex_search(line, m, include)) continue;
-      const std::string target = resolve(path, m[1] == "\"", m[2]);
+      char bracket = 0;
+      std::string name;
+      if (!IncludeOf(line, bracket, name)) continue;
+      const std::string target = resolve(path, bracket == '"', name);
       if (target.empty()) continue;
       const std::string to = UnitOf(target);
       included_[path].insert(to);
       if (!allowed(from, to))
-        report(path, number, from, to, path + ":" + std::to_string(number) + " includes " + m[2].str() + ": " + from +
+        report(path, number, from, to, path + ":" + std::to_string(number) + " includes " + name + ": " + from +
                                            "/ may not use " + to + "/");
     }
   }
@@ -227,36 +265,42 @@ class Checker {
   }
 
   void findLibraries() {
-    static const std::regex library(R"((?:rzn_library|add_library)\(\s*([A-Za-z0-9_]+))");
     for (const auto& [path, text] : tree_) {
       if (!path.ends_with("CMakeLists.txt")) continue;
-      for (std::sregex_iterator it(text.begin(), text.end(), library), end; it != end; ++it)
-        libraries_[(*it)[1]] = UnitOf(path);
+      for (const char* command : {"rzn_library", "add_library"})
+        for (const auto& call : CallsOf(text, command)) {
+          std::istringstream words(call.args);
+          std::string name;
+          if (words >> name) libraries_[name] = UnitOf(path);
+        }
     }
   }
 
   void checkLinks(const std::string& path, const std::string& text) {
-    static const std::regex links(R"((target_link_libraries|rzn_fuzz_target)\(([^)]*)\))");
     const std::string from = UnitOf(path);
     const std::string dir = path == "CMakeLists.txt" ? "" : path.substr(0, path.size() - std::string("CMakeLists.txt").size());
     std::set<std::string> includedHere{from};
     for (const auto& [file, units] : included_)
       if (file.rfind(dir, 0) == 0) includedHere.insert(units.begin(), units.end());
-    static const std::regex source(R"(\$\{PROJECT_SOURCE_DIR\}/([A-Za-z0-9_./-]+))");
-    for (std::sregex_iterator it(text.begin(), text.end(), source), end; it != end; ++it) {
-      const std::string used = (*it)[1];
+    const std::string top = "${PROJECT_SOURCE_DIR}/";
+    for (auto at = text.find(top); at != std::string::npos; at = text.find(top, at + 1)) {
+      auto end = at + top.size();
+      while (end < text.size() && (IsNameChar(text[end]) || text[end] == '.' || text[end] == '/' || text[end] == '-')) ++end;
+      const std::string used = text.substr(at + top.size(), end - at - top.size());
       const auto ext = fs::path(used).extension();
       if (!(ext.empty() || ext == ".h" || ext == ".cpp" || ext == ".cc")) continue;  // a fixture, not code
       const std::string to = UnitOf(ext.empty() ? used + "/-" : used);  // a folder as the place of its files
       if (!allowed(from, to)) {
-        const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + it->position(), '\n'));
+        const int line = LineAt(text, at);
         report(path, line, from, to, path + ":" + std::to_string(line) + " builds with " + used + ": " + from +
                                          "/ may not use " + to + "/");
       }
     }
-    for (std::sregex_iterator it(text.begin(), text.end(), links), end; it != end; ++it) {
-      const int line = 1 + static_cast<int>(std::count(text.begin(), text.begin() + it->position(), '\n'));
-      std::istringstream words((*it)[2]);
+    std::vector<Call> calls = CallsOf(text, "target_link_libraries");
+    for (auto& c : CallsOf(text, "rzn_fuzz_target")) calls.push_back(c);
+    for (const auto& call : calls) {
+      const int line = LineAt(text, call.at);
+      std::istringstream words(call.args);
       std::string word;
       words >> word;  // the target
       while (words >> word) {
