@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "burn/BurnRun.h"
+#include "burn/CheckProtocol.h"
 #include "burn/ConsoleBridge.h"
 #include "burn/LineEdge.h"
 #include "console/Console.h"
@@ -81,6 +82,7 @@ int Answered(const burn::Command& cmd) {
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
+  if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(burn::CheckProtocol(), args);
   if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   burn::BurnUnit u;
   u.headless = con::HeadlessWanted();

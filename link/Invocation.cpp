@@ -43,12 +43,16 @@ std::string_view UsageText() {
          "       loadlink --backup FILE.obj IMAGE.obj\n"
          "                                        read the PROM into FILE.obj, then write IMAGE.obj\n"
          "       loadlink --ports                 list the serial devices of this machine\n"
+         "       loadlink --check [--loopback] [--json]\n"
+         "                                        check port, permission, line, modem lines and the first\n"
+         "                                        answer of box and radio, writing nothing\n"
          "       loadlink --help | --version\n"
          "\n"
          "The radio is reached through the PONTO II or PONTO III box on COM1. COM1 is the device\n"
          "named by RZN_SERIAL (default /dev/ttyS0), or unix:PATH for the simulated box (pontosim).\n"
          "RZN_TRACE names a file that every byte on the line is appended to. Exit code 0 when the\n"
-         "image was written or the whole PROM read, 1 otherwise; Esc stops at any question or wait.\n";
+         "image was written or the whole PROM read, 1 otherwise; Esc stops at any question or wait.\n"
+         "--check: exit code 0 when every step passed, else the number of the first failed step.\n";
 }
 
 }  // namespace loadlink

@@ -135,7 +135,7 @@ void LinkRun::setUpLine() {
 
 void LinkRun::stopBeforeSending(std::string why) {
   ll_.outcome = Outcome::CommFailed;
-  failWith(Ended(std::move(why)) + " Nothing was sent.");
+  failWith(WithCheckHint(Ended(std::move(why)) + " Nothing was sent."));
   showOutcome();
   exitRoutine();
 }

@@ -20,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "check/BenchCheck.h"
 #include "console/ComPorts.h"
 #include "console/Console.h"
 #include "link/BoxProtocol.h"
@@ -43,6 +44,9 @@ constexpr std::string_view Reading = "Reading the radio's PROM - Please wait ...
 constexpr std::string_view EscStops = "Esc stops loadlink.";
 constexpr std::string_view TimeLeft = "Waiting for the box: %d s left. Esc stops loadlink.";
 }  // namespace text
+
+// A message whose failure the bench check can tell more of, with the sentence that says so.
+inline std::string WithCheckHint(const std::string& why) { return why + " " + fp::check::DetailsHint("loadlink"); }
 
 // The reason of a line's error without the device name it starts with, for a message that
 // names the port itself ("COM1 (/dev/ttyUSB0) ...").

@@ -18,6 +18,7 @@
 #include "console/ComPorts.h"
 #include "console/Console.h"
 #include "console/Headless.h"
+#include "link/CheckProtocol.h"
 #include "link/Invocation.h"
 #include "link/LinkRun.h"
 #include "serial/SerialPorts.h"
@@ -71,6 +72,7 @@ int WithoutRun(const loadlink::Invocation& inv) {
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   const std::vector<std::string> args(argv, argv + argc);
+  if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(loadlink::CheckProtocol(), args);
   if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   loadlink::LoadLink ll;
   int code = 1;

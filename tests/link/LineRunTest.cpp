@@ -83,7 +83,7 @@ TEST(PontoLineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
   EXPECT_EQ(r.run(box, Bytes(2048, 0x5A)), 1);
   EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
-  EXPECT_EQ(r.row(22), "     The box sent no complete answer to the read command within 10 seconds.");
+  EXPECT_EQ(r.row(22), "     The box sent no complete answer to the read command within 10 seconds. Run");
   EXPECT_EQ(box.wait(), 0);  // the port was closed: the box saw the line end
 }
 
@@ -99,7 +99,7 @@ TEST(PontoLineRun, NoBoxOnTheLine) {
   EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (unix:" + r.socket + ") cannot be used: cannot connect (No such file or directory); "
-                          "is the simulator running? Nothing was sent.");
+                          "is the simulator running? Nothing was sent. Run loadlink --check for details.");
   EXPECT_EQ(r.keys.shots.size(), 1u);  // told before any question
 }
 

@@ -118,7 +118,7 @@ TEST(PtyRun, PontoIIIOnAPseudoTerminalIsNeverOk) {
   const std::string report = box.file("report.json");
   if (r.err.find("cannot be used") != std::string::npos) {
     EXPECT_EQ(r.err, "loadlink: COM1 (" + box.device + ") cannot be used: the line was set up as 2400 8O1, the device "
-                     "runs 2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent.\n");
+                     "runs 2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent. Run loadlink --check for details.\n");
     EXPECT_EQ(Has(report, "\"bytesReceived\": 0,"), "");
   } else {  // a terminal that runs parity: the box heard the line right and the PROM type stopped the run
     EXPECT_EQ(r.err, "loadlink: PROM byte C000H is 10H: nothing was written.\n");

@@ -120,7 +120,7 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
       // A box on a wrong line hears noise: the run ends with the message, in bounded time.
       EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
       EXPECT_EQ(r.ll.endText, "The box does not answer on COM1 (/dev/ttyS0) at 2400 8O1: is it connected and "
-                              "switched on, and is it a PONTO III?");
+                              "switched on, and is it a PONTO III? Run loadlink --check for details.");
       EXPECT_LT(r.clock.nowMs(), 60'000u);
     }
   }
@@ -252,9 +252,10 @@ TEST(LinkRun, ABoxThatStopsAnsweringEndsWithTheMessage) {
     bool muteRead;
     std::string why;
     std::uint64_t atMostMs;
+    bool hinted;  // the message ends by pointing to the bench check
   };
-  for (const Case& c : {Case{"read", -1, true, "The box sent no complete answer to the read command within 10 seconds.", 15'000},
-                        Case{"records", 7, false, "The box sent no \">\" after record 7 within 100 seconds.", 110'000}}) {
+  for (const Case& c : {Case{"read", -1, true, "The box sent no complete answer to the read command within 10 seconds.", 15'000, true},
+                        Case{"records", 7, false, "The box sent no \">\" after record 7 within 100 seconds.", 110'000, false}}) {
     LinkRunFixture r;
     r.cfg.silentAfter = c.silentAfter;
     r.cfg.muteRead = c.muteRead;
@@ -262,8 +263,8 @@ TEST(LinkRun, ABoxThatStopsAnsweringEndsWithTheMessage) {
     EXPECT_EQ(r.run(PatternImage()), 1) << c.what;
     const Rows& shot = r.atLastKey();
     EXPECT_EQ(Col(shot, 20, 5), "Communication with radio failed! ...") << c.what;
-    EXPECT_EQ(Col(shot, 22, 5), c.why) << c.what;
-    EXPECT_EQ(r.ll.endText, c.why);
+    EXPECT_EQ(Col(shot, 22, 5).rfind(c.why, 0), 0u) << c.what;
+    EXPECT_EQ(r.ll.endText, c.why + std::string(c.hinted ? " Run loadlink --check for details." : ""));
     EXPECT_LT(r.clock.nowMs(), c.atMostMs) << c.what;
     EXPECT_TRUE(r.portClosed());
     EXPECT_FALSE(r.speaker.tones.empty());  // the bell of the message
@@ -318,10 +319,11 @@ TEST(LinkRun, APortThatCannotBeUsedIsReportedBeforeAnyQuestion) {
   ASSERT_EQ(r.keys.shots.size(), 1u);  // only "Hit any key...": no question was asked
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter plugged in? "
-                          "RZN_SERIAL names the port). Nothing was sent.");
+                          "RZN_SERIAL names the port). Nothing was sent. Run loadlink --check for details.");
   // The reason is broken at blanks over the rows below the outcome.
   EXPECT_EQ(Col(r.atLastKey(), 22, 5), "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter");
-  EXPECT_EQ(Col(r.atLastKey(), 23, 5), "plugged in? RZN_SERIAL names the port). Nothing was sent.");
+  EXPECT_EQ(Col(r.atLastKey(), 23, 5), "plugged in? RZN_SERIAL names the port). Nothing was sent. Run loadlink");
+  EXPECT_EQ(Col(r.atLastKey(), 24, 5), "--check for details.");
 }
 
 TEST(LinkRun, ALineSettingTheDeviceRefusesStopsTheRunBeforeTheFirstCharacter) {
@@ -333,7 +335,7 @@ TEST(LinkRun, ALineSettingTheDeviceRefusesStopsTheRunBeforeTheFirstCharacter) {
   EXPECT_EQ(r.log.sent, "");
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: the line was set up as 2400 8O1, the device runs "
-                          "2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent.");
+                          "2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent. Run loadlink --check for details.");
   EXPECT_TRUE(r.portClosed());
 }
 
