@@ -91,9 +91,14 @@ Rules ReadLayoutTable(std::string_view readme) {
     if (line.rfind("## ", 0) == 0) inLayout = line == "## Layout";
     if (!inLayout || line.rfind("| `", 0) != 0) continue;
     const auto cells = Split(line, '|');  // "", folder, holds, may use
-    if (cells.size() < 4) continue;
+    if (cells.size() < 3) continue;
     std::string folder = Trim(cells[1]);
     if (!folder.empty() && folder.back() == '/') folder.pop_back();
+    if (folder.rfind("tests/", 0) == 0 || folder.rfind("bench/", 0) == 0) {  // "| `tests/x/` | also uses |"
+      for (const auto& w : Words(cells[2])) rules.alsoUse[folder].insert(w);
+      continue;
+    }
+    if (cells.size() < 4) continue;
     rules.folders.push_back(folder);
     for (const auto& w : Words(cells[3])) {
       if (w == "what they use") whatTheyUse.insert(folder);
@@ -212,6 +217,9 @@ class Checker {
     if (toBench) return false;
     if (from == "tests" || from == "tests/e2e" || from == "tests/fuzz" || from == "tests/layout") return true;
     const std::string name = from.substr(6);
+    if (const auto also = rules_.alsoUse.find(from); also != rules_.alsoUse.end())
+      for (const auto& f : also->second)
+        if (isFolder(f) && deep_.at(f).count(toTests ? testedFolder(to.substr(6)) : to)) return true;
     if (!toTests) return testedUses(name, to);
     if (to == "tests") return true;
     return testedUses(name, testedFolder(to.substr(6)));

@@ -9,6 +9,8 @@
 //   however deep, sim/ (the devices they run against) and testkit/ (the rigs they share);
 //   tests/<folder>/ also the test helpers of those folders (tests/<f>/ and the files at the top
 //   of tests/), bench/<folder>/ those of bench/. A benchmark uses no file of tests/.
+// - A row of a second table, "| `tests/check/` | burn, link (why) |", lets a test folder use
+//   more (and what that uses), for the few tests of a folder that run inside the folders above it.
 // - tests/e2e/, tests/fuzz/ and tests/layout/ take whole programs apart: every folder and the
 //   test helpers.
 // - Every include form counts: `#  include`, "../x/y.h", "y.h" beside the file, <x/y.h> of a
@@ -27,6 +29,7 @@ namespace layout {
 struct Rules {
   std::vector<std::string> folders;                     // in the order of the table
   std::map<std::string, std::set<std::string>> mayUse;  // folder -> what it may include
+  std::map<std::string, std::set<std::string>> alsoUse;  // "tests/check" -> folders beyond its own
   std::vector<std::string> faults;                      // the table itself: unknown or upward names
 };
 

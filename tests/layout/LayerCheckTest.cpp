@@ -89,6 +89,9 @@ TEST(Layout, TheArrowsTheReadmeForbidsAreCaughtInEveryIncludeForm) {
       {"bench/decode/DecodeBench.cpp", "#include \"order/Screens.h\"\n", true},
       {"tests/link/RunTest.cpp", "#include \"burn/Frame.h\"\n", true},
       {"tests/radio/TypesTest.cpp", "#include \"tests/image/Fixture.h\"\n", true},
+      {"tests/sim/RadioCoreTest.cpp", "#include \"burn/Frame.h\"\n", true},
+      {"tests/check/StepsTest.cpp", "#include \"shell/Menu.h\"\n", true},
+      {"tests/check/StepsTest.cpp", "#include \"burn/CheckProtocol.h\"\n", false},  // its row of the second table
       {"tests/listing/LinesTest.cpp", "#include \"../promcalc/Orders.h\"\n", true},
       // allowed: the folder's own, its row, beside the file, a test of what the folder uses
       {"burn/BusDriver.cpp", "#include \"BusDriver.h\"\n#include \"console/Keys.h\"\n#include <poll.h>\n", false},
