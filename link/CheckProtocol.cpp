@@ -3,6 +3,7 @@
 #include <chrono>
 #include <thread>
 
+#include "image/PontoModel.h"
 #include "image/RadioIdentity.h"
 #include "image/Transfer.h"
 #include "link/BoxProtocol.h"
@@ -69,15 +70,15 @@ fp::check::FirstAnswer Ask(std::unique_ptr<plat::SerialLine>& owned, const fp::c
   Box b{line, cx.clock};
   a.waited = "waited at most 1 s for the box's \"?\" per model, 1 s for each answer of the initialisation, 2 s for each read";
   // Each model has its own line setting; the one that answers CAN with "?" is there.
-  bool pontoII = true;
+  fp::xfer::PontoModel answered = fp::xfer::PontoModel::PontoII;
   bool found = false;
-  for (bool model : {true, false}) {
-    if (!line.setLine(LineParams(model))) continue;
+  for (const fp::xfer::PontoModelRow& row : fp::xfer::PontoModels) {
+    if (!line.setLine(row.line)) continue;
     line.setModemControl(plat::modem::DTR | plat::modem::RTS);
     while (line.dataReady()) line.read(0);
     if (!b.send(std::string(1, static_cast<char>(box::CAN)))) break;
     if (b.wait(box::Prompt, PromptBoundMs, false) == WaitEnd::GotIt) {
-      pontoII = model;
+      answered = row.model;
       found = true;
       break;
     }
@@ -88,7 +89,7 @@ fp::check::FirstAnswer Ask(std::unique_ptr<plat::SerialLine>& owned, const fp::c
                            "\"?\"; is the box connected to COM1 and switched on?";
     return a;
   }
-  const std::string model = pontoII ? "PONTO II" : "PONTO III";
+  const std::string model(fp::xfer::NameOf(answered));
   struct Step {
     std::uint8_t send, answer;
     int pauseMs;
@@ -141,10 +142,10 @@ fp::check::Protocol CheckProtocol() {
   fp::check::Protocol p;
   p.program = "loadlink";
   p.box = "the PONTO box";
-  p.phases = {{"PONTO II", PontoIILine}, {"PONTO III", PontoIIILine}};
+  for (const fp::xfer::PontoModelRow& row : fp::xfer::PontoModels) p.phases.push_back({std::string(row.name), row.line});
   p.needsModemLines = false;
   p.describeLines = DescribeLines;
-  p.usageExit = 2;
+  p.usageExit = 1;
   p.ask = Ask;
   return p;
 }

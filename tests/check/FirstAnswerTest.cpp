@@ -175,7 +175,7 @@ TEST(BenchCheckProgram, BothProgramsCheckTheLineAndGiveTheFailedStepAsExitCode) 
   EXPECT_THAT(r.out, HasSubstr("Step 1 failed (exit code 1).\n"));
 
   r = rzntest::RunProgram("loadlink", sim.dir, {"--check", "--fast"}, {});
-  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.code, 1);  // a wrong command line, as for a transfer
   EXPECT_THAT(r.err, HasSubstr("--check takes --json and --loopback, not --fast"));
 }
 
