@@ -134,10 +134,10 @@ TEST(Layout, LinksAreCheckedLikeIncludes) {
 }
 
 TEST(Layout, AFolderWithoutARowIsNamed) {
-  const Tree tree{{"codec/CMakeLists.txt", "rzn_library(codec Rules.cpp)\n"}, {"codec/Rules.cpp", ""}};
+  const Tree tree{{"widget/CMakeLists.txt", "rzn_library(widget Rules.cpp)\n"}, {"widget/Rules.cpp", ""}};
   const auto arrows = ForbiddenArrows(tree, ReadLayoutTable(Readme()));
   ASSERT_EQ(arrows.size(), 1u);
-  EXPECT_EQ(arrows[0].what, "codec/ has no row in the README's Layout table");
+  EXPECT_EQ(arrows[0].what, "widget/ has no row in the README's Layout table");
 }
 
 }  // namespace
