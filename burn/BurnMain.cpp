@@ -4,6 +4,7 @@
 
 #include "burn/BurnRun.h"
 #include "platform/Files.h"
+#include "burn/LedgerHook.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
 #include "serial/SerialTrace.h"
@@ -92,6 +93,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
 
     if (u_.task != Task::Read) loadImage();
     if (!u_.compareFile.empty()) loadCompareImage();
+    if (!BeginLedger(u_, con_)) quit(RunEnd::Quit);
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;
@@ -302,6 +304,7 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
   }
   const std::string trace = link_.traceFailure();
   if (!trace.empty()) p.push_back(Sentence(trace));
+  p.push_back(u_.ledger.note());
   return p;
 }
 
@@ -333,6 +336,7 @@ void BurnRun::showEnd(RunEnd end) {
 void BurnRun::quit(RunEnd end) {
   link_.remove();
   quitting_ = true;
+  EndLedger(u_, end, endParagraphs(end));
   showEnd(end);
   con_.vidclr();
   throw plat::ProgramExit{ExitCode(end, u_.quitCode)};

@@ -102,7 +102,9 @@ std::string UsageText() {
          "Exit codes: 0 done (the image written and verified; --read: the file written, and with --compare\n"
          "the radio holds the image), 1 usage or a file, 2 the line or the control box (port, no answer),\n"
          "3 the radio differs from the image or a block did not verify, 4 refused (another radio, an\n"
-         "UV-EPROM), 5 interrupted (F7, F10, a signal).\n";
+         "UV-EPROM), 5 interrupted (F7, F10, a signal).\n"
+         "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
+         "goes on without the record when the ledger cannot be used, where no one can be asked.\n";
 }
 
 }  // namespace burn

@@ -80,9 +80,9 @@ int Answered(const burn::Command& cmd) {
 
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
-  const std::vector<std::string> args(argv, argv + argc);
-  if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   burn::BurnUnit u;
+  const std::vector<std::string> args = u.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
+  if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   u.headless = con::HeadlessWanted();
   u.interrupted = &endSignal;
   CatchEndSignals();

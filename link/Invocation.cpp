@@ -48,7 +48,9 @@ std::string_view UsageText() {
          "The radio is reached through the PONTO II or PONTO III box on COM1. COM1 is the device\n"
          "named by RZN_SERIAL (default /dev/ttyS0), or unix:PATH for the simulated box (pontosim).\n"
          "RZN_TRACE names a file that every byte on the line is appended to. Exit code 0 when the\n"
-         "image was written or the whole PROM read, 1 otherwise; Esc stops at any question or wait.\n";
+         "image was written or the whole PROM read, 1 otherwise; Esc stops at any question or wait.\n"
+         "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
+         "goes on without the record when the ledger cannot be used, where no one can be asked.\n";
 }
 
 }  // namespace loadlink

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "link/Invocation.h"
+#include "link/LedgerHook.h"
 #include "text/TextFit.h"
 
 namespace loadlink {
@@ -39,6 +40,7 @@ int LinkRun::main(const std::vector<std::string>& args) {
     ll_.filename = inv.image;
     ll_.readFile = inv.readFile;
     if (ll_.mode != Mode::Read && !loadImage()) return 1;
+    if (!BeginLedger(ll_, c_)) return 1;
     c_.vidcurshape(0);
     openPort();
     ll_.pontoII = ask(text::PontoQuestion);
@@ -151,6 +153,7 @@ void LinkRun::showOutcome() {
     trace[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(trace[0])));
     ll_.traceText = Ended(trace);
   }
+  EndLedger(ll_);
   std::string why;
   for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
     if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
@@ -181,6 +184,7 @@ void LinkRun::escape() {
 }
 
 void LinkRun::exitRoutine() {
+  EndLedger(ll_);
   com_.comclose(Port);
   c_.vidcurshape(2);
   c_.vidclr();

@@ -70,9 +70,9 @@ int WithoutRun(const loadlink::Invocation& inv) {
 
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
-  const std::vector<std::string> args(argv, argv + argc);
-  if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   loadlink::LoadLink ll;
+  const std::vector<std::string> args = ll.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
+  if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   int code = 1;
   if (con::HeadlessWanted()) {
     con::ScriptMachine headless(plat::key::Esc);
