@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "orderdata/ControlBox.h"
+#include "orderdata/OrderFile.h"
 #include "text/Convert.h"
 
 namespace fp::fleet {
@@ -23,10 +24,12 @@ struct Syntax {
   std::size_t maxLen = 0;  // Text
 };
 
-constexpr Syntax YesNo{Syntax::Words, "Y N"};
-constexpr Syntax W(std::string_view words) { return {Syntax::Words, words}; }
-constexpr Syntax I(double lo, double hi, std::string_view words = "") { return {Syntax::Integer, words, lo, hi}; }
-constexpr Syntax D(double lo, double hi, std::string_view words = "") { return {Syntax::Decimal, words, lo, hi}; }
+constexpr Syntax K(Syntax::Kind k) { return {k, "", 0, 0, 0}; }
+constexpr Syntax YesNo{Syntax::Words, "Y N", 0, 0, 0};
+constexpr Syntax Positions{Syntax::Digits, "", 1, 8, 8};
+constexpr Syntax W(std::string_view words) { return {Syntax::Words, words, 0, 0, 0}; }
+constexpr Syntax I(double lo, double hi, std::string_view words = "") { return {Syntax::Integer, words, lo, hi, 0}; }
+constexpr Syntax D(double lo, double hi, std::string_view words = "") { return {Syntax::Decimal, words, lo, hi, 0}; }
 constexpr Syntax T(std::size_t n) { return {Syntax::Text, "", 0, 0, n}; }
 
 using Set = void (*)(OrderRecord&, int, std::string_view);
@@ -93,13 +96,13 @@ std::string GetTelegram(const OrderRecord& o, int p, int tg) {
 }
 
 #define TEL(KEY, TG)                                                                                 \
-  Field{KEY, Scope::Personality, {Syntax::Digits},                                                   \
+  Field{KEY, Scope::Personality, K(Syntax::Digits),                                                   \
         [](OrderRecord& o, int n, std::string_view v) { SetTelegram(o, n, Tg::TG, v); },             \
         [](const OrderRecord& o, int n) { return GetTelegram(o, n, Tg::TG); }}
 
 const std::array Fields = {
-    GEN("FNR", Fnr, Syntax{Syntax::Serial}),
-    Field{"ORD", Scope::General, Syntax{Syntax::Serial}, nullptr, nullptr},
+    GEN("FNR", Fnr, K(Syntax::Serial)),
+    Field{"ORD", Scope::General, K(Syntax::Serial), nullptr, nullptr},
     GEN("TXT", Txt, T(240)),
     GEN("TYP", TYP, T(13)),
     GEN("OPT.A", OptA, W("0 L H")),
@@ -108,7 +111,7 @@ const std::array Fields = {
     GEN("OPT.E", OptE, W("F")),
     GEN("OPT.G", OptG, W("0 B C")),
     GEN("OPT.H", OptH, W("0 A B")),
-    GEN("CB", CB, Syntax{Syntax::Box}),
+    GEN("CB", CB, K(Syntax::Box)),
     GEN("CBT", CBT, I(1, 5)),
     GEN("CNU", CNU, I(1, 9999)),
     GEN("IOL", IOL, I(1, 2)),
@@ -126,14 +129,14 @@ const std::array Fields = {
     GEN("AFB", AFB, YesNo),
     GEN("GTE", GTE, YesNo),
     CHS("CHF", CHF, I(1, 99)),
-    Field{"TXF", Scope::Channel, {Syntax::Frequency},
+    Field{"TXF", Scope::Channel, K(Syntax::Frequency),
           [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).TXF = Number(v) + FrequencyOffset; },
           [](const OrderRecord& o, int n) { return Mhz(o.Channel(n).TXF); }},
-    Field{"RXF", Scope::Channel, {Syntax::Frequency},
+    Field{"RXF", Scope::Channel, K(Syntax::Frequency),
           [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).RXF = Number(v) + FrequencyOffset; },
           [](const OrderRecord& o, int n) { return Mhz(o.Channel(n).RXF); }},
-    CHS("CGE", CGE, Syntax{Syntax::Tone}),
-    CHS("CGD", CGD, Syntax{Syntax::Tone}),
+    CHS("CGE", CGE, K(Syntax::Tone)),
+    CHS("CGD", CGD, K(Syntax::Tone)),
     Field{"POW", Scope::Channel, YesNo, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).POW = v == "Y"; },
           [](const OrderRecord& o, int n) { return std::string(o.Channel(n).POW ? "Y" : "N"); }},
     Field{"PLG", Scope::Channel, YesNo, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).PLG = v == "Y"; },
@@ -161,7 +164,7 @@ const std::array Fields = {
     PER("TON.PAU", PAU, I(1, 15)),
     PER("TON.DTM", DtmMode, YesNo),
     PER("GRP", GRP, W("0 1 2 3 4 5 6 7 8 9 A B C D E F N")),
-    PER("GRP.POS", POS, Syntax{Syntax::Digits, "", 1, 8, 8}),
+    PER("GRP.POS", POS, Positions),
     PER("GRP.BDT", GrpBDT, I(0, 254, "N")),
     PER("TOE.IDT", IDT, I(1, 254, "N")),
     PER("ACT", ACT, D(0, 2.5)),
