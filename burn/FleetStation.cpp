@@ -117,7 +117,8 @@ int RunFleetStation(const std::string& dir, RunConsole& con, BusLink& link, plat
   if (fleet) {
     try {
       const std::string setting = fp::ledger::LedgerSetting();
-      if (!fp::ledger::IsOff(setting)) states = fp::fleet::StatesOf(*fleet, *fp::ledger::OpenLedger(setting));
+      states = fp::fleet::StatesOf(*fleet, nullptr);
+      if (!fp::ledger::IsOff(setting)) states = fp::fleet::StatesOf(*fleet, fp::ledger::OpenLedger(setting).get());
     } catch (const fp::ledger::Error& e) {
       why = std::string("the service ledger cannot tell which radios are done: ") + e.what();
       fleet.reset();

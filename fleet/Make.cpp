@@ -83,19 +83,19 @@ Plan PlanFleet(const OrderRecord& templ, std::string_view text) {
         continue;
       }
       const OrderKey& k = *keys[col];
-      if (c.text.empty() && !k.isFnr()) continue;  // an empty cell keeps the template's value
+      if (c.text.empty()) continue;  // an empty cell keeps the template's value (an Fnr is said below)
       if (std::string why = SetOrderKey(o, k, c.text); !why.empty()) {
         p.row.messages.push_back(Place(c.line, c.column, k.name) + ": " + why);
         continue;
       }
       if (k.isOrderName()) name = c.text;
     }
-    if (*fnrColumn >= r.cells.size() || r.cells[*fnrColumn].text.empty())
-      p.row.messages.push_back(Place(r.line, *fnrColumn + 1, "Fnr") + ": no serial number");
-    p.row.fnr = o.Fnr.str();
+    const bool fnrGiven = *fnrColumn < r.cells.size() && !r.cells[*fnrColumn].text.empty();
+    if (!fnrGiven) p.row.messages.push_back(Place(r.line, *fnrColumn + 1, "Fnr") + ": no serial number");
+    p.row.fnr = fnrGiven ? o.Fnr.str() : "";
     p.row.type = o.TYP.str();
     if (name.empty()) name = DefaultOrderName(p.row.fnr);
-    if (!PlainOrderName(name)) {
+    if (!PlainOrderName(name) && fnrGiven) {
       p.row.messages.push_back(Place(r.line, (ordColumn ? *ordColumn : *fnrColumn) + 1, "Ord") +
                                ": no plain file name for the order: give the row an Ord");
       name.clear();

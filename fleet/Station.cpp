@@ -87,7 +87,7 @@ std::string_view StateText(State s) {
   return "";
 }
 
-std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger& l) {
+std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger* l) {
   std::vector<RowState> states(f.rows.size());
   const std::vector<Refusal> refusals = ReadRefusals(f);
   for (std::size_t i = 0; i < f.rows.size(); ++i) {
@@ -96,7 +96,7 @@ std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger& l) {
     if (!r.hasImage()) continue;
     ledger::Filter filter;
     filter.fnr = SerialKey(r.fnr);
-    for (const ledger::Record& rec : l.history(filter)) {  // newest first
+    for (const ledger::Record& rec : l ? l->history(filter) : std::vector<ledger::Record>{}) {  // newest first
       if (rec.kind == ledger::Kind::Read || rec.writtenDigest != r.digest) continue;
       s.atMs = rec.endedMs ? rec.endedMs : rec.startedMs;
       if (rec.outcome == ledger::Outcome::Verified) {

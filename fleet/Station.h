@@ -35,8 +35,9 @@ struct RowState {
   std::int64_t atMs = 0;    // when it last changed (ms since 1970)
 };
 
-// The states of the fleet's rows (by index into fleet.rows) from the ledger and the refusals.
-std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger& l);
+// The states of the fleet's rows (by index into fleet.rows) from the ledger and the refusals;
+// no ledger (none made yet, or off): from the refusals alone.
+std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger* l);
 
 struct Counts {
   std::size_t rows = 0, waiting = 0, done = 0, failed = 0, refused = 0, noImage = 0;

@@ -54,7 +54,7 @@ struct Bench {
     auto f = fp::fleet::LoadFleet(fleetDir, why);
     EXPECT_TRUE(f) << why;
     auto ledger = fp::ledger::OpenLedger(fp::ledger::LedgerSetting());
-    auto states = fp::fleet::StatesOf(*f, *ledger);
+    auto states = fp::fleet::StatesOf(*f, ledger.get());
     return fp::fleet::Station(std::move(*f), std::move(states));
   }
 

@@ -208,12 +208,14 @@ int Status(const Args& args) {
     std::cerr << "promtool fleet status: " << why << "\n";
     return 1;
   }
-  std::vector<fp::fleet::RowState> states(fleet->rows.size());
-  if (!fp::ledger::IsOff(setting)) {
+  std::vector<fp::fleet::RowState> states = fp::fleet::StatesOf(*fleet, nullptr);
+  std::error_code ec;
+  // No ledger yet: no radio was written, every row waits.
+  if (!fp::ledger::IsOff(setting) && (fp::ledger::IsPostgres(setting) || std::filesystem::exists(setting, ec))) {
     const auto ledger = OpenForReading(setting, "fleet status");
     if (!ledger) return 1;
     try {
-      states = fp::fleet::StatesOf(*fleet, *ledger);
+      states = fp::fleet::StatesOf(*fleet, ledger.get());
     } catch (const fp::ledger::Error& e) {
       std::cerr << "promtool fleet status: " << e.what() << "\n";
       return 1;
