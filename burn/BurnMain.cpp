@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "burn/BurnRun.h"
+#include "check/BenchCheck.h"
 #include "platform/Files.h"
 #include "burn/LedgerHook.h"
 #include "text/TextFit.h"
@@ -309,6 +310,7 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
   }
   const std::string trace = link_.traceFailure();
   if (!trace.empty()) p.push_back(Sentence(trace));
+  if (end == RunEnd::NoAnswer || end == RunEnd::PortFailed) p.push_back(fp::check::DetailsHint("burnunit"));
   p.push_back(u_.ledger.note());
   return p;
 }

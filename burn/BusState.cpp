@@ -49,6 +49,15 @@ int hbusvdu0(BusState& s, int mode) {
   return mode;
 }
 
+void PreparePromRead(BusState& s, std::uint16_t address) {
+  s.command_data[0] = promread::Code;
+  s.command_data[1] = static_cast<std::uint8_t>(address >> 8);
+  s.command_data[2] = static_cast<std::uint8_t>(address);
+  s.command_data[3] = promread::Bytes;
+  s.data_antal = 4;
+  s.data_type = promread::FrameType;
+}
+
 std::uint8_t ApplyModem(BusState& s, ModemOp op, std::uint8_t value) {
   std::uint8_t v = value;
   if (op == ModemOp::OrDtrRts) v = s.modem_control.load() | mcr::DtrRts;

@@ -81,6 +81,16 @@ struct BusState {
   bool rxEmpty() const { return p_laes.load(std::memory_order_relaxed) == p_skriv.load(std::memory_order_acquire); }
 };
 
+// The PROM read: 07H ah al 08H in a frame of type 4 asks for 8 bytes from ah al; the radio
+// answers 09H ah al and the 8 bytes (N = 11).
+namespace promread {
+constexpr std::uint8_t Code = 0x07, AnswerCode = 0x09, Bytes = 8;
+constexpr int FrameType = 4;
+constexpr int AnswerCount = 3 + Bytes;
+}  // namespace promread
+// Puts the PROM read of the 8 bytes from `address` into the frame to build.
+void PreparePromRead(BusState& s, std::uint16_t address);
+
 // hbusvdu0: 0 drops unread frames, 2 resets the display image, 3 the LED image; returns mode.
 int hbusvdu0(BusState& s, int mode);
 

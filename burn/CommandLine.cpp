@@ -98,6 +98,8 @@ std::string UsageText() {
          "       burnunit --fleet DIR                  the fleet station (promtool fleet make): each radio\n"
          "                                             found by its serial number, --changed with its image\n"
          "       burnunit --ports                      list the serial ports and the one COM1 is now\n"
+         "       burnunit --check [--loopback] [--json]  check port, permission, line, modem lines and the\n"
+         "                                             first answer of box and radio, writing nothing\n"
          "       burnunit --help | --version\n"
          "Before it writes, burnunit reads who the radio is and shows it beside the image. Another series,\n"
          "band or serial number asks \"write anyway? (y/N)\"; without a terminal (RZN_HEADLESS=1) such a\n"
@@ -109,7 +111,8 @@ std::string UsageText() {
          "Exit codes: 0 done (the image written and verified; --read: the file written, and with --compare\n"
          "the radio holds the image), 1 usage or a file, 2 the line or the control box (port, no answer),\n"
          "3 the radio differs from the image or a block did not verify, 4 refused (another radio, an\n"
-         "UV-EPROM), 5 interrupted (F7, F10, a signal).\n"
+         "UV-EPROM), 5 interrupted (F7, F10, a signal). --check: 0 when every step passed, else the\n"
+         "number of the first step that failed.\n"
          "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
          "goes on without the record when the ledger cannot be used, where no one can be asked.\n"
          "--fleet runs until F10 or Esc between two radios (exit code 0 when every row is done, else 5).\n";

@@ -21,6 +21,8 @@ class LineEdge : public BusEdge {
  public:
   // The line is opened by name (RZN_SERIAL when empty) at the first set-up.
   LineEdge(std::string lineName, plat::Clock& clock) : name_(std::move(lineName)), clock_(clock) {}
+  // A line opened already (the bench check hands over the line it has looked at).
+  LineEdge(std::unique_ptr<plat::SerialLine> line, plat::Clock& clock) : line_(std::move(line)), clock_(clock) {}
   ~LineEdge() override { stop(); }
 
   bool setLine(std::uint8_t params) override;

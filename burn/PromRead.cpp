@@ -3,21 +3,16 @@
 namespace burn {
 
 namespace {
-constexpr std::uint8_t ReadCommand = 0x07, ReadAnswer = 0x09, BlockSize = 8;
-constexpr int CommandFrameType = 4;
-constexpr int ReadAnswerCount = 3 + BlockSize;
+constexpr std::uint8_t ReadAnswer = promread::AnswerCode, BlockSize = promread::Bytes;
+constexpr int CommandFrameType = promread::FrameType;
+constexpr int ReadAnswerCount = promread::AnswerCount;
 }  // namespace
 
 // Reads 8 PROM bytes into svar_buffer; FFH when the matching answer came within the bound.
 std::uint8_t BurnRun::prom_r8(std::uint16_t hexaddr) {
   BusState& s = link_.s;
   const std::uint8_t hi = hexaddr >> 8, lo = hexaddr & 0xFF;
-  s.command_data[0] = ReadCommand;
-  s.command_data[1] = hi;
-  s.command_data[2] = lo;
-  s.command_data[3] = BlockSize;
-  s.data_antal = 4;
-  s.data_type = CommandFrameType;
+  PreparePromRead(s, hexaddr);
   send();
 
   const std::uint64_t deadline = clock_.nowMs() + PromReadBoundMs;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "burn/BurnRun.h"
+#include "burn/CheckProtocol.h"
 #include "burn/ConsoleBridge.h"
 #include "burn/FleetStation.h"
 #include "burn/LineEdge.h"
@@ -25,25 +26,6 @@
 #include "text/Revision.h"
 
 namespace {
-
-// The one thing a signal handler may touch; the run looks at it between two exchanges and
-// at its key polls. A second signal (the run waits for a key, say) ends the program at once.
-volatile std::sig_atomic_t endSignal = 0;
-
-void OnEndSignal(int sig) {
-  if (endSignal) {
-    ::signal(sig, SIG_DFL);
-    ::raise(sig);
-  }
-  endSignal = 1;
-}
-
-void CatchEndSignals() {
-  struct sigaction sa {};
-  sa.sa_handler = OnEndSignal;
-  sigemptyset(&sa.sa_mask);
-  for (const int sig : plat::EndSignals) ::sigaction(sig, &sa, nullptr);
-}
 
 int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& u, std::FILE* transcript) {
   con::Console console(m);
@@ -85,10 +67,10 @@ int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   burn::BurnUnit u;
   const std::vector<std::string> args = u.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
+  if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(burn::CheckProtocol(), args);
   if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
   u.headless = con::HeadlessWanted();
-  u.interrupted = &endSignal;
-  CatchEndSignals();
+  u.interrupted = &plat::CatchEndSignals();
   int code = 1;
   if (u.headless) {
     con::ScriptMachine headless;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "codec/TelegramCoding.h"
 #include "text/Convert.h"
 
 namespace fp::dec {
@@ -53,14 +54,6 @@ std::string Scaled(unsigned v, int scale, bool half) {
   return Whole(static_cast<long>(v) / scale);
 }
 
-std::string AceText(std::uint8_t mask) {
-  constexpr std::string_view digits = "123456";
-  constexpr std::array<std::uint8_t, 6> bits = {0x04, 0x08, 0x10, 0x01, 0x02, 0x20};
-  std::string out;
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    if (mask & bits[i]) out += digits[i];
-  return out.empty() ? std::string("N") : out;
-}
 
 void DecodeDecoding(const BlockReader& r, SpsSlot& s) {
   const bool decoding = s.Tel[Tg::DEC].InUse() || s.Tel[Tg::PDE].InUse();
@@ -97,9 +90,9 @@ void DecodeActionBlock(DecodeWork& w, int j) {
   s.IDT = r.orNone(b::Idt);
   s.RTI = r.at(b::Rti) == None ? std::string("N") : Scaled(r.at(b::Rti), 10, false);
   s.REP = r.orNone(b::Rep);
-  if (s.REP.size() < Whole(r.at(b::Rep)).size()) r.finding(b::Rep, "REP " + Whole(r.at(b::Rep)) + " has no two-digit value");
+  if (r.at(b::Rep) != None && s.REP.size() < Whole(r.at(b::Rep)).size()) r.finding(b::Rep, "REP " + Whole(r.at(b::Rep)) + " has no two-digit value");
   s.ACT = r.at(b::Act) == None ? std::string("N") : Scaled(r.at(b::Act), 100, true);
-  s.ACE = AceText(r.at(b::Ace));
+  s.ACE = AceDigits(r.at(b::Ace));
   // SIL shows only in action code 2 (PDE): B9H with SIL "Y", AFH with "N".
   const std::uint8_t code2 = r.at(b::ActionCode2);
   if (code2 == 0xB9) s.SIL = "Y";

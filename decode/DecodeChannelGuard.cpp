@@ -8,15 +8,16 @@
 #include <vector>
 
 #include "decode/DecodeWork.h"
-#include "promcalc/Steps.h"
-#include "promcalc/ToneLists.h"
+#include "codec/ChannelTones.h"
+#include "codec/Synthesizer.h"
+#include "codec/ToneLists.h"
 #include "text/Convert.h"
 
 namespace fp::dec {
 
 namespace {
 
-constexpr char NoToneCode = 0x0F;
+constexpr unsigned NoToneCode = 0x0F;
 constexpr double DecimalStep = 0.1;  // tones are entered with one decimal
 constexpr int DecimalSteps = 40;     // tried on each side of the nominal tone
 constexpr int FineSteps = 100;       // two decimals, when one decimal does not hit
@@ -87,28 +88,54 @@ std::optional<std::string> FindTone(double nominal, const std::vector<std::strin
   return std::nullopt;
 }
 
-// The free tones of one list, position by position until the first empty one.
+// The lowest tone text of one, then two decimals around the nominal tone that passes the test.
+std::optional<std::string> LowestTone(double nominal, const ToneTest& hits) {
+  for (int decimals : {1, 2}) {
+    const double step = decimals == 1 ? DecimalStep : DecimalStep / 10;
+    const int steps = decimals == 1 ? DecimalSteps : FineSteps;
+    const double base = std::round(nominal / step) * step;
+    for (int k = -steps; k <= steps; ++k) {
+      const std::string t = ToneText(base + k * step, decimals);
+      if (hits(ToneValue(t))) return t;
+    }
+  }
+  return std::nullopt;
+}
+
+// The free tones of one list, position by position until the first empty one. The list is
+// sorted and holds each tone once: a position's tone lies above the one before it, so that two
+// tones with the same bytes (67.3 and 67.4 Hz) stay two. A tone of 0 Hz sorts first and has no
+// bytes: an empty first position before others, or named by a channel, is the tone "0".
 std::vector<std::string> FreeTones(DecodeWork& w, std::size_t first, bool encoder, double r,
                                    const std::vector<std::string>& preferred) {
   std::vector<std::string> tones;
+  double below = 0;
   for (int p = 0; p < ToneListSize; ++p) {
     const std::size_t at = first + 2 * p;
     const ToneBytes b = BytesAt(w, at);
-    if (b == ToneBytes{0xFF, 0xFF}) break;
+    if (b == ToneBytes{0xFF, 0xFF}) {
+      if (p > 0) break;
+      tones.push_back("0");
+      continue;
+    }
     double nominal = 0;
     ToneTest hits;
     if (encoder) {
       nominal = ((b[0] << 8) | b[1]) * r / (65.536 * 1.024);
-      hits = [&, b](double f) { return HoldsTone(f) && EncoderBytes(f, r) == b; };
+      hits = [&, b](double f) { return HoldsTone(f) && f > below && EncoderBytes(f, r) == b; };
     } else {
       nominal = b[0] * b[1] == 0 ? 0 : r * 1000000 / (97.92 * b[0] * b[1]);
-      hits = [&, b](double f) { return HoldsTone(f) && DecoderBytes(f, r) == b; };
+      hits = [&, b](double f) { return HoldsTone(f) && f > below && DecoderBytes(f, r) == b; };
     }
-    auto tone = FindTone(nominal, preferred, hits);
+    // A tone whose next one has the same bytes takes the lowest text that gives them, so that
+    // the next finds one above it.
+    const bool shared = p + 1 < ToneListSize && BytesAt(w, at + 2) == b;
+    auto tone = shared ? LowestTone(nominal, hits) : FindTone(nominal, preferred, hits);
     if (!tone) {
       w.Finding(at, at + 1, std::string(encoder ? "encoder" : "decoder") + " tone " + Whole(p + 1) + ": no tone gives these bytes");
       tone = ToneText(nominal, 1);
     }
+    below = ToneValue(*tone);
     tones.push_back(*tone);
   }
   return tones;
@@ -161,9 +188,9 @@ void DecodeChannelGuard(DecodeWork& w) {
     dec = FreeTones(w, img::cg::DecoderPairs, false, r, enc);
   }
   for (int c = 1; c <= n; ++c) {
-    const std::uint8_t codes = w.at(img::chan::Entry(c) + img::chan::EntryTones);
-    o.Channel(c).CGE = ToneOfCode(w, c, codes >> 4, enc, "encoder");
-    o.Channel(c).CGD = ToneOfCode(w, c, codes & 0x0F, dec, "decoder");
+    const ToneMarks marks = DecodeToneCodes(w.at(img::chan::Entry(c) + img::chan::EntryTones));
+    o.Channel(c).CGE = ToneOfCode(w, c, HexValue(marks.encoder), enc, "encoder");
+    o.Channel(c).CGD = ToneOfCode(w, c, HexValue(marks.decoder), dec, "decoder");
   }
   PlaceCs(w, img::cg::EncoderCs, 0x40, true);
   PlaceCs(w, img::cg::DecoderCs, 0x41, false);

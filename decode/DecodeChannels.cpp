@@ -99,27 +99,63 @@ void DecodeTable(DecodeWork& w, int n) {
   }
 }
 
-// Band 77 reads its band rows by options A and B: the pair under which most halves of the
-// synthesizer section compute back to their bytes.
-void ChooseBandOptions(DecodeWork& w, const std::vector<int>& numbers) {
+// The clock harmonic flag of the channels on technical number t (they share one receive
+// frequency).
+bool HarmonicFlag(const DecodeWork& w, int n, int t) {
+  for (int c = 1; c <= n; ++c)
+    if (w.order.Channel(c).TNo == t)
+      return w.at(img::chan::Entry(c) + img::chan::EntryFlags) & img::chan::FlagClockHarmonic;
+  return false;
+}
+
+// The options a band digit takes, from the radio table: "L", "H" for a digit with options, its
+// one default for any other.
+std::vector<std::string> OptionValues(char digit) {
+  const OptionChoice choice = OptionsOf(digit);
+  std::vector<std::string> out;
+  std::string item;
+  for (char c : choice.syntax) {
+    if (c == '^') {
+      if (!item.empty()) out.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (out.empty()) out.push_back(choice.deflt);
+  return out;
+}
+
+// A band digit with options reads its band rows, harmonic ranges and listed frequencies by
+// option A (transmit digit) and B (receive digit): the pair under which most halves of the
+// synthesizer section compute back to their bytes and most channels' clock harmonic flags
+// come back (the flag alone tells the receive option of a model with two band digits).
+void ChooseBandOptions(DecodeWork& w, const std::vector<int>& numbers, int n) {
   OrderRecord& o = w.order;
-  const bool a77 = o.TYP[4] == '7', b77 = o.TYP[5] == '7';
-  if (!a77 && !b77) return;
+  const auto as = OptionValues(TypAt(o.TYP.view(), typ::TxBand));
+  const auto bs = OptionValues(TypAt(o.TYP.view(), typ::RxBand));
+  if (as.size() == 1 && bs.size() == 1) return;
   int best = -1;
   std::string bestA = o.OptA.str(), bestB = o.OptB.str();
-  for (const char* a : {"L", "H"}) {
-    for (const char* b : {"L", "H"}) {
+  for (const std::string& a : as) {
+    for (const std::string& b : bs) {
       OrderRecord trial = o;
-      if (a77) trial.OptA = a;
-      if (b77) trial.OptB = b;
+      if (as.size() > 1) trial.OptA = a;
+      if (bs.size() > 1) trial.OptB = b;
       SynthModel m(trial);
       int fits = 0;
+      bool quiets = false;
       for (int t : numbers) {
         const std::size_t at = img::synth::Entry(t);
-        fits += NominalFits(m, HalfAt(w, at + img::synth::ReceiveHalf), Side::Receive);
-        fits += NominalFits(m, HalfAt(w, at + img::synth::TransmitHalf), Side::Transmit);
+        const HalfBytes rx = HalfAt(w, at + img::synth::ReceiveHalf);
+        quiets = quiets || m.Quiets(Stored(m.Nominal(rx, Side::Receive)));
+        fits += 2 * NominalFits(m, rx, Side::Receive);
+        fits += 2 * NominalFits(m, HalfAt(w, at + img::synth::TransmitHalf), Side::Transmit);
+        fits += m.ClockHarmonic(Stored(m.Nominal(rx, Side::Receive))) == HarmonicFlag(w, n, t);
       }
-      if (fits > best) best = fits, bestA = a77 ? a : bestA, bestB = b77 ? b : bestB;
+      // The alternative crystal is taken only where a receive channel quiets the radio.
+      if (w.out.setup.crystal == 'A' && quiets) fits += 1;
+      if (fits > best) best = fits, bestA = trial.OptA.str(), bestB = trial.OptB.str();
     }
   }
   o.OptA = bestA;
@@ -140,15 +176,6 @@ double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t
     return Stored(m.Nominal(half, side));
   }
   return *f;
-}
-
-// The clock harmonic flag of the channels on technical number t (they share one receive
-// frequency).
-bool HarmonicFlag(const DecodeWork& w, int n, int t) {
-  for (int c = 1; c <= n; ++c)
-    if (w.order.Channel(c).TNo == t)
-      return w.at(img::chan::Entry(c) + img::chan::EntryFlags) & img::chan::FlagClockHarmonic;
-  return false;
 }
 
 // The alternative crystal is only taken when a receive channel quiets the radio: when none of
@@ -191,7 +218,7 @@ void DecodeChannels(DecodeWork& w) {
     }
     if (std::find(numbers.begin(), numbers.end(), t) == numbers.end()) numbers.push_back(t);
   }
-  ChooseBandOptions(w, numbers);
+  ChooseBandOptions(w, numbers, n);
 
   SynthModel m(w.order);
   std::array<std::array<double, 2>, TechnicalNumbers> pair{};

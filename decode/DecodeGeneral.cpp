@@ -4,14 +4,14 @@
 #include <array>
 #include <string_view>
 
+#include "codec/General.h"
+#include "orderdata/ControlBox.h"
 #include "decode/DecodeWork.h"
 
 namespace fp::dec {
 
 namespace {
 
-// The control boxes by type 1..5, as the general entry screen pairs CB and CBT.
-constexpr std::array<std::string_view, 5> ControlBoxes = {"6001", "6101", "6202", "6201", "6402"};
 constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines1 = {0x00, 0x01, 0x06, 0x03, 0x04};
 constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines2 = {0x00, 0x01, 0x05, 0x03, 0x04};
 constexpr std::uint8_t Nibble = 0x0F;
@@ -32,8 +32,16 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
   namespace g = img::gen;
   OrderRecord& o = w.order;
   const std::uint8_t option = w.at(g::Option);
-  if (option == 0x00) o.OptH = "B";
-  else if (option != 0x10) w.Finding(g::Option, g::Option, "option byte " + HexText(option) + " is neither 00H nor 10H");
+  if (w.out.source == ImageSource::Radio) {
+    w.NotInImage("option H (OptH): 0000H of a radio's read is the radio's own PROM type byte, so OptH keeps \"" +
+                 o.OptH.str() + "\"; set it as the radio's order has it");
+  } else {
+    if (const auto h = DecodeOptionH(option)) {
+      if (*h == "B") o.OptH = *h;
+    } else {
+      w.Finding(g::Option, g::Option, "option byte " + HexText(option) + " is neither 00H nor 10H");
+    }
+  }
 
   const unsigned cnu = w.image.get16be(g::CodeplugNumber);
   char text[8];
@@ -41,23 +49,34 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
   o.CNU = text;
 
   const std::uint8_t bit = w.at(g::CbTypeBit);
-  int type = 0;
-  for (int t = 1; t <= static_cast<int>(ControlBoxes.size()); ++t)
-    if (bit == (1u << (t - 1))) type = t;
-  if (type == 0) {
+  int type = DecodeCbTypeBit(bit);
+  if (!ControlBoxByType(type)) {
     w.Finding(g::CbTypeBit, g::CbTypeBit, "control-box type byte " + HexText(bit) + " names none of the types 1 to 5");
     type = 1;
   }
   o.CbType = type;
   o.CBT = std::string(1, static_cast<char>('0' + type));
-  o.CB = ControlBoxes[static_cast<std::size_t>(type - 1)];
-  // Audio bit 2 belongs to CB "6101"; an image may pair it with another type.
-  const bool cb6101 = (w.at(img::audio::Flags) & 0x02) != 0;
-  if (cb6101 != (o.CB == "6101")) o.CB = cb6101 ? "6101" : "6001";
+  o.CB = ControlBoxByType(type)->text;
+  // The audio flag of a box text with '1' as its second character; an image may pair it with
+  // another type: the box text then follows the flag.
+  const bool flag = (w.at(img::audio::Flags) & AudioCbFlag) != 0;
+  if (flag != CbSetsAudioFlag(o.CB.view())) {
+    for (const ControlBox& box : ControlBoxes)
+      if (CbSetsAudioFlag(box.text) == flag) {
+        o.CB = box.text;
+        break;
+      }
+  }
 
   const std::uint8_t gte = w.at(g::GroupToneEntry);
-  if (gte == 0x01) o.GTE = "Y";
-  else if (gte != 0x00) w.Finding(g::GroupToneEntry, g::GroupToneEntry, "group tone entry byte " + HexText(gte) + " is neither 00H nor 01H");
+  if (const auto t = DecodeGroupToneEntry(gte)) o.GTE = *t;
+  else w.Finding(g::GroupToneEntry, g::GroupToneEntry, "group tone entry byte " + HexText(gte) + " is neither 00H nor 01H");
+  // GTE "N" takes the group tone key out of the keyboard; a key left with 00H at 0007H is a GTE
+  // that is neither "Y" nor "N".
+  if (o.GTE == "N") {
+    for (std::size_t at = img::key::AdjustFirst; at <= img::key::AdjustLast; ++at)
+      if (w.at(at) == img::key::GroupTone) o.GTE = "y";
+  }
 }
 
 void DecodeEnvironment(DecodeWork& w) {

@@ -2,23 +2,18 @@
 // the setup values the calculation took from SETUP (production year and week, PROM text line).
 #include <cstdio>
 
+#include "codec/General.h"
 #include "decode/DecodeWork.h"
+#include "decode/ShownText.h"
 
 namespace fp::dec {
-
-// Two characters whose BCD pair is the byte: 89H gives "89". A nibble above 9 gives the
-// character the calculation would have read it from (':' for AH ...), and a finding.
-std::string BcdChars(std::uint8_t b) {
-  return {static_cast<char>('0' + (b >> 4)), static_cast<char>('0' + (b & 0x0F))};
-}
 
 namespace {
 
 std::string BcdText(DecodeWork& w, std::size_t at, const char* what) {
   const std::uint8_t b = w.at(at);
-  if ((b >> 4) > 9 || (b & 0x0F) > 9)
-    w.Finding(at, at, std::string(what) + " " + HexText(b) + " is not two BCD digits");
-  return BcdChars(b);
+  if (!IsBcd(b)) w.Finding(at, at, std::string(what) + " " + HexText(b) + " is not two BCD digits");
+  return DecodeBcdPair(b);
 }
 
 // The characters of a text field; trailing blanks are the calculation's fill.
@@ -42,15 +37,22 @@ void DecodeManufacture(DecodeWork& w) {
   namespace m = img::mfg;
   OrderRecord& o = w.order;
 
-  // The serial number ends at the first comma or line end when the order file is read.
+  // The order file ends the serial number at a comma (and would read what follows as
+  // sub-fields) and splits its line at a control character: the order takes the serial number
+  // up to the first such byte, and the loss is named.
   const std::string fnr = TextAt(w, m::SerialNo, m::SerialNoSize, false);
-  if (fnr.find_first_of(",\r\n") != std::string::npos)
-    w.Finding(m::SerialNo, m::SerialNo + m::SerialNoSize - 1,
-              "the serial number holds a comma or a line end, which an order file cannot keep");
-  o.Fnr = fnr;
+  std::size_t kept = 0;
+  while (kept < fnr.size() && OrderFileKeeps(fnr[kept])) ++kept;
+  if (kept < fnr.size())
+    w.Finding(m::SerialNo + kept, m::SerialNo + m::SerialNoSize - 1,
+              "the serial number \"" + ShownText(fnr) + "\" holds a comma or a control character, which an order file "
+              "cannot keep: the order has \"" + ShownText(fnr.substr(0, kept)) + "\"");
+  o.Fnr = fnr.substr(0, kept);
 
   // TYP characters 4 to 7: the series digit, the two band digits and the spacing digit.
-  const std::string model = BcdText(w, m::Type1, "type byte") + BcdText(w, m::Type2, "type byte");
+  BcdText(w, m::Type1, "type byte");
+  BcdText(w, m::Type2, "type byte");
+  const std::string model = DecodeTypeDigits(w.at(m::Type1), w.at(m::Type2));
   for (std::size_t i = 0; i < model.size(); ++i) o.TYP.set(3 + i, model[i]);
   w.NotInImage("type code and letter (TYP characters 9, 10 and 13)");
 
@@ -66,8 +68,8 @@ namespace fp {
 
 ImageSetup SetupFromImage(const PromImage& image) {
   ImageSetup s;
-  s.prod.ProdYear = dec::BcdChars(image.get8(img::mfg::Year));
-  s.prod.ProdWeek = dec::BcdChars(image.get8(img::mfg::Week));
+  s.prod.ProdYear = DecodeBcdPair(image.get8(img::mfg::Year));
+  s.prod.ProdWeek = DecodeBcdPair(image.get8(img::mfg::Week));
   std::string text;
   for (std::size_t i = 0; i < img::mfg::TextLineSize; ++i)
     text += static_cast<char>(image.get8(img::mfg::TextLine + i));

@@ -160,8 +160,15 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
 // The times of an encoder sequence go to the telegram that is sent in it.
 void DecodeEncoderTiming(DecodeWork& w, Telegram& u, SpsSlot& sps, const ListSequence& seq,
                          bool plainDigits, std::size_t at) {
-  const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
   const auto& [b0, b1, b2] = seq.timing;
+  // In a BYE or DTM list a follow-on of TON "S" is timed as DTM (B1 the pause byte 50H + PAU);
+  // one timed as the personality's tone system names that system itself.
+  if (plainDigits && u.TON == "S" && sps.TON != "DTM") {
+    const std::string_view own = sps.TON.view();
+    const std::uint8_t ownB1 = own == "BZV" ? 0x68 : own == "BEE" ? 0x35 : 0x1F;
+    if (b1 == ownB1) u.TON = sps.TON;
+  }
+  const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
   auto tens = [](std::uint8_t v, std::uint8_t standard) { return v == standard ? std::string("S") : Whole(10L * v); };
   if (sys == "BZV" || sys == "BEE") {
     u.PRE = b2 == 0x10 ? std::string("S") : Whole((b2 - 0x10) & 0xFF);

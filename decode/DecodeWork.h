@@ -31,9 +31,6 @@ inline std::string Whole(long v) { return std::to_string(v); }
 // A byte in two hex digits with "H", for messages.
 std::string HexText(unsigned v);
 // The hexadecimal digit of a value 0..15.
-// Two characters whose BCD digits are the byte: 89H gives "89" (a nibble above 9 the
-// character after "9" that the calculation would read it from).
-std::string BcdChars(std::uint8_t b);
 inline char HexDigit(unsigned v) { return "0123456789ABCDEF"[v & 0x0F]; }
 
 // The steps, in the order DecodeImage runs them.

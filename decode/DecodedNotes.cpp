@@ -3,14 +3,23 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "decode/ShownText.h"
 #include "decode/TelegramMap.h"
 #include "orderdata/OrderFile.h"
-#include "promcalc/ToneLists.h"
+#include "codec/ToneLists.h"
 #include "text/Convert.h"
 
 namespace fp {
 
 namespace {
+
+// The characters of a text field of the image, trailing blanks removed.
+std::string TextOf(const PromImage& image, std::size_t at, std::size_t size) {
+  std::string s;
+  for (std::size_t i = 0; i < size; ++i) s += static_cast<char>(image.get8(at + i));
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
 
 constexpr std::size_t NoteWidth = 76;
 
@@ -121,10 +130,10 @@ void Telegrams(Notes& n, const PromImage& image, const DecodedImage& d) {
   }
 }
 
-void Manufacture(Notes& n, const DecodedImage& d) {
-  n.add(img::mfg::SerialNo, "serial number " + d.order.Fnr.str() + "  type " + d.order.TYP.str().substr(0, 7));
+void Manufacture(Notes& n, const PromImage& image, const DecodedImage& d) {
+  n.add(img::mfg::SerialNo, "serial number " + ShownText(TextOf(image, img::mfg::SerialNo, img::mfg::SerialNoSize)) + "  type " + d.order.TYP.str().substr(0, 7));
   n.add(img::mfg::Year, "production year " + d.setup.prod.ProdYear.str() + "  week " + d.setup.prod.ProdWeek.str());
-  n.add(img::mfg::TextLine, "PROM text line \"" + d.setup.prod.PromTextLine.str() + "\"");
+  n.add(img::mfg::TextLine, "PROM text line \"" + ShownText(d.setup.prod.PromTextLine.view()) + "\"");
 }
 
 }  // namespace
@@ -135,7 +144,7 @@ std::vector<DecodedNote> DecodedNotes(const PromImage& image, const DecodedImage
   Tones(n, decoded);
   Channels(n, image, decoded);
   Telegrams(n, image, decoded);
-  Manufacture(n, decoded);
+  Manufacture(n, image, decoded);
   for (const auto& f : decoded.findings) n.add(f.first, "! " + f.what);
   std::stable_sort(n.list.begin(), n.list.end(), [](const DecodedNote& a, const DecodedNote& b) { return a.at < b.at; });
   return n.list;

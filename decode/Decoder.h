@@ -8,6 +8,7 @@
 // ranges that do not decode, or that the recomputed image does not reproduce, are findings.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -31,7 +32,17 @@ struct DecodeFinding {
   std::string what;
 };
 
+// Where an image comes from: computed by this package (an image file), or read out of a
+// radio, whose bytes 0000H (its PROM type), 0002H and 0005H are the radio's own and hold no
+// order field.
+enum class ImageSource { Calculation, Radio };
+
+// The radio's own bytes of a read, which the decoder of a radio's read neither decodes nor
+// checks.
+constexpr std::array<std::uint16_t, 3> RadioOwnBytes = {img::gen::Option, img::gen::Checksum, img::gen::RadioOwn};
+
 struct DecodedImage {
+  ImageSource source = ImageSource::Calculation;
   OrderRecord order;                     // LoadDefaults, then every field the image holds
   ImageSetup setup;
   std::vector<DecodeFinding> findings;   // ranges that do not decode or do not reproduce
@@ -46,6 +57,8 @@ ImageSetup SetupFromImage(const PromImage& image);
 // Decodes the image and verifies the order found: its order file, read back and computed
 // with the setup found, must give the image byte for byte; every range that differs is a
 // finding, named by the section it lies in.
-DecodedImage DecodeImage(const PromImage& image);
+// With ImageSource::Radio the radio's own bytes are left out: option H keeps its default (and
+// notInImage says so), and the check passes over them.
+DecodedImage DecodeImage(const PromImage& image, ImageSource source = ImageSource::Calculation);
 
 }  // namespace fp

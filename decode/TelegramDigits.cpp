@@ -8,10 +8,6 @@ namespace fp::dec {
 
 namespace {
 
-constexpr std::uint8_t PlugFirst = 0x40;   // C1
-constexpr std::uint8_t PlugLast = 0x5B;    // C28
-constexpr std::uint8_t PlugSecond = 0xF1;
-constexpr std::uint8_t PlugBase = 0x3F;
 constexpr std::string_view Suffixes = "ASDE";  // the second characters that add to a digit
 
 bool Codes(const std::string& text, std::uint8_t code, const DigitCoding& how, int length) {
@@ -47,14 +43,15 @@ std::optional<std::string> DigitText(std::uint8_t code, const DigitCoding& how) 
 }
 
 std::optional<std::string> PlugDigitText(std::uint8_t code, const DigitCoding& how) {
-  if (how.plainDigits || code < PlugFirst || code > PlugLast) return std::nullopt;
-  const std::string t = "C" + std::to_string(code - PlugBase);
-  if (!Codes(t, code, how, 2)) return std::nullopt;
+  if (how.plainDigits) return std::nullopt;
+  const auto t = fp::PlugDigitText(code);
+  if (!t || !Codes(*t, code, how, 2)) return std::nullopt;
   return t;
 }
 
-bool IsPlugPair(std::uint8_t code, std::uint8_t next, const DigitCoding& how) {
-  return !how.plainDigits && code >= PlugFirst && code <= PlugLast && next == PlugSecond;
+bool IsPlugPair(std::uint8_t, std::uint8_t next, const DigitCoding& how) {
+  // Any first byte: a plug digit outside C1..C28 is coded all the same (with a warning).
+  return !how.plainDigits && next == PlugSecond;
 }
 
 }  // namespace fp::dec

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "promcalc/TelegramCoding.h"
+#include "codec/TelegramCoding.h"
 
 namespace fp::dec {
 
@@ -21,7 +21,7 @@ struct DigitCoding {
 
 // A one-byte digit; nothing when no text of the order gives the byte.
 std::optional<std::string> DigitText(std::uint8_t code, const DigitCoding& how);
-// A plug digit "C1".."C28" for its first byte; nothing outside 40H..5BH.
+// A plug digit "C" and its number for its first byte; nothing in plain-digit mode.
 std::optional<std::string> PlugDigitText(std::uint8_t code, const DigitCoding& how);
 // True when `code`, `next` are a plug digit's two bytes.
 bool IsPlugPair(std::uint8_t code, std::uint8_t next, const DigitCoding& how);

@@ -18,9 +18,11 @@ class Recorder : public Reporter {
   void line(std::string_view) override {}
   void status(std::string_view) override {}
   char ask(std::string_view message) override {
-    if (message.starts_with("Always Selfquieting!")) return crystal_;
     messages_.emplace_back(message);
     return ' ';
+  }
+  Crystal askCrystal(std::string_view, const Place&) override {
+    return crystal_ == 'A' ? Crystal::Alternative : Crystal::Standard;
   }
   void valuErr() override { messages_.emplace_back("ValuErr: a number of the order does not convert"); }
 
@@ -45,26 +47,37 @@ void VerifyDecoded(DecodeWork& w) {
   Recorder out(w.out.setup.crystal, w.out.messages);
   PromCalculation(again, w.out.setup.prod, computed, out);
 
+  bool differs = false;
+  const auto same = [&](std::size_t i) {
+    if (w.out.source == ImageSource::Radio)
+      for (std::uint16_t own : RadioOwnBytes)
+        if (i == own) return true;
+    return computed.bytes[i] == w.image.bytes[i];
+  };
   for (std::size_t i = 0; i < PromSize;) {
-    if (computed.bytes[i] == w.image.bytes[i]) {
+    if (same(i)) {
       ++i;
       continue;
     }
     const std::size_t first = i, last = SectionEnd(i);
-    while (i <= last && computed.bytes[i] != w.image.bytes[i]) ++i;
+    while (i <= last && !same(i)) ++i;
     std::string what = first + 1 == i
         ? "the decoded order computes " + HexText(computed.bytes[first]) + " here, the image holds " + HexText(w.image.bytes[first])
         : "the decoded order computes " + Whole(static_cast<long>(i - first)) + " other bytes here";
     w.Finding(first, i - 1, what);
+    differs = true;
   }
+  // Every byte came back: what the decoding steps doubted was no loss.
+  if (!differs) w.out.findings.clear();
 }
 
 }  // namespace fp::dec
 
 namespace fp {
 
-DecodedImage DecodeImage(const PromImage& image) {
+DecodedImage DecodeImage(const PromImage& image, ImageSource source) {
   DecodedImage out;
+  out.source = source;
   LoadDefaults(out.order, ProductionData{});
   dec::DecodeWork w(image, out);
   dec::DecodeManufacture(w);

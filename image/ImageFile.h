@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,5 +33,19 @@ plat::FileResult WriteImageFile(const std::string& path, const PromImage& image)
 // Takes the file's bytes into the image from offset 0: a longer file gives its first 2048
 // bytes; a shorter one fills the image as far as it goes and leaves the rest as it was.
 ImageLoad LoadImageFileBytes(std::span<const std::uint8_t> data, PromImage& image);
+
+// An image file read from disk (its name found whatever its case).
+struct ImageFileRead {
+  bool ok = false;      // bytes were read into the image (see load and longer)
+  PromImage image;      // FFH beyond what the file held
+  ImageLoad load;
+  bool longer = false;  // the file goes on after 2048 bytes
+  std::string error;    // when not ok: why, as one phrase ("not an image: it is a folder", "empty")
+};
+
+// Reads an image file. Only a regular file is read: a folder, a pipe (FIFO), a device or a
+// socket is "not an image" with what it is, never opened (a pipe would wait for a writer);
+// an empty file is "empty"; a file that cannot be read gives the system's reason.
+ImageFileRead ReadImageFile(const std::string& path);
 
 }  // namespace fp

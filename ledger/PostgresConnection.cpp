@@ -34,8 +34,11 @@ Bytes FromHex(const char* s, std::size_t n) {
 class PostgresConnection final : public Connection {
  public:
   explicit PostgresConnection(const std::string& url) : where_(Shown(url)) {
-    const char* keys[] = {"dbname", "connect_timeout", "application_name", nullptr};
-    const char* values[] = {url.c_str(), "5", "rzn6000", nullptr};
+    // No wait without a bound: 5 s to connect, a server that stops answering found by TCP
+    // keepalives within about 10 s, a statement that the server does not finish ended after 10 s.
+    const char* keys[] = {"dbname", "connect_timeout", "application_name", "keepalives_idle", "keepalives_interval",
+                          "keepalives_count", "options", nullptr};
+    const char* values[] = {url.c_str(), "5", "rzn6000", "5", "2", "3", "-c statement_timeout=10000", nullptr};
     pg_ = PQconnectdbParams(keys, values, 1);
     if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
       const std::string why = pg_ ? Trimmed(PQerrorMessage(pg_)) : "out of memory";

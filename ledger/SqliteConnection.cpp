@@ -24,6 +24,9 @@ class SqliteConnection final : public Connection {
       throw Error(path_ + ": " + why);
     }
     sqlite3_extended_result_codes(db_, 1);
+    // Closing leaves the write-ahead log to the next checkpoint instead of syncing the whole file
+    // at the end of every run: each commit is on the disk already.
+    sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
     try {
       // Reading the header first tells a file that is no database from one that is.

@@ -22,6 +22,7 @@ bool HeaderAnswer::feed(std::uint8_t ch) {
 
 BlockAnswer::State BlockAnswer::feed(std::uint8_t ch) {
   if (state_ != Pending) return state_;
+  if (count_ == 0 && digits_ == 0 && (ch == box::CR || ch == box::LF || ch == box::Ready)) return state_;
   const int d = HexDigit(ch);
   if (digits_ < 2 && d >= 0) {
     value_ = static_cast<std::uint8_t>((value_ << 4) | d);

@@ -14,6 +14,7 @@ constexpr int HundredthsPerSecond = 100;
 }  // namespace
 
 void LinkRun::escTest() {
+  if (signalled()) escape("a signal");
   if (c_.kbhitesc()) escape();
 }
 
@@ -76,7 +77,7 @@ bool LinkRun::sendText(std::string_view text) {
   // Where one character's wire time is longer than the pause after it (2400 bit/s: 4.58 ms
   // against 3 ms), the line itself spaces the characters as the pauses would: the text goes
   // out in one write, and the program wakes once for it instead of once per character.
-  const long charUs = plat::DecodeLineParams(LineParams(ll_.pontoII)).charMicros();
+  const long charUs = plat::DecodeLineParams(fp::xfer::LineOf(ll_.model)).charMicros();
   if (charUs >= CharPauseMs * 1000L) return sendBytes(text);
   for (char ch : text)
     if (!sendChar(static_cast<std::uint8_t>(ch))) return false;
@@ -95,9 +96,9 @@ WaitEnd LinkRun::waitFor(std::uint8_t expected, int hundredths, bool strict) {
     }
     timedOut_ = end == WaitEnd::None && c_.tmrleft(t) == 0;
     if (timedOut_ || (end == WaitEnd::None && idle && lineGone())) end = WaitEnd::Failed;
-    if (c_.kbhitesc()) {
+    if (signalled() || c_.kbhitesc()) {
       c_.tmrrls(t);
-      escape();
+      escape(signalled() ? "a signal" : "Esc");
     }
     if (end == WaitEnd::None && idle) pass(t);
   }

@@ -35,12 +35,11 @@ constexpr int RecordBytes = 16;
 constexpr std::size_t FirstSent = 0x0003;  // the first image byte the records carry
 constexpr int ReadBytes = 16;              // the one count the box is known to answer
 constexpr int ReadBlocks = static_cast<int>(fp::xfer::LinkBufferSize) / ReadBytes;  // C000H .. C7F0H
+// The read of the radio's identity beside the header's 0000H-0004H: the type digits 07DEH-07DFH
+// and the serial number's last 8 characters (07D0H-07D7H); its first 4 (07CCH-07CFH) lie
+// outside one read of 16 bytes.
+constexpr std::uint16_t IdentityRead = 0x07D0;
 }  // namespace box
-
-// Line parameter bytes: 2400 bit/s, 8 data bits; PONTO II no parity and 2 stop bits,
-// PONTO III odd parity and 1 stop bit.
-constexpr std::uint8_t PontoIILine = 0xA7, PontoIIILine = 0xAB;
-constexpr std::uint8_t LineParams(bool pontoII) { return pontoII ? PontoIILine : PontoIIILine; }
 
 // The read command for `count` PROM bytes from radio address `address`: ESC "3", the address
 // and the count as four hexadecimal digits each (high digit first), each followed by CR. The
@@ -59,9 +58,10 @@ std::string WriteRecord(std::size_t offset, std::span<const std::uint8_t> bytes)
 // The write record k of an image.
 std::string WriteRecord(const std::array<std::uint8_t, fp::xfer::LinkBufferSize>& image, int k);
 
-// Two upper-case hexadecimal digits; and the value of one such digit (-1 for anything else,
-// lower case included).
+// Two (four) upper-case hexadecimal digits; and the value of one such digit (-1 for anything
+// else, lower case included).
 std::string Hex2(std::uint8_t b);
+std::string Hex4(std::uint16_t v);
 int HexDigit(std::uint8_t ch);
 
 // The answer to the read command: 16 bytes as pairs of upper-case hexadecimal digits, each
@@ -84,8 +84,10 @@ class HeaderAnswer {
 };
 
 // The answer to a read of 16 bytes for a copy of the PROM, taken strictly: exactly 16 pairs
-// of upper-case hexadecimal digits, each followed by a blank. Anything else (a lower-case or
-// missing digit, a third digit, a "Q") makes the answer bad, and the read is made again.
+// of upper-case hexadecimal digits, each followed by a blank; it is complete with the 16th
+// blank (nothing more is awaited). Before the first digit, a line end and ">" are dropped (what
+// a box may send after the previous answer). Anything else (a lower-case or missing digit, a
+// third digit, a "Q") makes the answer bad, and the read is made again.
 class BlockAnswer {
  public:
   enum State : std::uint8_t { Pending, Complete, Bad };

@@ -10,6 +10,8 @@ std::string Hex2(std::uint8_t b) {
   return {Digits[b >> 4], Digits[b & 0x0F]};
 }
 
+std::string Hex4(std::uint16_t v) { return Hex2(static_cast<std::uint8_t>(v >> 8)) + Hex2(static_cast<std::uint8_t>(v)); }
+
 int HexDigit(std::uint8_t ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
@@ -17,9 +19,8 @@ int HexDigit(std::uint8_t ch) {
 }
 
 std::string ReadCommand(std::uint16_t address, std::uint16_t count) {
-  auto hex4 = [](std::uint16_t v) { return Hex2(static_cast<std::uint8_t>(v >> 8)) + Hex2(static_cast<std::uint8_t>(v)); };
-  return std::string{static_cast<char>(box::ESC), static_cast<char>(box::ReadCmd)} + hex4(address) + "\r" +
-         hex4(count) + "\r";
+  return std::string{static_cast<char>(box::ESC), static_cast<char>(box::ReadCmd)} + Hex4(address) + "\r" +
+         Hex4(count) + "\r";
 }
 
 RecordSpan RecordOf(int k) {

@@ -34,9 +34,9 @@ bool LinkRun::initialise() {
     if (!s.answer) continue;
     last = waitFor(s.answer, InitBound, s.strict);
     if (last == WaitEnd::Failed && s.send == box::CAN) {
-      const plat::LineFormat f = plat::DecodeLineParams(LineParams(ll_.pontoII));
-      failWith("The box does not answer on " + com_.comname(Port) + " at " + f.text() + ": is it connected and " +
-               "switched on, and is it a " + (ll_.pontoII ? "PONTO II" : "PONTO III") + "?");
+      const plat::LineFormat f = plat::DecodeLineParams(fp::xfer::LineOf(ll_.model));
+      failWith(WithCheckHint("The box does not answer on " + com_.comname(Port) + " at " + f.text() + ": is it connected and " +
+               "switched on, and is it a " + std::string(fp::xfer::NameOf(ll_.model)) + "?"));
     }
     if (last != WaitEnd::GotIt) break;  // the run goes on with the read command all the same
   }

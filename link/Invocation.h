@@ -1,14 +1,18 @@
 // The command line of loadlink:
 //
 //   loadlink [IMAGE]                 writes IMAGE (default TEMP.OBJ) into the radio
-//   loadlink --read FILE             reads the radio's PROM (C000H-C7FFH) into FILE
+//   loadlink --verify IMAGE          writes IMAGE, reads it back, writes again what differs
+//   loadlink --read FILE [--compare IMAGE]
+//                                    reads the radio's PROM (C000H-C7FFH) into FILE, and
+//                                    compares it with IMAGE
 //   loadlink --backup FILE IMAGE     reads the PROM into FILE, then writes IMAGE
 //   loadlink --ports                 lists the serial devices of this machine
 //   loadlink --help | --version
 //
-// A first argument that is no option is the image, and every argument after it is ignored, as
-// fieldprg's TRANSFER menu passes exactly one; a name with a "/" or a "." in it is always an
-// image file, whatever it starts with.
+// --other-radio, with any form that writes, writes into a radio whose identity is another
+// than the image's without asking. The first argument that is no option is the image, and every
+// other such argument is ignored, as fieldprg's TRANSFER menu passes exactly one; a name with a
+// "/" or a "." in it is always an image file, whatever it starts with.
 #pragma once
 
 #include <string>
@@ -25,6 +29,8 @@ struct Invocation {
   Mode mode = Mode::Write;
   std::string image = "TEMP.OBJ";
   std::string readFile;
+  std::string compare;      // --read FILE --compare IMAGE
+  bool otherRadio = false;
   std::string error;  // for Bad: what is wrong with the command line
 };
 

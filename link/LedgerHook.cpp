@@ -8,7 +8,7 @@ namespace loadlink {
 bool BeginLedger(LoadLink& ll, con::Console& c) {
   fp::ledger::Start s;
   s.kind = ll.mode == Mode::Read ? fp::ledger::Kind::Read : ll.mode == Mode::Backup ? fp::ledger::Kind::Backup
-                                                                                    : fp::ledger::Kind::Write;
+                                                                                    : fp::ledger::Kind::Write;  // and Verify
   s.program = "loadlink";
   s.port = plat::SerialLineName();
   s.device = "PONTO box";
@@ -40,11 +40,15 @@ void EndLedger(LoadLink& ll) {
   fp::ledger::End e;
   for (const std::string* part : {&ll.endText, &ll.imageNote, &ll.readText})
     if (!part->empty()) e.reason += (e.reason.empty() ? "" : " ") + *part;
-  if (ll.outcome == loadlink::Outcome::Ok) e.outcome = ll.mode == Mode::Read ? Outcome::Done : Outcome::Verified;
-  else e.outcome = ll.recordsDone > 0 ? Outcome::Interrupted : Outcome::Failed;
+  // A read that found the radio other than the image (--compare) is a read done all the same.
+  const bool read = ll.mode == Mode::Read;
+  if (ll.outcome == loadlink::Outcome::Ok) e.outcome = read ? Outcome::Done : Outcome::Verified;
+  else if (read && ll.outcome == loadlink::Outcome::Differs) e.outcome = Outcome::Done;
+  else if (ll.recordsDone > 0 && ll.recordsDone < 128 && ll.outcome != loadlink::Outcome::Differs) e.outcome = Outcome::Interrupted;
+  else e.outcome = Outcome::Failed;
   if (ll.recordsDone > 0) e.lastBlock = "record " + std::to_string(ll.recordsDone - 1) + " (" +
                                         std::to_string(ll.recordsDone) + " of 128 taken)";
-  if (ll.outcome != loadlink::Outcome::None || ll.recordsDone > 0) e.device = ll.pontoII ? "PONTO II" : "PONTO III";
+  if (ll.outcome != loadlink::Outcome::None || ll.recordsDone > 0) e.device = std::string(fp::xfer::NameOf(ll.model));
   if (ll.promRead) e.read = ll.prom;
   ll.ledger.end(e);
   if (const std::string& note = ll.ledger.note(); !note.empty() && ll.endText.find(note) == std::string::npos)

@@ -8,9 +8,6 @@
 #include "text/TextFit.h"
 
 namespace loadlink {
-namespace {
-
-// A text inserted into a console text prints as it stands: its "^" doubled.
 std::string AsItStands(std::string_view s) {
   std::string out;
   for (char ch : s) {
@@ -19,8 +16,6 @@ std::string AsItStands(std::string_view s) {
   }
   return out;
 }
-
-}  // namespace
 
 std::string Ended(std::string s) {
   if (!s.empty() && s.back() != '.' && s.back() != '?' && s.back() != '!') s += '.';
@@ -32,6 +27,20 @@ std::string Reason(const std::string& error, const std::string& device) {
   return error.rfind(prefix, 0) == 0 ? error.substr(prefix.size()) : error;
 }
 
+int ExitCode(Outcome o) {
+  switch (o) {
+    case Outcome::Ok: return 0;
+    case Outcome::None:
+    case Outcome::FileFault: return 1;
+    case Outcome::CommFailed: return 2;
+    case Outcome::Differs: return 3;
+    case Outcome::UvEprom:
+    case Outcome::OtherRadio: return 4;
+    case Outcome::Interrupted: return 5;
+  }
+  return 1;
+}
+
 int LinkRun::main(const std::vector<std::string>& args) {
   try {
     c_.vidclr();
@@ -39,11 +48,12 @@ int LinkRun::main(const std::vector<std::string>& args) {
     ll_.mode = inv.mode;
     ll_.filename = inv.image;
     ll_.readFile = inv.readFile;
-    if (ll_.mode != Mode::Read && !loadImage()) return 1;
-    if (!BeginLedger(ll_, c_)) return 1;
+    ll_.otherRadio = inv.otherRadio;
+    if (!ll_.filename.empty() && !loadImage()) return ExitCode(Outcome::FileFault);
+    if (!BeginLedger(ll_, c_)) return ExitCode(Outcome::FileFault);
     c_.vidcurshape(0);
     openPort();
-    ll_.pontoII = ask(text::PontoQuestion);
+    ll_.model = ask(text::PontoQuestion) ? fp::xfer::PontoModel::PontoII : fp::xfer::PontoModel::PontoIII;
     setUpLine();
     ll_.outcome = transfer();
     showOutcome();
@@ -55,14 +65,21 @@ int LinkRun::main(const std::vector<std::string>& args) {
 
 Outcome LinkRun::transfer() {
   if (!initialise()) return Outcome::CommFailed;
-  if (ll_.mode != Mode::Write && !readProm()) return Outcome::CommFailed;
-  if (ll_.mode == Mode::Read) return Outcome::Ok;
+  if (ll_.mode == Mode::Read || ll_.mode == Mode::Backup) {
+    if (const Outcome o = readProm(); o != Outcome::Ok) return o;
+  }
+  if (ll_.mode == Mode::Read) return compareRead();
+  // The identity read goes before the header's, whose pause and emptied ring after the answer
+  // also take what a box may send after the pairs.
+  if (ll_.mode != Mode::Backup && !readIdentity()) return Outcome::CommFailed;
   if (!readHeader()) return Outcome::CommFailed;
   if (ll_.header[0] & UvEpromBit) {
     failWith("PROM byte C000H is " + Hex2(ll_.header[0]) + "H: nothing was written.");
     return Outcome::UvEprom;
   }
-  return writeImage();
+  if (!mayWrite()) return Outcome::OtherRadio;
+  const Outcome written = writeImage();
+  return written == Outcome::Ok && ll_.mode == Mode::Verify ? verifyImage() : written;
 }
 
 bool LinkRun::loadImage() {
@@ -72,6 +89,7 @@ bool LinkRun::loadImage() {
     showMissing(r);
     return false;
   }
+  ll_.imageLoaded = true;
   ll_.image[fp::xfer::PromTypeByte] = 0x00;
   ll_.image[fp::xfer::RadioOwnByte] = 0x00;
   if (r.bytes < ll_.image.size())
@@ -107,6 +125,7 @@ bool LinkRun::ask(std::string_view question) {
   c_.vidclreol();
   for (;;) {
     const int key = c_.kbnec();
+    if (signalled()) escape("a signal");
     if (key == c_.escapeKey) escape();
     if (key == 'y' || key == 'Y' || key == 'n' || key == 'N') {
       c_.vidsetloc(KeyRow, 0);
@@ -124,11 +143,11 @@ void LinkRun::openPort() {
 }
 
 void LinkRun::setUpLine() {
-  const std::uint8_t params = LineParams(ll_.pontoII);
+  const std::uint8_t params = fp::xfer::LineOf(ll_.model);
   if (!com_.comsetup(Port, params)) {
     const plat::LineFormat f = plat::DecodeLineParams(params);
     stopBeforeSending(com_.comname(Port) + " cannot be used: " + Reason(com_.comerror(Port), com_.comdevice(Port)) +
-                      ". The " + (ll_.pontoII ? "PONTO II" : "PONTO III") + " box needs " + f.text() + ".");
+                      ". The " + std::string(fp::xfer::NameOf(ll_.model)) + " box needs " + f.text() + ".");
   }
   // The box paces the link with its prompts and nothing of it needs flow control: the port
   // runs without XON/XOFF, so that 11H and 13H are never taken from or put into its stream.
@@ -137,7 +156,7 @@ void LinkRun::setUpLine() {
 
 void LinkRun::stopBeforeSending(std::string why) {
   ll_.outcome = Outcome::CommFailed;
-  failWith(Ended(std::move(why)) + " Nothing was sent.");
+  failWith(WithCheckHint(Ended(std::move(why)) + " Nothing was sent."));
   showOutcome();
   exitRoutine();
 }
@@ -146,6 +165,9 @@ void LinkRun::showOutcome() {
   switch (ll_.outcome) {
     case Outcome::Ok: message(text::Ok); break;
     case Outcome::UvEprom: message(text::UvEprom); break;
+    case Outcome::OtherRadio: message(text::OtherRadio); break;
+    case Outcome::Differs: message(text::Differs); break;
+    case Outcome::FileFault: message(text::CannotWrite, AsItStands(ll_.readFile)); break;
     default: message(text::CommFailed); break;
   }
   if (ll_.outcome == Outcome::Ok) ll_.endText.clear();
@@ -157,6 +179,7 @@ void LinkRun::showOutcome() {
   std::string why;
   for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
     if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
+  for (const std::string& d : ll_.differences) why += "; " + d;
   showWhy(why);
   c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
   c_.vidclreol();
@@ -172,14 +195,17 @@ void LinkRun::showWhy(std::string_view why) {
   }
 }
 
-void LinkRun::escape() {
-  if (ll_.recordsDone > 0)
-    ll_.endText = "Stopped by Esc after record " + std::to_string(ll_.recordsDone - 1) +
-                  "; the radio holds a partial image.";
+void LinkRun::escape(std::string_view by) {
+  ll_.outcome = Outcome::Interrupted;
+  const std::string stopped = "Stopped by " + std::string(by);
+  if (ll_.mode == Mode::Verify && ll_.recordsDone == box::Records)
+    ll_.endText = stopped + " while the radio was read back: the image was written, but not verified.";
+  else if (ll_.recordsDone > 0)
+    ll_.endText = stopped + " after record " + std::to_string(ll_.recordsDone - 1) + "; the radio holds a partial image.";
   else if (ll_.mode == Mode::Read || (ll_.mode == Mode::Backup && !ll_.promRead))
-    ll_.endText = "Stopped by Esc; no file was written and nothing was sent to the radio.";
+    ll_.endText = stopped + "; no file was written and nothing was sent to the radio.";
   else
-    ll_.endText = "Stopped by Esc; nothing was written into the radio.";
+    ll_.endText = stopped + "; nothing was written into the radio.";
   exitRoutine();
 }
 
@@ -188,7 +214,7 @@ void LinkRun::exitRoutine() {
   com_.comclose(Port);
   c_.vidcurshape(2);
   c_.vidclr();
-  throw plat::ProgramExit{ll_.outcome == Outcome::Ok ? 0 : 1};
+  throw plat::ProgramExit{ExitCode(ll_.outcome)};
 }
 
 void LinkRun::failWith(std::string why) {

@@ -17,7 +17,7 @@ bool LinkRun::readHeader() {
       if (lineGone() || c_.tmrleft(t) == 0) {
         c_.tmrrls(t);
         endWait();
-        failWith("The box sent no complete answer to the read command within 10 seconds.");
+        failWith(WithCheckHint("The box sent no complete answer to the read command within 10 seconds."));
         return false;
       }
       escTest();

@@ -1,7 +1,8 @@
 // loadlink [image file]: writes the image into the radio through the PONTO II or PONTO III
 // interface box on COM1 (RZN_SERIAL names it: a device, or unix:PATH for a simulator).
-// Without an argument it reads TEMP.OBJ from the current directory. Exit code 0 when the box
-// took the whole image, 1 otherwise; what went wrong also goes to standard error. The other
+// Without an argument it reads TEMP.OBJ from the current directory. The exit codes are those of
+// loadlink::ExitCode (0 done, 1 command line or file, 2 line or box, 3 the radio differs,
+// 4 refused, 5 Esc); what went wrong also goes to standard error. The other
 // forms of the command line (--read, --backup, --ports, --help, --version) are in
 // link/Invocation.h.
 //
@@ -18,6 +19,7 @@
 #include "console/ComPorts.h"
 #include "console/Console.h"
 #include "console/Headless.h"
+#include "link/CheckProtocol.h"
 #include "link/Invocation.h"
 #include "link/LinkRun.h"
 #include "serial/SerialPorts.h"
@@ -55,13 +57,13 @@ int WithoutRun(const loadlink::Invocation& inv) {
     }
     case Invocation::Bad:
       std::fprintf(stderr, "loadlink: %s\n%s", inv.error.c_str(), loadlink::UsageText().data());
-      return 2;
+      return loadlink::ExitCode(loadlink::Outcome::FileFault);
     case Invocation::Run: break;
   }
   if (BackupOverImage(inv)) {
     std::fprintf(stderr, "loadlink: the backup %s would replace the image %s; give the backup another name\n",
                  inv.readFile.c_str(), inv.image.c_str());
-    return 2;
+    return loadlink::ExitCode(loadlink::Outcome::FileFault);
   }
   return -1;
 }
@@ -72,9 +74,12 @@ int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   loadlink::LoadLink ll;
   const std::vector<std::string> args = ll.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
+  if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(loadlink::CheckProtocol(), args);
   if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
+  ll.endSignal = &plat::CatchEndSignals();  // the waits look at it on every pass, as for Esc
   int code = 1;
   if (con::HeadlessWanted()) {
+    ll.headless = true;  // no one to ask whether another radio is to be written
     con::ScriptMachine headless(plat::key::Esc);
     code = Run(headless.machine, args, ll, stdout);
   } else {
@@ -86,7 +91,8 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const std::string* text : {&ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
+  for (const std::string* text : {&ll.identityText, &ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
     if (!text->empty()) std::fprintf(stderr, "loadlink: %s\n", text->c_str());
+  for (const std::string& d : ll.differences) std::fprintf(stderr, "loadlink: %s\n", d.c_str());
   return code;
 }

@@ -1,8 +1,10 @@
 // The order listing: the general part, the channel table and each personality in use with its
 // telegrams.
+#include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "listing/Listing.h"
 
@@ -30,6 +32,26 @@ bool IsHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'
 void PadTo(std::string& line, std::size_t n) {
   if (line.size() < n) line.append(n - line.size(), ' ');
 }
+
+// A listing line made of the fields of a table listed on it, each after its prefix, in their
+// order on the line.
+template <class Record, std::size_t N>
+std::string ListedLine(const Record& r, const Field<Record> (&rows)[N], int line) {
+  std::vector<const Field<Record>*> fields;
+  for (const Field<Record>& f : rows)
+    if (f.listing.line == line) fields.push_back(&f);
+  std::sort(fields.begin(), fields.end(),
+            [](const Field<Record>* a, const Field<Record>* b) { return a->listing.at < b->listing.at; });
+  std::string text;
+  for (const Field<Record>* f : fields) (text += f->listing.prefix) += f->text.get(r);
+  return text;
+}
+
+// The listing lines of the fields: three of the general part; of a personality five at its head
+// and four after telegrams.
+constexpr int GeneralListingLines = 3;
+constexpr int PersonalityHeadLines = 5;
+constexpr int IdtLine = 6, ActLine = 7, SilLine = 8, AdeLine = 9;
 
 struct OrderLister {
   const OrderRecord& o;
@@ -96,12 +118,7 @@ void OrderLister::General() {
   std::string_view txt = o.Txt.view();
   for (std::size_t from = 0; from < txt.size(); from += ListingWidth) out.line(txt.substr(from, ListingWidth));
   out.line("");
-  out.line("TYP:" + o.TYP.str() + "  OPT: A" + o.OptA.str() + " B" + o.OptB.str() + " C" + o.OptC.str() + " E" +
-           o.OptE.str() + " G" + o.OptG.str() + " H" + o.OptH.str() + "  " + o.CB.str() + "  F-Nr:" + o.Fnr.str());
-  out.line("CNU:" + o.CNU.str() + "  IOL:" + o.IOL.str() + "  " + "ODA:" + o.ODA.str() + " ,TIO:" + o.TIO.str() +
-           "  CDI:" + o.CDI.str() + "  GTE:" + o.GTE.str() + "  CGG:" + o.CGG.str() + "   RPL:" + o.RPL.str());
-  out.line("MIV:" + o.MIV.str() + "  MAV:" + o.MAV.str() + "  DEV:" + o.DEV.str() + "  GCV:" + o.GCV.str() +
-           "  ACA:" + o.ACA.str() + " ,ALT:" + o.ALT.str() + "  AFB:" + o.AFB.str());
+  for (int line = 1; line <= GeneralListingLines; ++line) out.line(ListedLine(o, OrderFields, line));
   out.line("");
   out.pause();
 }
@@ -121,24 +138,18 @@ void OrderLister::ChannelTable() {
 
 void OrderLister::Personality(int j, const SpsSlot& p) {
   out.line("*** SPS=" + std::to_string(j) + " ***");
-  out.line("ADI:" + p.ADI.str() + "  SDI:" + p.SDI.str());
-  out.line("PRI:" + p.PRI.str() + " ,BDT:" + p.PriBDT.str() + " " + ",MAT:" + p.MAT.str() + " ,MAC:" + p.MAC.str());
-  out.line("PTA:" + p.PTA.str() + " ,PLG:" + p.PtaPLG.str() + "   " + "TKA:" + p.TKA.str() + " ,PLG:" +
-           p.TkaPLG.str() + "   " + "SKA:" + p.SKA.str() + " ,PLG:" + p.SkaPLG.str() + "   CCT:" + p.CCT.str());
-  out.line("TON:" + p.TON.str() + " ,PRE:" + p.PRE.str() + " " + ",DUR:" + p.DUR.str() + " ,BAS:" + p.BAS.str() +
-           " " + ",PAU:" + p.PAU.str() + " ,DTM:" + p.DtmMode.str());
-  out.line("GRP:" + p.GRP.str() + " ,POS:" + p.POS.str() + " ,BDT:" + p.GrpBDT.str());
+  for (int line = 1; line <= PersonalityHeadLines; ++line) out.line(ListedLine(p, SpsFields, line));
   ScreenPause();
   Telegrams(p, {Tg::ENC, Tg::SNC, Tg::TNC, Tg::TOF, Tg::TOE});
-  out.line(" ,IDT:" + p.IDT.str());
+  out.line(ListedLine(p, SpsFields, IdtLine));
   Telegrams(p, {Tg::AC1, Tg::AC2, Tg::AC3});
-  out.line("ACT:" + p.ACT.str());
+  out.line(ListedLine(p, SpsFields, ActLine));
   Telegrams(p, {Tg::HUT, Tg::BYE, Tg::DTM, Tg::STF, Tg::TTF, Tg::FTF});
   out.pause();
   Telegrams(p, {Tg::DEC, Tg::PDE});
-  out.line(" ,SIL:" + p.SIL.str());
+  out.line(ListedLine(p, SpsFields, SilLine));
   Telegrams(p, {Tg::CLD, Tg::ADE});
-  out.line(" ,REP:" + p.REP.str() + " ,RTI:" + p.RTI.str() + " ,ACE:" + p.ACE.str());
+  out.line(ListedLine(p, SpsFields, AdeLine));
   Telegrams(p, {Tg::SDE, Tg::TDE, Tg::FDE});
 }
 

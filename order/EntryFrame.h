@@ -8,15 +8,12 @@
 
 #include "text/LString.h"
 #include "orderdata/ControlBox.h"
+#include "orderdata/OrderRecord.h"
 #include "order/FieldPrg.h"
 
 namespace fp {
 
-// The two columns of the entry screens: a 23-character label and its value.
-constexpr int LeftLabelCol = 1;
-constexpr int LeftValueCol = 25;
-constexpr int RightLabelCol = 41;
-constexpr int RightValueCol = 65;
+// The two columns of the entry screens (LeftLabelCol ..) come with the order's field table.
 
 // Title characters kept in front of the screen name on row 1.
 constexpr std::size_t TitleKeepGeneral = 55;      // comments, general and channel screens
@@ -75,6 +72,40 @@ void Ask(FieldPrg& s, const FieldSpec& f, LString<N>& value, std::string_view sy
          std::string_view deflt) {
   s.in.EditField(f.row, f.label, f.labelCol, value, f.valueCol, f.width, deflt, f.min, f.max,
                  syntax, f.help, f.decimals);
+}
+
+// The entry field of a row of a field table.
+template <class Record>
+constexpr FieldSpec SpecOf(const Field<Record>& f) {
+  const EntryPlace& e = f.entry;
+  return {e.row, e.label, e.labelCol, e.valueCol, e.width, f.EntryDefault(), f.syntax,
+          e.min, e.max, e.decimals, f.help};
+}
+
+// Edits the field of the row in the record as the entry field given describes it; by default
+// the row's own.
+template <class Record>
+void AskField(FieldPrg& s, const Field<Record>& f, Record& r, const FieldSpec& spec) {
+  LString<80> work(f.text.get(r));
+  Ask(s, spec, work);
+  f.text.set(r, work.view());
+}
+template <class Record>
+void AskField(FieldPrg& s, const Field<Record>& f, Record& r) {
+  AskField(s, f, r, SpecOf(f));
+}
+// The same with the list and default given, for a list or a default that depends on earlier answers.
+template <class Record>
+void AskField(FieldPrg& s, const Field<Record>& f, Record& r, std::string_view syntax, std::string_view deflt) {
+  FieldSpec spec = SpecOf(f);
+  spec.syntax = syntax;
+  spec.deflt = deflt;
+  AskField(s, f, r, spec);
+}
+// A field of the general part of the order.
+inline void AskField(FieldPrg& s, const OrderField& f) { AskField(s, f, s.order); }
+inline void AskField(FieldPrg& s, const OrderField& f, std::string_view syntax, std::string_view deflt) {
+  AskField(s, f, s.order, syntax, deflt);
 }
 
 // Replaces characters of dest from position pos (counted from 1) by the characters of src:

@@ -18,10 +18,6 @@ constexpr TelegramRow ADE{9, "ADE= ", Tg::ADE, DecoderColumns};
 constexpr TelegramRow SDE{14, "SDE= ", Tg::SDE, DigitsOnly};
 constexpr TelegramRow DTM{18, "DTM= ", Tg::DTM, DigitsOnly};
 
-constexpr FieldSpec FieldSIL{7, ",SIL=", 1, 6, 1, "N", "Y^N^", 0, 0, 0, 48};
-constexpr FieldSpec FieldACE{10, ",ACE=", 1, 6, 6, "", "@N^", 0, 0, 0, 67};
-constexpr FieldSpec FieldREP{11, ",REP=", 1, 6, 2, "0", "", 0, 15, 0, 68};
-constexpr FieldSpec FieldRTI{12, ",RTI=", 1, 6, 4, "1", "", 0, 25.4, 0, 69};
 
 // The transmit telegrams that an acknowledge can answer, with the digit that names each.
 struct Acknowledged {
@@ -51,14 +47,15 @@ char ReceiveScreen(FieldPrg& s, int p) {
 
   EditTelegram(s, sp, DEC);
   EditTelegram(s, sp, PDE);
-  Ask(s, FieldSIL, sp.SIL);
+  AskField(s, SpsFieldNamed("SIL"), sp);
   EditTelegram(s, sp, CLD);
   EditTelegram(s, sp, ADE);
   if (sp.Tel[Tg::ADE].InUse()) {
     const std::string proposal = AcknowledgeProposal(sp);
-    Ask(s, FieldACE, sp.ACE, FieldACE.syntax, proposal);
-    Ask(s, FieldREP, sp.REP);
-    Ask(s, FieldRTI, sp.RTI);
+    const SpsField& ace = SpsFieldNamed("ACE");
+    AskField(s, ace, sp, ace.syntax, proposal);  // the proposal instead of the default
+    AskField(s, SpsFieldNamed("REP"), sp);
+    AskField(s, SpsFieldNamed("RTI"), sp);
   }
   EditTelegram(s, sp, SDE);
   if (sp.DtmMode == "Y") EditTelegram(s, sp, DTM);

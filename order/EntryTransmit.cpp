@@ -31,8 +31,6 @@ constexpr TelegramRow FollowOnRows[] = {
     {18, "TTF= ", Tg::TTF, FollowOnColumns},
 };
 
-constexpr FieldSpec FieldIDT{10, ",IDT=", 1, 6, 3, "N", "N^", 1, 254, 0, 66};
-constexpr FieldSpec FieldACT{14, "ACT=", 1, 6, 4, "0.15", "", 0, 2.5, 0, 47};
 
 // In DTM mode the DTM telegram sends the 16 DTMF digits, each followed by "E".
 constexpr std::string_view DtmDigits = "123456789ABCDEF0";
@@ -62,9 +60,9 @@ char TransmitScreen(FieldPrg& s, int p) {
   s.in.WriteAt(1, 3, "Signal-Digits      (TX - Telegrams)              TON PRE  DUR   FOL PRE  DUR");
 
   for (const TelegramRow& r : CallRows) EditTelegram(s, sp, r);
-  if (sp.Tel[Tg::TOE].InUse()) Ask(s, FieldIDT, sp.IDT);
+  if (sp.Tel[Tg::TOE].InUse()) AskField(s, SpsFieldNamed("IDT"), sp);
   for (const TelegramRow& r : AcknowledgeRows) EditTelegram(s, sp, r);
-  Ask(s, FieldACT, sp.ACT);
+  AskField(s, SpsFieldNamed("ACT"), sp);
   EditTelegram(s, sp, HangUpRow);
   if (sp.DtmMode == "Y" && !ShortListsOfType(s.order.CbType)) {
     EditTelegram(s, sp, ByeRow);

@@ -39,48 +39,55 @@ std::string ChannelLine(const ChannelSlot& c) {
 
 namespace {
 
+// The key of a telegram row's telegram, as its index.
+std::size_t TelegramIndex(std::string_view key) {
+  for (std::size_t k = 0; k < TelegramKeys.size(); ++k)
+    if (TelegramKeys[k] == key) return k;
+  return TelegramKeys.size();
+}
+
+constexpr std::string_view OptionsKey = "Opt";  // the line of the options' rows
+
+// The lines of a table's rows. `special` gives the value of a line that is no field (FileOnly)
+// or a telegram's.
+template <class Record, std::size_t N, class Special>
+void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], const Record& r, Special special) {
+  FileForm before = FileForm::Line;
+  for (const Field<Record>& f : rows) {
+    const std::string key(f.key);
+    switch (f.form) {
+      case FileForm::FileOnly:
+      case FileForm::Telegram: out.push_back(key + "=" + special(f)); break;
+      case FileForm::Line:
+      case FileForm::Comment: out.push_back(key + "=" + std::string(f.text.get(r))); break;
+      case FileForm::Sub:
+      case FileForm::SubCut: out.back() += "," + key + "=" + std::string(f.text.get(r)); break;
+      case FileForm::Option:
+        if (before == FileForm::Option) out.back() += ' ';
+        else out.push_back(std::string(OptionsKey) + "=");
+        out.back() += key + std::string(f.text.get(r));
+        break;
+    }
+    before = f.form;
+  }
+}
+
+// The lines of a personality: its "SPS=" line, then its rows.
 void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
-  auto tel = [&](Tg::Key k) { return std::string(TelegramKeys[k]) + "=" + TelegramText(p.Tel[k]); };
   out.push_back("SPS=" + std::string(1, static_cast<char>('0' + j)));
-  out.push_back("ADI=" + p.ADI.str());
-  out.push_back("SDI=" + p.SDI.str());
-  out.push_back("PRI=" + p.PRI.str() + ",BDT=" + p.PriBDT.str() + ",MAT=" + p.MAT.str() +
-                ",MAC=" + p.MAC.str());
-  out.push_back("PTA=" + p.PTA.str() + ",PLG=" + p.PtaPLG.str());
-  out.push_back("TKA=" + p.TKA.str() + ",PLG=" + p.TkaPLG.str());
-  out.push_back("SKA=" + p.SKA.str() + ",PLG=" + p.SkaPLG.str());
-  out.push_back("CCT=" + p.CCT.str());
-  out.push_back("TON=" + p.TON.str() + ",PRE=" + p.PRE.str() + ",DUR=" + p.DUR.str() +
-                ",BAS=" + p.BAS.str() + ",PAU=" + p.PAU.str() + ",DTM=" + p.DtmMode.str());
-  out.push_back("GRP=" + p.GRP.str() + ",POS=" + p.POS.str() + ",BDT=" + p.GrpBDT.str());
-  for (Tg::Key k : {Tg::ENC, Tg::SNC, Tg::TNC, Tg::TOF}) out.push_back(tel(k));
-  out.push_back(tel(Tg::TOE) + ",IDT=" + p.IDT.str());
-  for (Tg::Key k : {Tg::AC1, Tg::AC2, Tg::AC3}) out.push_back(tel(k));
-  out.push_back("ACT=" + p.ACT.str());
-  for (Tg::Key k : {Tg::HUT, Tg::BYE, Tg::DTM, Tg::STF, Tg::TTF, Tg::FTF, Tg::DEC})
-    out.push_back(tel(k));
-  out.push_back(tel(Tg::PDE) + ",SIL=" + p.SIL.str());
-  out.push_back(tel(Tg::CLD));
-  out.push_back(tel(Tg::ADE) + ",REP=" + p.REP.str() + ",RTI=" + p.RTI.str() + ",ACE=" + p.ACE.str());
-  for (Tg::Key k : {Tg::SDE, Tg::TDE, Tg::FDE}) out.push_back(tel(k));
+  WriteRows(out, SpsFields, p, [&](const SpsField& f) { return TelegramText(p.Tel[TelegramIndex(f.key)]); });
 }
 
 // ---- reading -------------------------------------------------------------------------------
 
-// The 54 keys, each followed by "="; a line's first three characters must first occur at the
-// start of one of them.
-constexpr std::string_view KeyTable =
-    "Ord=Fnr=Prg=Typ=Opt=Cb =CNU=IOL=ODA=CDI=CGG=RPL=MIV=MAV=DEV=GCV=ACA=AFB=GTE=CHF=SPS=ADI="
-    "SDI=PRI=PTA=TKA=SKA=CCT=TON=GRP=ENC=SNC=TNC=TOF=TOE=AC1=AC2=AC3=ACT=HUT=BYE=DTM=STF=TTF="
-    "FTF=DEC=PDE=CLD=ADE=SDE=TDE=FDE=Txt=CBT=";
-static_assert(KeyTable.size() == 216);
+// The keys of the lines that are not rows of a field table: the channels and the start of a
+// personality. The lines of the general part are those of OrderFields, the lines of a
+// personality those of SpsFields.
+constexpr std::string_view ChannelKey = "CHF";
+constexpr std::string_view PersonalityKey = "SPS";
 
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
 constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
-
-constexpr int K(std::string_view key) { return static_cast<int>(KeyTable.find(key) / 4); }
-constexpr int FirstPersonalityKey = K("ADI");  // ADI .. FDE go to the current personality
-constexpr int LastPersonalityKey = K("FDE");
 
 // The text right after the first occurrence of subKey (",XXX="), or nothing.
 std::optional<std::string_view> After(std::string_view text, std::string_view subKey) {
@@ -107,20 +114,6 @@ std::string_view Cut(std::string_view s) {
 template <std::size_t N>
 void TakeCut(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
   if (auto v = Sub(text, subKey, len)) field = Cut(*v);
-}
-// field := the sub-field as it stands; the empty text when the line ends right after its "="
-// (the writer puts an empty field there, as an "ACE" entered as blanks). Absent, it leaves the
-// field.
-template <std::size_t N>
-void TakeRaw(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
-  if (auto v = Sub(text, subKey, len)) field = *v;
-}
-// As TakeRaw, for a sub-field that the writer follows with another one on the same line (MAT,
-// BAS): nothing after its "=" leaves the field, because an empty text, written back, would be
-// followed by the comma of the next sub-field, which would then be read as the value.
-template <std::size_t N>
-void TakeRawInner(LString<N>& field, std::string_view text, std::string_view subKey, std::size_t len) {
-  if (auto v = Sub(text, subKey, len); v && !v->empty()) field = *v;
 }
 
 // A telegram from its line; v is the text before the first comma.
@@ -164,20 +157,69 @@ void ReadTelegram(Telegram& t, std::string_view line, std::string_view v) {
   TakeCut(t.Dur2, *r2, ",DUR=", 4);
 }
 
-// For each option letter in turn: the option is the character after the letter, and the search
-// goes on two characters after it. A letter not found counts as found just before the text.
-void ReadOptions(OrderRecord& o, std::string_view v) {
-  struct Opt {
-    char letter;
-    LString<1>& field;
-  } opts[] = {{'A', o.OptA}, {'B', o.OptB}, {'C', o.OptC}, {'E', o.OptE}, {'G', o.OptG}, {'H', o.OptH}};
-  for (Opt& op : opts) {
-    std::size_t at = v.find(op.letter);
+// For each option letter in turn (the option rows from `first` on): the option is the character
+// after the letter, and the search goes on two characters after it. A letter not found counts
+// as found just before the text.
+template <class Record, std::size_t N>
+void ReadOptions(Record& o, const Field<Record> (&rows)[N], std::size_t first, std::string_view v) {
+  for (std::size_t r = first; r < N && rows[r].form == FileForm::Option; ++r) {
+    const Field<Record>& f = rows[r];
+    std::size_t at = v.find(f.key[0]);
     std::size_t valueAt = at == std::string_view::npos ? 0 : at + 1;
     // A letter without a character after it leaves its option as it was.
-    if (valueAt < v.size()) op.field = v.substr(valueAt, 1);
+    if (valueAt < v.size()) f.text.set(o, v.substr(valueAt, 1));
     v.remove_prefix(std::min(valueAt + 1, v.size()));
   }
+}
+
+// The sub-fields that follow the row `row` on its line.
+template <class Record, std::size_t N>
+void ReadSubFields(Record& o, const Field<Record> (&rows)[N], std::size_t row, std::string_view line) {
+  for (std::size_t r = row + 1; r < N && IsSubField(rows[r].form); ++r) {
+    const Field<Record>& f = rows[r];
+    const std::string subKey = "," + std::string(f.key) + "=";
+    auto v = Sub(line, subKey, f.text.length);
+    if (!v) continue;
+    if (f.form == FileForm::SubCut) {
+      f.text.set(o, Cut(*v));
+      continue;
+    }
+    // Sub: the characters as they stand, the empty text when the line ends right after its "="
+    // (the writer puts an empty field there, as an "ACE" entered as blanks). A sub-field that
+    // the writer follows with another one on the same line (MAT, BAS) is left by nothing after
+    // its "=", because an empty text, written back, would be followed by the comma of the next
+    // sub-field, which would then be read as the value.
+    const bool inner = r + 1 < N && IsSubField(rows[r + 1].form);
+    if (!v->empty() || !inner) f.text.set(o, *v);
+  }
+}
+
+// The fields of the line of row `row` (a field line, the comment, the options; or the sub-fields
+// of a line that is no field). rest: all after the key's "=", v: that up to the line's first comma.
+template <class Record, std::size_t N>
+void ReadRow(Record& r, const Field<Record> (&rows)[N], std::size_t row, std::string_view line,
+             std::string_view rest, std::string_view v) {
+  const Field<Record>& f = rows[row];
+  switch (f.form) {
+    case FileForm::Comment: f.text.set(r, rest); return;
+    case FileForm::Option: ReadOptions(r, rows, row, v); return;
+    case FileForm::Line: f.text.set(r, v); break;
+    case FileForm::FileOnly:
+    case FileForm::Telegram:
+    case FileForm::Sub:
+    case FileForm::SubCut: break;
+  }
+  ReadSubFields(r, rows, row, line);
+}
+
+// The row of a table whose line has this key (the options' rows: OptionsKey), or the table's end.
+template <class Record, std::size_t N>
+std::size_t LineRow(const Field<Record> (&rows)[N], std::string_view key) {
+  for (std::size_t r = 0; r < N; ++r) {
+    const Field<Record>& f = rows[r];
+    if (f.form == FileForm::Option ? key == OptionsKey : !IsSubField(f.form) && f.key == key) return r;
+  }
+  return N;
 }
 
 // A name from an "Ord=" line may become the name of later files: only a plain file name.
@@ -197,28 +239,9 @@ std::string FrequencyText(double mhz) {
 
 std::vector<std::string> OrderFileLines(const OrderRecord& o, std::string_view orderName) {
   std::vector<std::string> out;
-  out.push_back("Txt=" + o.Txt.str());
-  out.push_back("Ord=" + std::string(orderName));
-  out.push_back("Fnr=" + o.Fnr.str());
-  out.push_back("Prg=RZN6000:WJ_" + std::string(OrderFileRevision));
-  out.push_back("Typ=" + o.TYP.str());
-  out.push_back("Opt=A" + o.OptA.str() + " B" + o.OptB.str() + " C" + o.OptC.str() + " E" +
-                o.OptE.str() + " G" + o.OptG.str() + " H" + o.OptH.str());
-  out.push_back("Cb =" + o.CB.str());
-  out.push_back("CBT=" + o.CBT.str());
-  out.push_back("CNU=" + o.CNU.str());
-  out.push_back("IOL=" + o.IOL.str());
-  out.push_back("ODA=" + o.ODA.str() + ",TIO=" + o.TIO.str());
-  out.push_back("CDI=" + o.CDI.str());
-  out.push_back("CGG=" + o.CGG.str());
-  out.push_back("RPL=" + o.RPL.str());
-  out.push_back("MIV=" + o.MIV.str());
-  out.push_back("MAV=" + o.MAV.str());
-  out.push_back("DEV=" + o.DEV.str());
-  out.push_back("GCV=" + o.GCV.str());
-  out.push_back("ACA=" + o.ACA.str() + ",ALT=" + o.ALT.str());
-  out.push_back("AFB=" + o.AFB.str());
-  out.push_back("GTE=" + o.GTE.str());
+  WriteRows(out, OrderFields, o, [&](const OrderField& f) {
+    return f.key == "Ord" ? std::string(orderName) : "RZN6000:WJ_" + std::string(OrderFileRevision);
+  });
   for (const ChannelSlot& c : o.Channels)
     if (c.InUse()) out.push_back(ChannelLine(c));
   for (int j = 0; j < SpsCount; ++j) {
@@ -305,9 +328,12 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   // A line is known by its first three characters; a bare key ("ENC", "Cb ") has an empty
   // value, which takes a telegram out of use or empties a field.
   if (line.size() < KeyLength) return;
-  std::size_t pos = KeyTable.find(line.substr(0, KeyLength));
-  if (pos == std::string_view::npos || pos % 4 != 0) return;
-  const int key = static_cast<int>(pos / 4);
+  const std::string_view key = line.substr(0, KeyLength);
+  const std::size_t general = LineRow(OrderFields, key);
+  const std::size_t personal = LineRow(SpsFields, key);
+  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey &&
+      key != PersonalityKey)
+    return;
   ++recognised_;
 
   const std::string_view rest = line.size() > ValueStart ? line.substr(ValueStart) : std::string_view();
@@ -315,57 +341,39 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   std::string_view v = comma == std::string_view::npos ? rest
                        : comma < ValueStart            ? std::string_view()
                                                        : line.substr(ValueStart, comma - ValueStart);
-  if (key >= FirstPersonalityKey && key <= LastPersonalityKey) {
+  if (general < std::size(OrderFields)) {
+    ApplyGeneralLine(general, line, rest, v);
+  } else if (personal < std::size(SpsFields)) {
+    // The lines of a personality go to the one of the last good "SPS=" line.
     if (sps_ < 0) return;
-    ApplyPersonalityLine(key, line, v);
+    SpsSlot& p = o_.Sps[static_cast<std::size_t>(sps_)];
+    const SpsField& f = SpsFields[personal];
+    if (f.form == FileForm::Telegram) ReadTelegram(p.Tel[TelegramIndex(f.key)], line, v);
+    ReadRow(p, SpsFields, personal, line, rest, v);
+  } else if (key == ChannelKey) {
+    ApplyChannel(line, v);
+  } else {
+    double p = std::round(Number(v, "SPS"));
+    if (p >= 0 && p < SpsCount) {
+      sps_ = static_cast<int>(p);
+      o_.Sps[static_cast<std::size_t>(sps_)].SPS = "Y";
+    } else {
+      sps_ = -1;  // no personality: its lines are skipped up to the next good "SPS="
+    }
+  }
+}
+
+void OrderFileReader::ApplyGeneralLine(std::size_t row, std::string_view line, std::string_view rest,
+                                       std::string_view v) {
+  const OrderField& f = OrderFields[row];
+  if (f.form == FileForm::FileOnly) {
+    if (f.key == "Ord" && PlainFileName(v)) {
+      name_ = v;
+      hasName_ = true;
+    }
     return;
   }
-  switch (key) {
-    case K("Ord"):
-      if (PlainFileName(v)) {
-        name_ = v;
-        hasName_ = true;
-      }
-      break;
-    case K("Prg"): break;
-    case K("Fnr"): o_.Fnr = v; break;
-    case K("Typ"): o_.TYP = v; break;
-    case K("Opt"): ReadOptions(o_, v); break;
-    case K("Cb "): o_.CB = v; break;
-    case K("CBT"): o_.CBT = v; break;
-    case K("CNU"): o_.CNU = v; break;
-    case K("IOL"): o_.IOL = v; break;
-    case K("ODA"):
-      o_.ODA = v;
-      TakeRaw(o_.TIO, line, ",TIO=", 4);
-      break;
-    case K("CDI"): o_.CDI = v; break;
-    case K("CGG"): o_.CGG = v; break;
-    case K("RPL"): o_.RPL = v; break;
-    case K("MIV"): o_.MIV = v; break;
-    case K("MAV"): o_.MAV = v; break;
-    case K("DEV"): o_.DEV = v; break;
-    case K("GCV"): o_.GCV = v; break;
-    case K("ACA"):
-      o_.ACA = v;
-      TakeRaw(o_.ALT, line, ",ALT=", 4);
-      break;
-    case K("AFB"): o_.AFB = v; break;
-    case K("GTE"): o_.GTE = v; break;
-    case K("Txt"): o_.Txt = rest; break;
-    case K("CHF"): ApplyChannel(line, v); break;
-    case K("SPS"): {
-      double p = std::round(Number(v, "SPS"));
-      if (p >= 0 && p < SpsCount) {
-        sps_ = static_cast<int>(p);
-        o_.Sps[static_cast<std::size_t>(sps_)].SPS = "Y";
-      } else {
-        sps_ = -1;  // no personality: its lines are skipped up to the next good "SPS="
-      }
-      break;
-    }
-    default: break;
-  }
+  ReadRow(o_, OrderFields, row, line, rest, v);
 }
 
 void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
@@ -395,59 +403,6 @@ void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
   auto sps = Sub(line, ",SPS=", 1);
   c.SPS = sps ? static_cast<int>(std::round(Number(*sps, "SPS", channel_))) : 0;
   if (channel_ < ChannelCount) ++channel_;
-}
-
-void OrderFileReader::ApplyPersonalityLine(int key, std::string_view line, std::string_view v) {
-  SpsSlot& p = o_.Sps[static_cast<std::size_t>(sps_)];
-  switch (key) {
-    case K("ADI"): p.ADI = v; return;
-    case K("SDI"): p.SDI = v; return;
-    case K("PRI"):
-      p.PRI = v;
-      TakeCut(p.PriBDT, line, ",BDT=", 3);
-      TakeRawInner(p.MAT, line, ",MAT=", 1);
-      TakeRaw(p.MAC, line, ",MAC=", 1);
-      return;
-    case K("PTA"):
-      p.PTA = v;
-      TakeRaw(p.PtaPLG, line, ",PLG=", 1);
-      return;
-    case K("TKA"):
-      p.TKA = v;
-      TakeRaw(p.TkaPLG, line, ",PLG=", 1);
-      return;
-    case K("SKA"):
-      p.SKA = v;
-      TakeRaw(p.SkaPLG, line, ",PLG=", 1);
-      return;
-    case K("CCT"): p.CCT = v; return;
-    case K("TON"):
-      p.TON = v;
-      TakeCut(p.PRE, line, ",PRE=", 4);
-      TakeCut(p.DUR, line, ",DUR=", 4);
-      TakeRawInner(p.BAS, line, ",BAS=", 1);
-      TakeCut(p.PAU, line, ",PAU=", 2);
-      TakeRaw(p.DtmMode, line, ",DTM=", 1);
-      return;
-    case K("GRP"):
-      p.GRP = v;
-      TakeCut(p.POS, line, ",POS=", 8);
-      TakeRaw(p.GrpBDT, line, ",BDT=", 3);
-      return;
-    case K("ACT"): p.ACT = v; return;
-    default: break;
-  }
-  // The telegram keys.
-  std::string_view name = KeyTable.substr(static_cast<std::size_t>(key) * 4, 3);
-  for (std::size_t k = 0; k < TelegramKeys.size(); ++k)
-    if (TelegramKeys[k] == name) ReadTelegram(p.Tel[k], line, v);
-  if (key == K("TOE")) TakeRaw(p.IDT, line, ",IDT=", 3);
-  if (key == K("PDE")) TakeRaw(p.SIL, line, ",SIL=", 1);
-  if (key == K("ADE")) {
-    TakeCut(p.REP, line, ",REP=", 2);
-    TakeCut(p.RTI, line, ",RTI=", 4);
-    TakeRaw(p.ACE, line, ",ACE=", 6);
-  }
 }
 
 OrderFileRead ReadOrderText(std::string_view bytes, OrderRecord& order) {

@@ -79,8 +79,8 @@ class OrderFileReader {
  private:
   void EndLine();
   void ApplyLine(std::string_view line);
+  void ApplyGeneralLine(std::size_t row, std::string_view line, std::string_view rest, std::string_view v);
   void ApplyChannel(std::string_view line, std::string_view v);
-  void ApplyPersonalityLine(int key, std::string_view line, std::string_view v);
   double Number(std::string_view text, std::string_view field, int channel = 0);
   double Frequency(std::string_view text, std::string_view field, int channel);
   void CountValuErr(std::string_view field, int channel);

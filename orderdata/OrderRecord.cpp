@@ -1,5 +1,8 @@
 #include "orderdata/OrderRecord.h"
 
+#include <stdexcept>
+#include <string>
+
 #include "orderdata/ControlBox.h"
 
 namespace fp {
@@ -18,6 +21,11 @@ void ResetTelegram(Telegram& t) {
   t.Dur2 = "S";
 }
 
+SpsSlot::SpsSlot() {
+  for (const SpsField& f : SpsFields)
+    if (f.text.set != nullptr) f.text.set(*this, f.deflt);
+}
+
 OrderRecord::OrderRecord() { LoadDefaults(*this, ProductionData{}); }
 
 LString<12> DefaultFnr(const ProductionData& prod) {
@@ -28,39 +36,25 @@ LString<12> DefaultFnr(const ProductionData& prod) {
   return fnr;
 }
 
+const OrderField& OrderFieldNamed(std::string_view name) {
+  for (const OrderField& f : OrderFields)
+    if (f.name == name) return f;
+  throw std::logic_error("no order field " + std::string(name));
+}
+
+const SpsField& SpsFieldNamed(std::string_view name) {
+  for (const SpsField& f : SpsFields)
+    if (f.name == name) return f;
+  throw std::logic_error("no personality field " + std::string(name));
+}
+
 void LoadDefaults(OrderRecord& o, const ProductionData& prod) {
-  o.Txt.clear();
-
-  o.TYP = "RZN6112S25CxL";
-  o.OptA = "0";
-  o.OptB = "0";
-  o.OptC = "0";
-  o.OptE = "F";
-  o.OptG = "0";
-  o.OptH = "0";
-  o.CB = "6001";
-  o.CbType = 1;
-  o.CBT = "1";
+  for (const OrderField& f : OrderFields)
+    if (f.text.set != nullptr) f.text.set(o, f.deflt);
   o.Fnr = DefaultFnr(prod);
-  o.CNU = "0001";
-  o.IOL = "1";
-  o.ODA = "1";
-  o.TIO = "N";
-  o.CDI = "2";
-  o.GTE = "N";
-  o.CGG = "N";
-
+  o.CbType = 1;
   o.EncTones.fill(0);
   o.DecTones.fill(0);
-
-  o.MIV = "0";
-  o.MAV = "8";
-  o.DEV = "N";
-  o.GCV = "P";
-  o.ACA = "6";
-  o.ALT = "1.0";
-  o.AFB = "Y";
-  o.RPL = "N";
 
   // Every field of a slot but the marks, which only ClearChannelMarks and the calculation set.
   for (ChannelSlot& c : o.Channels) {

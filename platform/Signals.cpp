@@ -3,6 +3,28 @@
 #include <pthread.h>
 
 namespace plat {
+namespace {
+
+// The one thing the handler touches.
+volatile std::sig_atomic_t endSignal = 0;
+
+void OnEndSignal(int sig) {
+  if (endSignal) {
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+  }
+  endSignal = 1;
+}
+
+}  // namespace
+
+const volatile std::sig_atomic_t& CatchEndSignals() {
+  struct sigaction sa {};
+  sa.sa_handler = OnEndSignal;
+  sigemptyset(&sa.sa_mask);
+  for (const int sig : EndSignals) ::sigaction(sig, &sa, nullptr);
+  return endSignal;
+}
 
 void IgnoreBrokenPipe() {
   struct sigaction ignore{};

@@ -10,6 +10,8 @@
 
 #include <signal.h>
 
+#include <csignal>
+
 namespace plat {
 
 // The signals that ask a program to end.
@@ -18,6 +20,11 @@ inline constexpr int EndSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT};
 // Makes a write to a pipe or socket without a reader fail with EPIPE instead of ending the
 // program. Called first thing in every main.
 void IgnoreBrokenPipe();
+
+// Catches the end signals for a program that stops in order at its next look (a transfer
+// program between two exchanges): the first one sets the flag returned, a second one (the
+// program waits where it does not look, say) ends the program at once.
+const volatile std::sig_atomic_t& CatchEndSignals();
 
 // Holds the end signals of the calling thread back for its lifetime, or until end().
 class EndSignalsHeld {

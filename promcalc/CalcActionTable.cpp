@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "promcalc/Steps.h"
-#include "promcalc/TelegramCoding.h"
+#include "codec/TelegramCoding.h"
 
 namespace fp {
 

@@ -1,6 +1,7 @@
 // Step 4: the audio definition 00A0H-00BFH (volumes, alert, acoustic feedback).
 #include <array>
 
+#include "codec/General.h"
 #include "promcalc/Steps.h"
 
 namespace fp {
@@ -26,7 +27,7 @@ void CalcAudio(CalcContext& ctx) {
 
   std::uint8_t flags = 0;
   if (AnyChannelGuard(o)) flags += 1;
-  if (o.CB[1] == '1') flags += 2;
+  if (CbSetsAudioFlag(o.CB.view())) flags += AudioCbFlag;
   p.set8(a::Flags, flags);
 
   p.set8(a::Volumes, Low8(16 * ctx.Rounded(o.MAV, "MAV") + ctx.Rounded(o.MIV, "MIV")));

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "codec/General.h"
 #include "promcalc/Steps.h"
 
 namespace fp {
@@ -16,11 +17,6 @@ constexpr std::array<std::uint8_t, img::bak::Size> BakTable = {
     0x38, 0xAF, 0xAF, 0x38, 0x3B, 0x38, 0xB3, 0x38, 0x38, 0xB9, 0x38, 0x38, 0x38, 0x38, 0x38, 0xBA};
 
 constexpr std::string_view ManufactureCode = "19K300827---";
-
-// Two digit characters as two BCD digits: 16 x (a - '0') + (b - '0'), low 8 bits.
-std::uint8_t Bcd(char a, char b) {
-  return static_cast<std::uint8_t>((16 * (a - '0') + (b - '0')) & 0xFF);
-}
 
 // A text of the order in a field of `size` characters; a shorter text is filled with blanks.
 template <std::size_t N>
@@ -38,12 +34,11 @@ void CalcBakIdMfg(CalcContext& ctx) {
   for (std::size_t i = 0; i < img::mfg::CodeSize; ++i)
     image.set8(img::mfg::Code + i, static_cast<std::uint8_t>(ManufactureCode[i]));
   PutText(image, img::mfg::SerialNo, img::mfg::SerialNoSize, ctx.order.Fnr);
-  image.set8(img::mfg::Year, Bcd(ctx.prod.ProdYear[0], ctx.prod.ProdYear[1]));
-  image.set8(img::mfg::Week, Bcd(ctx.prod.ProdWeek[0], ctx.prod.ProdWeek[1]));
-  // The series digit with the transmit band digit, then the receive band digit with the
-  // spacing digit: "RZN6664..." gives 66H 64H.
-  image.set8(img::mfg::Type1, Bcd(ctx.Typ(typ::SeriesDigit), ctx.Typ(typ::TxBand)));
-  image.set8(img::mfg::Type2, Bcd(ctx.Typ(typ::RxBand), ctx.Typ(typ::Spacing)));
+  image.set8(img::mfg::Year, EncodeBcdPair(ctx.prod.ProdYear[0], ctx.prod.ProdYear[1]));
+  image.set8(img::mfg::Week, EncodeBcdPair(ctx.prod.ProdWeek[0], ctx.prod.ProdWeek[1]));
+  const auto type = EncodeTypeDigits(ctx.order.TYP.view());
+  image.set8(img::mfg::Type1, type[0]);
+  image.set8(img::mfg::Type2, type[1]);
   PutText(image, img::mfg::TextLine, img::mfg::TextLineSize, ctx.prod.PromTextLine);
 
 }

@@ -2,7 +2,8 @@
 // tones the radio sends (generator values) and recognises (divider pairs), and the tone codes
 // of every channel in byte 2 of its channel table entry.
 #include "promcalc/Steps.h"
-#include "promcalc/ToneLists.h"
+#include "codec/ChannelTones.h"
+#include "codec/ToneLists.h"
 
 #include "text/Convert.h"
 
@@ -61,9 +62,7 @@ void CalcChannelGuard(CalcContext& ctx) {
     const ChannelSlot& ch = order.Channel(c);
     encoderCs = encoderCs || ch.CGE == "CS";
     decoderCs = decoderCs || ch.CGD == "CS";
-    const int codes = 16 * HexValue(ch.CgeMark[0]) + HexValue(ch.CgdMark[0]);
-    ctx.prom.set8(img::chan::Entry(c) + img::chan::EntryTones,
-                  static_cast<std::uint8_t>(codes & 0xFF));
+    ctx.prom.set8(img::chan::Entry(c) + img::chan::EntryTones, EncodeToneCodes(ch.CgeMark[0], ch.CgdMark[0]));
   }
   ctx.prom.set8(img::cg::EncoderCs, encoderCs ? 0x40 : 0xFF);
   ctx.prom.set8(img::cg::DecoderCs, decoderCs ? 0x41 : 0xFF);

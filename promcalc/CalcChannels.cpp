@@ -77,28 +77,15 @@ void WriteChannelTable(CalcContext& ctx, int n) {
 void WriteSynthHalf(CalcContext& ctx, int c, Side side, std::size_t at) {
   const WorkingAt here(ctx, AtChannel(c, side));
   const ChannelSlot& slot = ctx.order.Channel(c);
-  const double f = side == Side::Receive ? slot.RXF : slot.TXF;
-  const SynthPlan& plan = PlanFor(ctx);
-  const int b = BandIndex(ctx, f, side);
-  const double s = SynthFrequency(ctx, f, side);
-  const int r = RasterSelect(ctx, f);
-  const double x = s / plan.raster[static_cast<std::size_t>(r)];
-  const double perPrescaler = x / plan.prescaler;
-  const std::int64_t n = WholePart(perPrescaler + 0.0000001);
-  const std::int64_t a = RoundHalfAway(Fraction(perPrescaler) * plan.prescaler);
-  if (n < 0 || n > 1023 || a > 127) ctx.Error("ERROR:  N or A out of limits!");
-
-  const auto bits = static_cast<std::uint64_t>(n);
-  const std::int64_t control = 16 * b + 8 * r + 2 * ((bits >> 9) & 1) + ((bits >> 8) & 1);
-  ctx.prom.set8(at, Low8(control));
-  ctx.prom.set8(at + 1, Low8(n));
-  ctx.prom.set8(at + 2, Low8(2 * a + 1));
+  SynthNotes notes;
+  const SynthHalfBytes half = ctx.Synth().Encode(side == Side::Receive ? slot.RXF : slot.TXF, side, notes);
+  ReportSynthNotes(ctx, notes);
+  for (std::size_t i = 0; i < half.size(); ++i) ctx.prom.set8(at + i, half[i]);
 }
 
 void WriteSynthesizer(CalcContext& ctx, int n) {
   namespace sy = img::synth;
-  const SynthPlan& plan = PlanFor(ctx);
-  const auto& ref = ctx.AlternativeCrystal() ? plan.refAlt : plan.refStd;
+  const auto ref = ctx.Synth().ReferenceWords(ctx.AlternativeCrystal());
   ctx.prom.set16be(sy::RefRaster1, ref[0]);
   ctx.prom.set16be(sy::RefRaster2, ref[1]);
 

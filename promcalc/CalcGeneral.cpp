@@ -1,4 +1,5 @@
 // Step 1: the calculation heading, a cleared image and the general definitions 0000H-001FH.
+#include "codec/General.h"
 #include "promcalc/PromCalculation.h"
 #include "promcalc/Steps.h"
 
@@ -15,7 +16,7 @@ void CalcGeneral(CalcContext& ctx) {
   p.clear();
 
   namespace g = img::gen;
-  p.set8(g::Option, o.OptH == "B" ? 0x00 : 0x10);
+  p.set8(g::Option, EncodeOptionH(o.OptH.view()));
   const char lastDigit = SoftwareRevision.back();
   p.set8(g::Revision, static_cast<std::uint8_t>(0x80 + (lastDigit - '0')));
   p.set8(g::Checksum, 0x00);

@@ -1,6 +1,7 @@
 // Step 3: the control-box type bit, group tone entry and the keyboard table 003AH-009FH.
 #include <array>
 
+#include "codec/General.h"
 #include "promcalc/Steps.h"
 
 namespace fp {
@@ -66,10 +67,9 @@ void CalcKeyboard(CalcContext& ctx) {
   const OrderRecord& o = ctx.order;
   namespace k = img::key;
 
-  // One bit per control-box type; a type that has no bit in the byte gives 00H.
   const int t = o.CbType;
-  p.set8(img::gen::CbTypeBit, t >= 1 && t <= 8 ? static_cast<std::uint8_t>(1u << (t - 1)) : 0x00);
-  p.set8(img::gen::GroupToneEntry, o.GTE == "Y" ? 0x01 : 0x00);
+  p.set8(img::gen::CbTypeBit, EncodeCbTypeBit(t));
+  p.set8(img::gen::GroupToneEntry, EncodeGroupToneEntry(o.GTE.view()));
 
   if (const KeyTable* table = TableFor(t)) p.copy(k::Table, *table);
 

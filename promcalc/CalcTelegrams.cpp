@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "promcalc/Steps.h"
-#include "promcalc/TelegramCoding.h"
+#include "codec/TelegramCoding.h"
 
 namespace fp {
 

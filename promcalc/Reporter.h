@@ -39,6 +39,14 @@ class Reporter {
   // these two; a reporter that shows no place keeps the forms above, which they call.
   virtual char askAt(std::string_view message, const Place&) { return ask(message); }
   virtual void valuErrAt(const Place&) { valuErr(); }
+
+  // The self-quieting question: which reference crystal the radio takes. A reporter that
+  // shows it asks it as any other question (the key A takes the alternative crystal); one that
+  // answers it itself overrides this.
+  enum class Crystal { Standard, Alternative };
+  virtual Crystal askCrystal(std::string_view question, const Place& where) {
+    return askAt(question, where) == 'A' ? Crystal::Alternative : Crystal::Standard;
+  }
 };
 
 // A reporter that shows nothing: it counts the messages and answers the self-quieting
@@ -50,13 +58,13 @@ class QuietReporter : public Reporter {
   void write(std::string_view) override {}
   void line(std::string_view) override {}
   void status(std::string_view) override {}
-  char ask(std::string_view message) override {
-    if (message.starts_with("Always Selfquieting!")) {
-      ++questions;
-      return crystal_;
-    }
+  char ask(std::string_view) override {
     ++messages;
     return ' ';
+  }
+  Crystal askCrystal(std::string_view, const Place&) override {
+    ++questions;
+    return crystal_ == 'A' ? Crystal::Alternative : Crystal::Standard;
   }
   void valuErr() override { ++messages; }
 

@@ -1,56 +1,25 @@
 // Harmonics of the radio's own oscillators on its receive channels: the reference crystal
 // (self-quieting test, which chooses the crystal) and the 11.13 MHz clock (a flag per channel).
-#include <array>
-#include <cmath>
 #include <cstdio>
-#include <span>
 
 #include "promcalc/Steps.h"
 
 namespace fp {
 
 namespace {
-constexpr double ClockHarmonicBase = 11.13 / 12;  // MHz: the 11.13 MHz clock divided by 12
-
-// The receive side's row of the radio table: the receive band digit with option B.
-const RadioBand& Receiver(const CalcContext& ctx) { return ctx.Band(Side::Receive); }
-
-double HalfWindow(const CalcContext& ctx) { return SpacingFor(ctx.Typ(typ::Spacing)).halfWindow; }
-
-// True when k x base lies in [f - w, f + w] for some k of the range.
-bool HarmonicIn(double base, HarmonicRange ks, double f, double w) {
-  for (int k = ks.from; k <= ks.to; ++k) {
-    const double h = k * base;
-    if (f - w <= h && h <= f + w) return true;
-  }
-  return false;
-}
-
-// True when the stored frequency was entered as one of the listed ones.
-bool IsListed(std::span<const double> listed, double stored) {
-  const double entered = stored - FrequencyOffset;
-  for (double l : listed)
-    if (std::fabs(entered - l) < FrequencyOffset / 2) return true;
-  return false;
-}
-
-// The first receive channel 1..n on which a harmonic of the standard crystal falls, or that
-// was entered as one of the frequencies listed for the band; 0 when there is none.
+// The first receive channel 1..n that quiets the radio with the standard crystal; 0 when there
+// is none.
 int FirstQuietingChannel(const CalcContext& ctx) {
-  const RadioBand& rx = Receiver(ctx);
-  const double base = StdCrystal / rx.crystalDivisor;
-  const double w = HalfWindow(ctx);
+  const SynthCodec synth = ctx.Synth();
   const int n = ctx.ChannelsTaken();
-  for (int c = 1; c <= n; ++c) {
-    const double f = ctx.order.Channel(c).RXF;
-    if (HarmonicIn(base, rx.crystalHarmonics, f, w) || IsListed(rx.listed, f)) return c;
-  }
+  for (int c = 1; c <= n; ++c)
+    if (synth.Quiets(ctx.order.Channel(c).RXF)) return c;
   return 0;
 }
 }  // namespace
 
 bool ClockHarmonicOnChannel(const CalcContext& ctx, int c) {
-  return HarmonicIn(ClockHarmonicBase, Receiver(ctx).clockHarmonics, ctx.order.Channel(c).RXF, HalfWindow(ctx));
+  return ctx.Synth().ClockHarmonic(ctx.order.Channel(c).RXF);
 }
 
 void SelfQuietingTest(CalcContext& ctx) {
@@ -60,7 +29,9 @@ void SelfQuietingTest(CalcContext& ctx) {
   ctx.RefCrystal = StdCrystal;
   if (const int c = FirstQuietingChannel(ctx)) {
     const WorkingAt here(ctx, AtChannel(c, Side::Receive));
-    if (ctx.Ask("Always Selfquieting! Take what?   (S)td / (A)lternative") == 'A') ctx.RefCrystal = AltCrystal;
+    if (ctx.out.askCrystal("Always Selfquieting! Take what?   (S)td / (A)lternative", ctx.PlaceOf(ctx.where)) ==
+        Reporter::Crystal::Alternative)
+      ctx.RefCrystal = AltCrystal;
   }
 
   char text[40];

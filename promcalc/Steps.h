@@ -14,14 +14,12 @@
 #include "orderdata/OrderRecord.h"
 #include "orderdata/Production.h"
 #include "image/PromImage.h"
+#include "codec/Numbers.h"
+#include "codec/Synthesizer.h"
 #include "promcalc/Reporter.h"
 #include "radio/RadioTypes.h"
 
 namespace fp {
-
-// Reference crystals of the synthesizer, in MHz.
-constexpr double StdCrystal = 7.4;
-constexpr double AltCrystal = 7.375;
 
 // Where the calculation is working in the order, for the place of its messages: a channel
 // slot and its half, a personality and a telegram (its index in Tg), an order field.
@@ -71,6 +69,8 @@ struct CalcContext {
   const RadioBand& Band(Side side) const {
     return SideBand(order.TYP.view(), side, order.OptA.view(), order.OptB.view());
   }
+  // The synthesizer of the order's radio type and options.
+  SynthCodec Synth() const { return SynthCodec(order.TYP.view(), order.OptA.view(), order.OptB.view()); }
   // The number of channels taken: from channel 1 up to the first slot not in use.
   int ChannelsTaken() const { return ChannelsInUse(order); }
 
@@ -85,8 +85,6 @@ struct CalcContext {
   // An error or warning at the current place (or at `field` of it): the message with a beep,
   // and one key (any key goes on).
   void Error(std::string_view message, std::string_view field = {});
-  // A question at the current place; returns the key.
-  char Ask(std::string_view question) { return out.askAt(question, PlaceOf(where)); }
   // The place of `w` in the order, with the channel's CHF text and the telegram's key.
   Place PlaceOf(const Where& w) const;
 };
@@ -103,17 +101,6 @@ class WorkingAt {
   CalcContext& ctx_;
   Where saved_;
 };
-
-// Rounds to the nearest whole number, halves away from zero (2.5 gives 3, -2.5 gives -3).
-// Values beyond the range any image byte or word could use are held at +-2^40, and a value
-// that is not a number gives 0, so that every later step stays defined.
-std::int64_t RoundHalfAway(double x);
-// The whole part (towards zero), held in the same range.
-std::int64_t WholePart(double x);
-// The fraction: x minus its whole part (negative for a negative x).
-double Fraction(double x);
-// The low 8 bits.
-constexpr std::uint8_t Low8(std::int64_t v) { return static_cast<std::uint8_t>(static_cast<std::uint64_t>(v) & 0xFF); }
 
 // The steps, in the order PromCalculation runs them.
 void CalcGeneral(CalcContext& ctx);       // 1: clears the image, general definitions

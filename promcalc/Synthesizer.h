@@ -1,16 +1,13 @@
-// What the channel step takes from the radio table for the synthesizer: the plan of the
-// order's model and the synthesizer frequency of a channel frequency.
+// The messages of the synthesizer's rules, shown at the place the channel step works on.
 #pragma once
 
+#include "codec/Synthesizer.h"
 #include "promcalc/Steps.h"
-#include "radio/RadioTypes.h"
 
 namespace fp {
 
-// The plan of the order's radio type (its band digits and spacing digit).
-const SynthPlan& PlanFor(const CalcContext& ctx);
-// The synthesizer frequency of channel frequency f on the side (the local oscillator offset
-// for receive; band 66 halves both sides).
-double SynthFrequency(const CalcContext& ctx, double f, Side side);
+// Each message the notes hold, in the order the half is computed: options, band, raster,
+// limits.
+void ReportSynthNotes(CalcContext& ctx, const SynthNotes& notes);
 
 }  // namespace fp

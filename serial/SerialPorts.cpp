@@ -121,6 +121,12 @@ std::string SelectionText(const std::string& rznSerial, const SerialPortRoots& r
 
 }  // namespace
 
+std::vector<std::string> SerialDevicePaths(const SerialPortRoots& roots) {
+  std::vector<std::string> paths;
+  for (const Device& d : ListDevices(roots)) paths.push_back(d.path);
+  return paths;
+}
+
 std::string SerialPortsReport(const std::string& rznSerial, const SerialPortRoots& roots) {
   const std::vector<Device> devices = ListDevices(roots);
   const std::vector<Alias> aliases = ListAliases(roots);

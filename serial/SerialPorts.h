@@ -13,6 +13,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -21,6 +22,9 @@ struct SerialPortRoots {
   std::string dev = "/dev";
   std::string sys = "/sys";
 };
+
+// The serial devices listed by the report, in its order ("/dev/ttyS0", "/dev/ttyUSB0" ...).
+std::vector<std::string> SerialDevicePaths(const SerialPortRoots& roots = {});
 
 // The report, lines ended by "\n". rznSerial is the value of RZN_SERIAL (empty when unset).
 std::string SerialPortsReport(const std::string& rznSerial, const SerialPortRoots& roots = {});

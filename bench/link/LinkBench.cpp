@@ -1,12 +1,13 @@
 // Whole loadlink runs against pontosim pacing every byte at 2400 bit/s, both ways: a write of
-// the 128 records, and a read of the whole PROM in 128 reads of 16 bytes (--read). Wall time
-// against the floor, and the CPU time of loadlink's side.
+// the 128 records, and a read of the whole PROM in 128 reads of 16 bytes (--read), against a
+// box that sends exactly the 16 pairs and blanks of an answer (and, for comparison, one that
+// adds CR LF ">"). Wall time against the floor, and the CPU time of loadlink's side.
 //
-// The floor: every character sent and received takes its wire time (11 bits at 2400 bit/s,
-// 4.58 ms), plus the pauses that cannot overlap the wire: 25 hundredths before the "2" of the
-// initialisation; for the write also 10 hundredths after the header answer and 5 ms after
-// every record. The 3 ms pause after each character sent lies inside that character's own
-// wire time.
+// The floor comes from the protocol, not from what crossed the line: every character the
+// protocol has sent and answered takes its wire time (11 bits at 2400 bit/s, 4.58 ms), plus the
+// pauses that cannot overlap the wire: 25 hundredths before the "2" of the initialisation; for
+// the write also 10 hundredths after the header answer and 5 ms after every record. The 3 ms pause after each character sent lies inside that
+// character's own wire time.
 //
 //   cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DRZN_BENCH=ON
 //   cmake --build build-bench -j4 --target bench_link pontosim && build-bench/bin/bench_link
@@ -63,11 +64,14 @@ double CpuSeconds() {
 
 // One whole run of loadlink (in this process, its screen in memory) against pontosim pacing
 // its bytes at 2400 bit/s on PONTO III's line; the figures as counters of the state.
-void WholeRun(benchmark::State& state, const std::vector<std::string>& args, double pauses) {
+void WholeRun(benchmark::State& state, const std::vector<std::string>& args, double floor,
+              const std::vector<std::string>& box = {}) {
   if (!std::getenv("RZN_BIN_DIR")) ::setenv("RZN_BIN_DIR", plat::ProgramDirectory().c_str(), 1);
   for (auto _ : state) {
-    linktest::PontoProcess box({"--pace", "--model", "III"});
-    if (!box.started()) {
+    std::vector<std::string> options{"--pace", "--model", "III", "--header", "00FFFFFFFF"};  // a blank radio
+    options.insert(options.end(), box.begin(), box.end());
+    linktest::PontoProcess ponto(options);
+    if (!ponto.started()) {
       state.SkipWithError("pontosim did not start");
       return;
     }
@@ -79,7 +83,7 @@ void WholeRun(benchmark::State& state, const std::vector<std::string>& args, dou
     con::Console console{machine};
     con::ComPorts com{console, [&](int port) -> plat::OpenResult {
                         if (port != 0) return {nullptr, "COM2 is not used here"};
-                        plat::OpenResult r = plat::OpenSerialLine("unix:" + box.socket);
+                        plat::OpenResult r = plat::OpenSerialLine("unix:" + ponto.socket);
                         if (r.line) r.line = std::make_unique<CountingLine>(std::move(r.line), sent, received);
                         return r;
                       }};
@@ -102,8 +106,6 @@ void WholeRun(benchmark::State& state, const std::vector<std::string>& args, dou
       state.SkipWithError(("the run failed: " + ll.endText).c_str());
       return;
     }
-    const double charS = static_cast<double>(plat::DecodeLineParams(loadlink::PontoIIILine).charMicros()) / 1e6;
-    const double floor = static_cast<double>(sent + received) * charS + pauses;
     state.counters["chars_sent"] = static_cast<double>(sent);
     state.counters["chars_received"] = static_cast<double>(received);
     state.counters["floor_s"] = floor;
@@ -115,15 +117,30 @@ void WholeRun(benchmark::State& state, const std::vector<std::string>& args, dou
 }
 
 using L = loadlink::LinkRun;
-// The pauses that cannot overlap the wire: 25 hundredths before the "2" of the initialisation;
-// for the writing also 10 hundredths after the header answer and 5 ms after every record.
-constexpr double InitPause = L::BeforeTwo / 100.0;
-constexpr double WritePauses = L::AfterHeader / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
+constexpr auto Model = fp::xfer::PontoModel::PontoIII;
 
-void WholeWriteAt2400(benchmark::State& state) { WholeRun(state, {"IMAGE"}, InitPause + WritePauses); }
-void WholeReadAt2400(benchmark::State& state) { WholeRun(state, {"--read", "FILE"}, InitPause); }
+// The write's floor: the initialisation, the header read and the identity read (as a read of
+// the whole PROM has them, per read), the 128 records each answered by ">", and the pauses.
+double WriteFloor() {
+  const double charS = static_cast<double>(plat::DecodeLineParams(fp::xfer::LineOf(Model)).charMicros()) / 1e6;
+  const double perRead = (loadlink::ReadFloorSeconds(Model) - L::BeforeTwo / 100.0 - 11 * charS) / loadlink::box::ReadBlocks;
+  const std::vector<std::uint8_t> img = linktest::PatternImage();
+  std::array<std::uint8_t, fp::PromSize> image{};
+  std::copy(img.begin(), img.end(), image.begin());
+  long recordChars = 0;
+  for (int k = 0; k < loadlink::box::Records; ++k) recordChars += static_cast<long>(loadlink::WriteRecord(image, k).size()) + 1;
+  const double pauses = L::BeforeTwo / 100.0 + L::AfterHeader / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
+  return 11 * charS + 2 * perRead + static_cast<double>(recordChars) * charS + pauses;
+}
+
+void WholeWriteAt2400(benchmark::State& state) { WholeRun(state, {"IMAGE"}, WriteFloor()); }
+void WholeReadAt2400(benchmark::State& state) { WholeRun(state, {"--read", "FILE"}, loadlink::ReadFloorSeconds(Model)); }
+void WholeReadAt2400LineEnd(benchmark::State& state) {
+  WholeRun(state, {"--read", "FILE"}, loadlink::ReadFloorSeconds(Model), {"--line-end"});
+}
 BENCHMARK(WholeWriteAt2400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 BENCHMARK(WholeReadAt2400)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(WholeReadAt2400LineEnd)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 }  // namespace
 

@@ -217,7 +217,7 @@ void PontoCore::answerRead() {
     answer.erase(pair * 3 + 1, 1);
     ++n_.readsGarbled;
   }
-  reply(answer + "\r\n>");
+  reply(cfg_.lineEnd ? answer + "\r\n>" : answer);
 }
 
 std::string PontoCore::checkRecord(std::vector<std::uint8_t>& bytes) const {
@@ -260,6 +260,12 @@ void PontoCore::takeRecord() {
   }
   const std::size_t addr = (bytes[4] | (bytes[5] << 8)) - PromBase, count = bytes[6] | (bytes[7] << 8);
   std::copy_n(bytes.begin() + 8, count, prom_.begin() + static_cast<std::ptrdiff_t>(addr));
+  // Record n starts at 0003H (n = 0) or at 16 n, whenever it is written.
+  const std::size_t garbled = cfg_.garbleWrite == 0 ? 3 : 16 * static_cast<std::size_t>(std::max(cfg_.garbleWrite, 0));
+  if (cfg_.garbleWrite >= 0 && addr == garbled && n_.recordsGarbled < cfg_.garbleTimes) {
+    prom_[addr + count - 1] ^= 0x5A;  // the record's last byte lands wrong in the radio
+    ++n_.recordsGarbled;
+  }
   ++n_.recordsGood;
   reply('>');
 }
@@ -274,11 +280,12 @@ std::string PontoCore::reportJson() const {
                 "{\n  \"model\": \"%s\", \"lineParams\": [%s], \"lineOk\": %s,\n"
                 "  \"initDialogues\": %d, \"controlBox\": %s, \"serviceQuestions\": %d, \"serviceAnswers\": \"%s\","
                 " \"inServiceMode\": %s,\n"
-                "  \"readCommands\": %d, \"readsLost\": %d, \"readsGarbled\": %d, \"recordsGood\": %d, \"recordsBad\": %d, \"faults\": [%s],\n"
+                "  \"readCommands\": %d, \"readsLost\": %d, \"readsGarbled\": %d, \"recordsGood\": %d, \"recordsBad\": %d,"
+                " \"recordsGarbled\": %d, \"faults\": [%s],\n"
                 "  \"bytesReceived\": %ld, \"strayBytes\": %d, \"noiseBytes\": %d\n}\n",
-                cfg_.pontoII ? "PONTO II" : "PONTO III", lines.c_str(), lineOk() ? "true" : "false",
+                std::string(fp::xfer::NameOf(cfg_.model)).c_str(), lines.c_str(), lineOk() ? "true" : "false",
                 n_.initDialogues, controlBox_ ? "true" : "false", n_.serviceQuestions, serviceAnswers_.c_str(),
-                serviceMode_ ? "true" : "false", n_.readCommands, n_.readsLost, n_.readsGarbled, n_.recordsGood, n_.recordsBad, faults.c_str(),
+                serviceMode_ ? "true" : "false", n_.readCommands, n_.readsLost, n_.readsGarbled, n_.recordsGood, n_.recordsBad, n_.recordsGarbled, faults.c_str(),
                 n_.bytesReceived, n_.strayBytes, n_.noiseBytes);
   return buf;
 }

@@ -11,8 +11,9 @@
 //   "1" or "0"           the same        echo; "1": a control box is installed
 //   CR                   ">"             or "?" when told to ask for service mode
 //   "y" / "n"            ">" / "?"       the answer to that question
-//   ESC "3" AAAA CR CCCC CR              CCCC PROM bytes from address AAAA as "HH " each,
-//                                        then CR LF ">" (anywhere in C000H .. C7FFH)
+//   ESC "3" AAAA CR CCCC CR              CCCC PROM bytes from address AAAA as "HH " each
+//                                        and nothing after them (anywhere in C000H .. C7FFH);
+//                                        with lineEnd, CR LF ">" after the pairs
 //   ESC "2" ":" hex CR   ">" or "Q"/BEL  a write record (see the PC side) checked for its
 //                                        digits, length, kind, address, count and check
 //
@@ -30,13 +31,15 @@
 #include <string>
 #include <vector>
 
+#include "image/PontoModel.h"
+
 namespace pontosim {
 
 constexpr std::size_t PromSize = 2048;
 constexpr std::uint16_t PromBase = 0xC000;
 
 struct BoxConfig {
-  bool pontoII = true;                     // the model: the line it needs (A7H, else ABH)
+  fp::xfer::PontoModel model = fp::xfer::PontoModel::PontoII;  // and so the line it needs
   std::array<std::uint8_t, 16> header{};   // the radio's PROM bytes C000H to C00FH before the run
   // The radio's whole PROM before the run (then `header` is not used); none: FFH but the header.
   std::optional<std::array<std::uint8_t, 2048>> prom;
@@ -47,6 +50,9 @@ struct BoxConfig {
   bool muteRead = false;                   // no answer to the read command
   int loseReadEvery = 0;                   // no answer to every n-th read command (0: none)
   int garbleReadEvery = 0;                 // a pair of every n-th answer garbled (0: none)
+  bool lineEnd = false;                    // CR LF ">" after the pairs of a read answer
+  int garbleWrite = -1;                    // record n is taken with ">" but one byte stored wrong
+  int garbleTimes = 1;                     // ... the first this many times it is written
   bool wrongEcho = false;                  // echo "3" for the "2" of the initialisation
   bool pace = false;                       // bytes take their wire time at the line's bit rate
 };
@@ -79,6 +85,7 @@ class PontoCore {
     int readsGarbled = 0;      // read answers with a garbled pair, on request
     int recordsGood = 0;
     int recordsBad = 0;        // refused: a fault of the record or one asked for
+    int recordsGarbled = 0;    // taken, but stored with a wrong byte, on request
     int serviceQuestions = 0;  // "?" sent for the service-mode question
     int strayBytes = 0;
     int noiseBytes = 0;        // bytes on a line set up wrongly
@@ -97,7 +104,7 @@ class PontoCore {
   enum class State { Idle, AfterEsc, AfterSix, AfterTwo, AfterCb, AwaitService, ReadAddr, ReadCount, WriteColon, WriteHex };
 
   bool radioReady() const { return serviceMode_ || !cfg_.askServiceMode; }
-  std::uint8_t expectedLine() const { return cfg_.pontoII ? 0xA7 : 0xAB; }
+  std::uint8_t expectedLine() const { return fp::xfer::LineOf(cfg_.model); }
   std::uint64_t charUs() const;
   void take(std::uint8_t byte, std::uint64_t atUs);
   void reply(std::uint8_t byte);

@@ -18,6 +18,10 @@
 //   --mute-read            no answer to the read command
 //   --lose-read-every N    no answer to every n-th read command
 //   --garble-read-every N  one pair of every n-th read answer loses a digit
+//   --line-end             CR LF ">" after the pairs of a read answer (a box may send them;
+//                          nothing promises them, so by default there is nothing after the pairs)
+//   --garble-write N       takes record N with ">" but stores one of its bytes wrong, the first
+//                          time it is written (--garble-times T: the first T times)
 //   --wrong-echo           echoes "3" for the "2" of the initialisation
 //   --pace                 bytes take their wire time at the line's bit rate, both ways
 //   --report FILE          what the box received, as JSON, written at the end
@@ -44,7 +48,9 @@ using Clock = std::chrono::steady_clock;
 constexpr const char* UsageText =
     "usage: pontosim --socket PATH | --tty PATH [--model II|III] [--header HEX] [--prom FILE]\n"
     "  [--ask-service-mode] [--bad-every N] [--refusal Q|BEL] [--silent-after N] [--mute-read]\n"
-    "  [--lose-read-every N] [--garble-read-every N] [--wrong-echo] [--pace] [--report FILE] [--dump FILE]\n"
+    "  [--lose-read-every N] [--garble-read-every N] [--line-end] [--garble-write N]\n"
+    "  [--garble-times T]"
+    "  [--wrong-echo] [--pace] [--report FILE] [--dump FILE]\n"
     "  pontosim --help | --version\n"
     "Plays the PONTO box with a radio behind it for loadlink: on the virtual serial line (--socket,\n"
     "loadlink with RZN_SERIAL=unix:PATH) or on a terminal device (--tty; /dev/fd/N is an inherited\n"
@@ -105,6 +111,7 @@ int Parse(int argc, char** argv, Options& o) {
     if (opt == "--ask-service-mode") cfg.askServiceMode = true;
     else if (opt == "--mute-read") cfg.muteRead = true;
     else if (opt == "--wrong-echo") cfg.wrongEcho = true;
+    else if (opt == "--line-end") cfg.lineEnd = true;
     else if (opt == "--pace") cfg.pace = true;
     else {
       if (i + 1 >= argc) return Usage(opt + " needs a value");
@@ -113,7 +120,7 @@ int Parse(int argc, char** argv, Options& o) {
       else if (opt == "--tty") o.tty = val;
       else if (opt == "--report") o.report = val;
       else if (opt == "--dump") o.dump = val;
-      else if (opt == "--model" && (val == "II" || val == "III")) cfg.pontoII = val == "II";
+      else if (opt == "--model" && fp::xfer::PontoModelOf(val)) cfg.model = *fp::xfer::PontoModelOf(val);
       else if (opt == "--header" && Header(val, cfg.header)) {}
       else if (opt == "--prom") {
         if (!Prom(val, cfg)) return Usage("--prom needs a file of 2048 bytes: " + val);
@@ -123,6 +130,8 @@ int Parse(int argc, char** argv, Options& o) {
       else if (opt == "--silent-after" && Count(val, cfg.silentAfter)) {}
       else if (opt == "--lose-read-every" && Count(val, cfg.loseReadEvery)) {}
       else if (opt == "--garble-read-every" && Count(val, cfg.garbleReadEvery)) {}
+      else if (opt == "--garble-write" && Count(val, cfg.garbleWrite)) {}
+      else if (opt == "--garble-times" && Count(val, cfg.garbleTimes)) {}
       else return Usage("bad option or value: " + opt + " " + val);
     }
   }
@@ -181,7 +190,7 @@ int ServeSocket(const std::string& socket, pontosim::PontoCore& boxCore) {
 
 int ServeTty(const std::string& tty, const pontosim::BoxConfig& cfg, pontosim::PontoCore& boxCore) {
   pontosim::TtyWire wire;
-  if (!wire.open(tty, cfg.pontoII ? 0xA7 : 0xAB)) {
+  if (!wire.open(tty, fp::xfer::LineOf(cfg.model))) {
     std::fprintf(stderr, "pontosim: %s\n", wire.error().c_str());
     return 1;
   }

@@ -47,7 +47,7 @@ TEST_F(Outcome, ARefusedPortStopsTheRunBeforeTheProcedureWithItsReason) {
     EXPECT_EQ(t.con.keysRead, 1) << "only the key for the outcome: the procedure was never shown";
     for (const std::string& shown : t.con.shownBeforeClear)
       EXPECT_EQ(shown.find("CONTROLBOX"), std::string::npos) << shown;
-    EXPECT_EQ(t.u.endText, std::string(c.shown) + " Nothing was written.");
+    EXPECT_EQ(t.u.endText, std::string(c.shown) + " Nothing was written. Run burnunit --check for details.");
     EXPECT_EQ(t.lastScreen().find("No answer"), std::string::npos);
     EXPECT_TRUE(t.radio->stats().received.empty());
   }
@@ -133,7 +133,7 @@ TEST_F(Outcome, TheCodeplugWaitShowsItsKeys) {
   EXPECT_EQ(run(writeImage(Image(2048))), 2);
   const std::string s = lastScreen();
   EXPECT_NE(s.find("12:           The radio reads the codeplug. F7 = STOP, F10 = QUIT"), std::string::npos) << s;
-  EXPECT_EQ(u.endText, "No answer: the radio did not read the codeplug. Nothing was written.");
+  EXPECT_EQ(u.endText, "No answer: the radio did not read the codeplug. Nothing was written. Run burnunit --check for details.");
 }
 
 TEST_F(Outcome, ALongImagePathIsCutFromTheLeftAndKeepsItsRow) {

@@ -155,7 +155,7 @@ TEST(Program, APortThatCannotCarryTheBusIsRefusedBeforeTheProcedure) {
   ::close(controller);
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.err.rfind(std::string("burnunit: COM1 (") + name + ") cannot be used: ", 0), 0u) << r.err;
-  EXPECT_NE(r.err.find(". Nothing was written.\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find(". Nothing was written. Run burnunit --check for details.\n"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("CONTROLBOX"), std::string::npos) << r.out;
   std::filesystem::remove_all(dir);
 }

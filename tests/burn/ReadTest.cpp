@@ -107,7 +107,10 @@ TEST_F(Read, EveryReadFaultIsSurvivedOrEndsWithItsAddressAndNoFile) {
       EXPECT_EQ(ReadAll(file), std::string(t.cfg.prom.begin(), t.cfg.prom.end())) << c.what;
     } else {
       EXPECT_EQ(rc, 2) << c.what;
-      EXPECT_EQ(t.u.endText, std::string(c.told) + " " + file + " was not written.") << c.what;
+      const bool noAnswer = std::string(c.told).starts_with("No answer");  // the bench check tells more of it
+      EXPECT_EQ(t.u.endText, std::string(c.told) + " " + file + " was not written." +
+                                 (noAnswer ? " Run burnunit --check for details." : ""))
+          << c.what;
       EXPECT_FALSE(std::filesystem::exists(file)) << c.what;
       EXPECT_EQ(std::filesystem::directory_iterator(t.dir), std::filesystem::directory_iterator())
           << c.what << ": no temporary file is left either";

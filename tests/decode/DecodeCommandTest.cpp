@@ -1,6 +1,8 @@
 // promtool decode and calc --setup-from as a technician runs them: the real binary on files.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -85,4 +87,87 @@ TEST_F(DecodeCommand, AFileThatCannotBeReadEndsWith1) {
   EXPECT_EQ(promtool({"calc", "X.DTA", "--setup-from", "NONE.OBJ"}).code, 1);
 }
 
+// A folder, a pipe, a device or an empty file is no image: every command that reads an image
+// says so with the reason before any other output, and decodes nothing.
+TEST_F(DecodeCommand, WhatIsNoImageIsNamedByEveryCommand) {
+  MakeImage();
+  fs::create_directories(dir / "FOLDER.OBJ");
+  ASSERT_EQ(::mkfifo((dir / "PIPE.OBJ").c_str(), 0600), 0);
+  std::ofstream(dir / "EMPTY.OBJ", std::ios::binary);
+  const struct {
+    std::string path, reason;
+  } inputs[] = {
+      {"FOLDER.OBJ", "not an image: it is a folder"},
+      {"PIPE.OBJ", "not an image: it is a pipe (FIFO)"},
+      {"/dev/null", "not an image: it is a character device"},
+      {"EMPTY.OBJ", "empty"},
+  };
+  for (const auto& in : inputs) {
+    const std::vector<std::vector<std::string>> commands = {
+        {"decode", in.path, "-o", "OUT.DTA"}, {"list", "image", in.path}, {"check", in.path},
+        {"diff", in.path, "F1.OBJ"},           {"calc", "F1.DTA", "--setup-from", in.path, "-o", "X.OBJ"}};
+    for (const auto& args : commands) {
+      const auto r = promtool(args);
+      EXPECT_NE(r.code, 0) << args[0] << " " << in.path;
+      if (args[0] == "decode") {
+        EXPECT_EQ(r.code, 1) << in.path;
+      }
+      EXPECT_NE((r.err + r.out).find(in.reason), std::string::npos) << args[0] << " " << in.path << ": " << r.err << r.out;
+      if (args[0] != "check") {
+        EXPECT_TRUE(r.out.empty()) << args[0] << " " << in.path << ": " << r.out;
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "OUT.DTA"));
+  EXPECT_FALSE(fs::exists(dir / "X.OBJ"));
+}
+
+// A serial number or PROM text line with control characters and commas: shown escaped, and
+// the order file gets only what it can carry, with the loss named.
+TEST_F(DecodeCommand, ControlCharactersOfTheImageNeverGoOutRaw) {
+  MakeImage();
+  std::string bytes = read("F1.OBJ");
+  const std::string fnr = "F1\x1B[2J,CGG=A";
+  bytes.replace(0x7CC, fnr.size(), fnr);
+  bytes.replace(0x7F0, 4, "\r\n\x07,");
+  std::ofstream(dir / "ESC.OBJ", std::ios::binary) << bytes;
+  const auto d = promtool({"decode", "ESC.OBJ", "-o", "ESC.DTA"});
+  EXPECT_EQ(d.code, 2);
+  EXPECT_EQ(d.err.find('\x1B'), std::string::npos) << d.err;
+  EXPECT_EQ(d.err.find('\x07'), std::string::npos) << d.err;
+  EXPECT_NE(d.err.find("\\x1B[2J,CGG=A"), std::string::npos) << d.err;
+  EXPECT_NE(d.err.find("the order has \"F1\""), std::string::npos) << d.err;
+  const std::string dta = read("ESC.DTA");
+  EXPECT_NE(dta.find("Fnr=F1\r\n"), std::string::npos) << dta;
+  EXPECT_EQ(dta.find("CGG=A"), dta.find("CGG=")) << dta;  // no second CGG field
+  EXPECT_EQ(dta.find('\x1B'), std::string::npos);
+
+  const auto l = promtool({"list", "image", "--decoded", "ESC.OBJ"});
+  EXPECT_EQ(l.out.find('\x1B'), std::string::npos);
+}
+
+// A radio's read: its own bytes 0000H (a type byte 00H), 0002H and 0005H hold no order field;
+// decode --radio keeps option H as the order had it and ends with 0.
+TEST_F(DecodeCommand, ARadiosReadComesBackButForTheRadiosOwnBytes) {
+  MakeImage();
+  std::string bytes = read("F1.OBJ");
+  bytes[0x0000] = '\x00';
+  bytes[0x0002] = '\x5A';
+  bytes[0x0005] = '\x33';
+  std::ofstream(dir / "READ.OBJ", std::ios::binary) << bytes;
+  const auto plain = promtool({"decode", "READ.OBJ", "-o", "PLAIN.DTA"});
+  EXPECT_EQ(plain.code, 2) << plain.err;
+
+  const auto r = promtool({"decode", "--radio", "READ.OBJ", "-o", "RADIO.DTA"});
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find("option H (OptH)"), std::string::npos) << r.err;
+  fp::OrderRecord back;
+  fp::ReadOrderText(read("RADIO.DTA"), back);
+  EXPECT_EQ(back.OptH, "0");
+  const auto c = promtool({"calc", "RADIO.DTA", "--setup-from", "F1.OBJ", "-o", "AGAIN.OBJ"});
+  EXPECT_EQ(c.code, 0) << c.err;
+  EXPECT_EQ(read("AGAIN.OBJ"), read("F1.OBJ"));
+}
+
 }  // namespace
+

@@ -154,4 +154,81 @@ OrderRecord VariedOrder(unsigned seed) {
   return o;
 }
 
+namespace {
+struct DigitSpan {
+  char digit;
+  double low, high;
+};
+constexpr std::array<DigitSpan, 4> Digits = {{{'1', 136.5, 173.5}, {'3', 66.5, 87.5}, {'6', 403.5, 469.5}, {'7', 191.0, 209.0}}};
+constexpr std::array<const char*, 12> CloseTones = {"67.0", "67.1", "67.2", "67.3", "67.4", "71.8", "71.9",
+                                                     "72.0", "100.0", "100.1", "0", "210.7"};
+}  // namespace
+
+OrderRecord WidenedOrder(unsigned seed) {
+  OrderRecord o = VariedOrder(seed);
+  Pick p{std::mt19937(seed * 7919u + 13u)};
+  const int n = ChannelsInUse(o);
+
+  if (p.chance(35)) {  // two band digits, each side in its own band
+    const DigitSpan& tx = p.of(Digits);
+    const DigitSpan& rx = p.of(Digits);
+    o.TYP.set(4, tx.digit);
+    o.TYP.set(5, rx.digit);
+    o.OptA = tx.digit == '7' ? (p.chance(50) ? "L" : "H") : "0";
+    o.OptB = rx.digit == '7' ? (p.chance(50) ? "L" : "H") : "0";
+    const double step = 0.00625;
+    for (int c = 1; c <= n; ++c) {
+      ChannelSlot& ch = o.Channel(c);
+      ch.TXF = tx.low + step * p.upTo(static_cast<int>((tx.high - tx.low) / step)) + FrequencyOffset;
+      ch.RXF = rx.low + step * p.upTo(static_cast<int>((rx.high - rx.low) / step)) + FrequencyOffset;
+    }
+  }
+  if (p.chance(30)) {  // free tones a tenth of a hertz apart, and tone 0
+    o.CGG = "N";
+    for (int c = 1; c <= n; ++c) {
+      o.Channel(c).CGE = p.chance(20) ? "N" : p.of(CloseTones);
+      o.Channel(c).CGD = p.chance(20) ? "N" : p.of(CloseTones);
+    }
+  }
+  if (p.chance(15)) o.GTE = "y";
+
+  const int personalities = [&] {
+    int k = 0;
+    while (k < SpsCount && o.Sps[static_cast<std::size_t>(k)].InUse()) ++k;
+    return k;
+  }();
+  const std::string group(1, "0123456789ABCDEF"[p.upTo(16)]);
+  const bool sameGroup = p.chance(20);
+  for (int j = 0; j < personalities; ++j) {
+    SpsSlot& s = o.Sps[static_cast<std::size_t>(j)];
+    if (sameGroup) s.GRP = group;
+    // One preamble and duration for many telegrams, so that lists share their bytes.
+    if (p.chance(40)) {
+      const std::string pre = p.chance(50) ? "S" : "200", dur = p.chance(50) ? "S" : "70";
+      for (auto& t : s.Tel) t.PRE = pre, t.DUR = dur;
+    }
+    // Follow-ons of every kind onto every kind, with the personality's tone or "S".
+    for (int k = 0; k < TelegramCount; ++k) {
+      Telegram& t = s.Tel[static_cast<std::size_t>(k)];
+      if (!t.InUse() || !p.chance(25)) continue;
+      const int f = p.upTo(TelegramCount);
+      if (f == Tg::DTM || f == k || !s.Tel[static_cast<std::size_t>(f)].InUse()) continue;
+      t.Fol1 = TelegramKeys[static_cast<std::size_t>(f)];
+      if (p.chance(50)) s.Tel[static_cast<std::size_t>(f)].TON = p.chance(50) ? "S" : s.TON.str();
+    }
+    // References: digit 1 names another telegram of the personality (BYE naming TOF ...).
+    for (int k = 0; k < TelegramCount; ++k) {
+      if (!p.chance(8)) continue;
+      const int named = p.upTo(TelegramCount);
+      if (named == Tg::DTM || named == k) continue;
+      ResetTelegram(s.Tel[static_cast<std::size_t>(k)]);
+      s.Tel[static_cast<std::size_t>(k)].Dig[0] = TelegramKeys[static_cast<std::size_t>(named)];
+    }
+    if (p.chance(15)) s.Tel[Tg::SDE].TON = "N";
+    if (p.chance(10)) s.REP = "N";
+  }
+  return o;
+}
+
 }  // namespace fp::test
+

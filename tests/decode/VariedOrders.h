@@ -13,4 +13,11 @@ namespace fp::test {
 
 OrderRecord VariedOrder(unsigned seed);
 
+// A varied order bent into the shapes where calculation and decoder part most easily: models
+// with two band digits and their options, free tones that share a byte, lists that share
+// bytes (one preamble, follow-ons with the personality's tone, every telegram as a follow-on),
+// references of every telegram to every other (across plain mode too), group digits over
+// several personalities, telegrams with TON "N", GTE and tones the screens would not give.
+OrderRecord WidenedOrder(unsigned seed);
+
 }  // namespace fp::test

@@ -157,7 +157,7 @@ TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
   {
     linktest::PontoProcess box({});
     ASSERT_TRUE(box.started());
-    const pid_t pid = Start("loadlink", "y n", box.socket, {img}, dir + "/write.log");
+    const pid_t pid = Start("loadlink", "y n", box.socket, {"--other-radio", img}, dir + "/write.log");
     ASSERT_EQ(Wait(pid), 0) << Slurp(dir + "/write.log");
   }
   {

@@ -37,7 +37,8 @@ struct LineRun {
 };
 
 TEST(PontoLineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
-  linktest::PontoProcess box({"--model", "III", "--header", "0001020304A5060708090A0B0C0D0E0F"});
+  // A radio never programmed: FFH but its PROM type byte and its byte 0005H.
+  linktest::PontoProcess box({"--model", "III", "--header", "00FFFFFFFFA5060708090A0B0C0D0E0F"});
   ASSERT_TRUE(box.started());
   LineRun r;
   r.keys.keys("ny").whenAsked();
@@ -47,7 +48,7 @@ TEST(PontoLineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
   EXPECT_EQ(box.wait(), 0);
   const std::string prom = box.file("prom.bin");
   ASSERT_EQ(prom.size(), fp::PromSize);
-  EXPECT_EQ(prom.substr(0, 3), std::string("\x00\x01\x02", 3));  // never sent
+  EXPECT_EQ(prom.substr(0, 3), std::string("\x00\xFF\xFF", 3));  // never sent
   EXPECT_EQ(static_cast<std::uint8_t>(prom[5]), 0xA5);           // the radio's own byte
   for (std::size_t i = 3; i < img.size(); ++i) {
     if (i != 5) {
@@ -62,7 +63,7 @@ TEST(PontoLineRun, A2048ByteImageEndsInTheBoxsPromByteForByte) {
 }
 
 TEST(PontoLineRun, TheServiceModeQuestion) {
-  linktest::PontoProcess box({"--ask-service-mode"});
+  linktest::PontoProcess box({"--ask-service-mode", "--header", "00FFFFFFFF"});
   ASSERT_TRUE(box.started());
   LineRun r;
   r.keys.keys("yn").whenAsked('y').whenAsked();
@@ -80,10 +81,11 @@ TEST(PontoLineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
   LineRun r;
   r.keys.keys("yy").whenAsked();
   const auto start = SteadyClock::now();
-  EXPECT_EQ(r.run(box, Bytes(2048, 0x5A)), 1);
+  EXPECT_EQ(r.run(box, Bytes(2048, 0x5A)), 2);
   EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
-  EXPECT_EQ(r.row(22), "     The box sent no complete answer to the read command within 10 seconds.");
+  EXPECT_EQ(r.ll.endText, "The box gave no good answer to the read of the radio's identity (C7D0H) after 3 tries; "
+                          "nothing was written. Run loadlink --check for details.");
   EXPECT_EQ(box.wait(), 0);  // the port was closed: the box saw the line end
 }
 
@@ -95,11 +97,11 @@ TEST(PontoLineRun, NoBoxOnTheLine) {
   r.socket = dir.path.string() + "/nobody";
   loadlink::LinkRun run(r.ll, r.console, r.com);
   const auto start = SteadyClock::now();
-  EXPECT_EQ(run.main({"loadlink", dir.write("IMAGE.OBJ", Bytes(16))}), 1);
+  EXPECT_EQ(run.main({"loadlink", dir.write("IMAGE.OBJ", Bytes(16))}), 2);
   EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(5));
   EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (unix:" + r.socket + ") cannot be used: cannot connect (No such file or directory); "
-                          "is the simulator running? Nothing was sent.");
+                          "is the simulator running? Nothing was sent. Run loadlink --check for details.");
   EXPECT_EQ(r.keys.shots.size(), 1u);  // told before any question
 }
 

@@ -18,7 +18,7 @@ TEST(Program, AHeadlessRunTakesItsKeysFromTheScriptAndShowsEveryScreen) {
   // PONTO III, no control box; "Hit any key..." gets the Esc of the used-up script.
   const rzntest::Result r = rzntest::RunProgram(
       "loadlink", box.dir, {"IMAGE.OBJ"}, {"RZN_SERIAL=unix:" + box.socket, "RZN_HEADLESS=1", "RZN_KEYS=n n"});
-  EXPECT_EQ(r.code, 1) << r.out << r.err;
+  EXPECT_EQ(r.code, 4) << r.out << r.err;  // refused
   EXPECT_EQ(r.err, "loadlink: PROM byte C000H is 10H: nothing was written.\n");
   EXPECT_NE(r.out.find("20|      PPROM is an UVPROM!\n21|      Hit any key...\n"
                        "22|      PROM byte C000H is 10H: nothing was written.\n--\n"),
@@ -36,7 +36,7 @@ TEST(Program, AHeadlessRunTakesItsKeysFromTheScriptAndShowsEveryScreen) {
   ASSERT_TRUE(box2.started());
   const rzntest::Result shortRun =
       rzntest::RunProgram("loadlink", box.dir, {"IMAGE.OBJ"}, {"RZN_SERIAL=unix:" + box2.socket, "RZN_HEADLESS=1"});
-  EXPECT_EQ(shortRun.code, 1);
+  EXPECT_EQ(shortRun.code, 5);  // interrupted
   EXPECT_EQ(shortRun.out, "20|      Are You using PONTO II ? < y/n > ([ n ] if PONTO III )\n21|      Esc stops loadlink.\n--\n");
   EXPECT_EQ(shortRun.err, "loadlink: Stopped by Esc; nothing was written into the radio.\n");
   EXPECT_EQ(box2.wait(), 0) << "the port was closed";
@@ -49,7 +49,7 @@ TEST(Program, ATraceThatCannotBeWrittenIsReportedAtTheEnd) {
   const rzntest::Result r = rzntest::RunProgram("loadlink", box.dir, {"IMAGE.OBJ"},
                                                 {"RZN_SERIAL=unix:" + box.socket, "RZN_HEADLESS=1", "RZN_KEYS=y y",
                                                  "RZN_TRACE=/dev/full"});
-  EXPECT_EQ(r.code, 1);
+  EXPECT_EQ(r.code, 4);
   EXPECT_NE(r.err.find("\nloadlink: The trace file /dev/full (RZN_TRACE) could not be written"), std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("22|      PROM byte C000H is 10H: nothing was written. The trace file /dev/full"),
@@ -69,10 +69,10 @@ TEST(Program, HelpVersionPortsAndABadCommandLine) {
            Case{"loadlink", {"--help"}, 0, "usage: loadlink [IMAGE.obj]", ""},
            Case{"loadlink", {"--version"}, 0, "loadlink R8.0\n", ""},
            Case{"loadlink", {"--ports"}, 0, "", ""},
-           Case{"loadlink", {"--read"}, 2, "", "loadlink: --read takes one file: loadlink --read FILE.obj\nusage:"},
-           Case{"loadlink", {"--backup", "A.obj"}, 2, "", "loadlink: --backup takes two files"},
-           Case{"loadlink", {"--backup", "A.obj", "A.obj"}, 2, "", "loadlink: the backup A.obj would replace the image"},
-           Case{"loadlink", {"--frobnicate"}, 2, "", "loadlink: unknown option --frobnicate\nusage:"},
+           Case{"loadlink", {"--read"}, 1, "", "loadlink: --read takes one file: loadlink --read FILE.obj\nusage:"},
+           Case{"loadlink", {"--backup", "A.obj"}, 1, "", "loadlink: --backup takes two files"},
+           Case{"loadlink", {"--backup", "A.obj", "A.obj"}, 1, "", "loadlink: the backup A.obj would replace the image"},
+           Case{"loadlink", {"--frobnicate"}, 1, "", "loadlink: unknown option --frobnicate\nusage:"},
            Case{"pontosim", {"--help"}, 0, "usage: pontosim --socket PATH | --tty PATH", ""},
            Case{"pontosim", {"--version"}, 0, "pontosim R8.0\n", ""},
            Case{"pontosim", {}, 2, "", "pontosim: one of --socket and --tty is needed\nusage:"},

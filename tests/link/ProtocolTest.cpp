@@ -77,12 +77,14 @@ TEST(BlockAnswer, ExactlySixteenPairsEachWithABlank) {
   };
   const std::string good = "11 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 ";
   for (const Case& c : {
+           Case{good, BlockAnswer::Complete},                      // nothing after the pairs is awaited
            Case{good + "\r\n>", BlockAnswer::Complete},
+           Case{"\r\n>" + good, BlockAnswer::Complete},              // the end of the answer before
+           Case{">" + good.substr(0, 3) + "\r" + good.substr(3), BlockAnswer::Bad},  // a line end inside
            Case{good.substr(0, 47), BlockAnswer::Pending},        // the last blank still to come
            Case{"1 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 ", BlockAnswer::Bad},   // a digit lost
            Case{"111 22 33 44 55 66 77 88 99 AA BB CC DD EE FF 01 ", BlockAnswer::Bad}, // one too many
            Case{"11 22 33 44 55 66 77 88 99 aa BB CC DD EE FF 01 ", BlockAnswer::Bad},  // lower case
-           Case{"\r\n" + good, BlockAnswer::Bad},
            Case{"Q", BlockAnswer::Bad},
        }) {
     BlockAnswer a;
@@ -155,8 +157,12 @@ TEST(WaitChar, WhatACharacterEnds) {
 }
 
 TEST(LineParams, PontoIIAndIII) {
-  EXPECT_EQ(LineParams(true), 0xA7);   // 2400 8N2
-  EXPECT_EQ(LineParams(false), 0xAB);  // 2400 8O1
+  using fp::xfer::PontoModel;
+  EXPECT_EQ(fp::xfer::LineOf(PontoModel::PontoII), 0xA7);   // 2400 8N2
+  EXPECT_EQ(fp::xfer::LineOf(PontoModel::PontoIII), 0xAB);  // 2400 8O1
+  EXPECT_EQ(fp::xfer::NameOf(PontoModel::PontoIII), "PONTO III");
+  EXPECT_EQ(fp::xfer::PontoModelOf("II"), PontoModel::PontoII);
+  EXPECT_EQ(fp::xfer::PontoModelOf("IV"), std::nullopt);
 }
 
 }  // namespace
@@ -171,6 +177,7 @@ TEST(Invocation, TheFormsOfTheCommandLine) {
     Invocation::Kind kind;
     Mode mode;
     std::string image, readFile;
+    bool otherRadio = false;
   };
   for (const Case& c : {
            Case{{}, Invocation::Run, Mode::Write, "TEMP.OBJ", ""},
@@ -182,6 +189,17 @@ TEST(Invocation, TheFormsOfTheCommandLine) {
            Case{{"--backup", "B.obj", "I.obj", "X"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
            Case{{"--ports"}, Invocation::Ports, Mode::Write, "TEMP.OBJ", ""},
            Case{{"--nonsense"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--read", "R.obj", "--compare", "I.obj"}, Invocation::Run, Mode::Read, "I.obj", "R.obj"},
+           Case{{"--compare", "I.obj"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--verify", "I.obj"}, Invocation::Run, Mode::Verify, "I.obj", ""},
+           Case{{"--verify"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--verify", "--other-radio"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--other-radio", "F.obj"}, Invocation::Run, Mode::Write, "F.obj", "", true},
+           Case{{"F.obj", "--other-radio"}, Invocation::Run, Mode::Write, "F.obj", "", true},
+           Case{{"--backup", "B.obj", "I.obj", "--other-radio"}, Invocation::Run, Mode::Backup, "I.obj", "B.obj", true},
+           Case{{"--read", "R.obj", "--other-radio"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"--read", "R.obj", "--verify", "I.obj"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
+           Case{{"F.obj", "--verify", "I.obj"}, Invocation::Bad, Mode::Write, "TEMP.OBJ", ""},
        }) {
     std::vector<std::string> argv{"loadlink"};
     argv.insert(argv.end(), c.args.begin(), c.args.end());
@@ -191,6 +209,7 @@ TEST(Invocation, TheFormsOfTheCommandLine) {
     EXPECT_EQ(inv.mode, c.mode) << what;
     EXPECT_EQ(inv.image, c.image) << what;
     EXPECT_EQ(inv.readFile, c.readFile) << what;
+    EXPECT_EQ(inv.otherRadio, c.otherRadio) << what;
   }
 }
 

@@ -88,7 +88,7 @@ TEST(PtyRun, PontoIIBackupAndWriteThroughTheTermiosBackend) {
 
   PtyBox box({"--model", "II", "--prom", (work.path / "radio.bin").string()});
   ASSERT_GT(box.pid, 0);
-  const rzntest::Result r = rzntest::RunProgram("loadlink", work.path.string(), {"--backup", "BACKUP.obj", "IMAGE.OBJ"},
+  const rzntest::Result r = rzntest::RunProgram("loadlink", work.path.string(), {"--backup", "BACKUP.obj", "IMAGE.OBJ", "--other-radio"},
                                                 {"RZN_SERIAL=" + box.device, "RZN_HEADLESS=1", "RZN_KEYS=y y"});
   EXPECT_EQ(r.code, 0) << r.out << r.err;
   EXPECT_EQ(Has(r.out, "20|      OK\n"), "");
@@ -112,16 +112,17 @@ TEST(PtyRun, PontoIIIOnAPseudoTerminalIsNeverOk) {
   work.write("IMAGE.OBJ", linktest::PatternImage());
   const rzntest::Result r = rzntest::RunProgram("loadlink", work.path.string(), {"IMAGE.OBJ"},
                                                 {"RZN_SERIAL=" + box.device, "RZN_HEADLESS=1", "RZN_KEYS=n n"});
-  EXPECT_EQ(r.code, 1) << r.out << r.err;
   EXPECT_EQ(r.out.find("20|      OK\n"), std::string::npos) << r.out;
   EXPECT_EQ(box.end(), 0);
   const std::string report = box.file("report.json");
   if (r.err.find("cannot be used") != std::string::npos) {
     EXPECT_EQ(r.err, "loadlink: COM1 (" + box.device + ") cannot be used: the line was set up as 2400 8O1, the device "
-                     "runs 2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent.\n");
+                     "runs 2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent. Run loadlink --check for details.\n");
+    EXPECT_EQ(r.code, 2);  // the line
     EXPECT_EQ(Has(report, "\"bytesReceived\": 0,"), "");
   } else {  // a terminal that runs parity: the box heard the line right and the PROM type stopped the run
     EXPECT_EQ(r.err, "loadlink: PROM byte C000H is 10H: nothing was written.\n");
+    EXPECT_EQ(r.code, 4);  // refused
     EXPECT_EQ(Has(report, "\"lineOk\": true"), "");
   }
 }

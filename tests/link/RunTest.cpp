@@ -44,6 +44,15 @@ struct LinkRunFixture {
     keys.watch(machine.screen);
     cfg.header = RadioHeader;
     cfg.pace = true;  // the box takes and sends every byte in its wire time
+    // The radio the pattern image is for: FFH but its header and the image's identity bytes.
+    cfg.prom = RadioFor(PatternImage());
+  }
+  static std::array<std::uint8_t, PromSize> RadioFor(const Bytes& image) {
+    std::array<std::uint8_t, PromSize> prom;
+    prom.fill(0xFF);
+    std::copy(RadioHeader.begin(), RadioHeader.end(), prom.begin());
+    std::copy(image.begin() + 0x07CC, image.begin() + 0x07E0, prom.begin() + 0x07CC);
+    return prom;
   }
 
   // Runs loadlink on the image written as IMAGE.OBJ (none: no file there).
@@ -106,9 +115,9 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
     int code;
   };
   for (const Case& c : {Case{'y', true, 0xA7, 0}, Case{'n', false, 0xAB, 0}, Case{'Y', true, 0xA7, 0},
-                        Case{'N', false, 0xAB, 0}, Case{'n', true, 0xAB, 1}}) {
+                        Case{'N', false, 0xAB, 0}, Case{'n', true, 0xAB, 2}}) {
     LinkRunFixture r;
-    r.cfg.pontoII = c.boxIsII;
+    r.cfg.model = c.boxIsII ? fp::xfer::PontoModel::PontoII : fp::xfer::PontoModel::PontoIII;
     r.keys.key('x').key(c.answer).key('n').whenAsked();  // x is ignored; no control box
     EXPECT_EQ(r.run(PatternImage()), c.code) << c.answer;
     EXPECT_EQ(r.log.setups, (std::vector<std::uint8_t>{c.line})) << c.answer;
@@ -120,7 +129,7 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
       // A box on a wrong line hears noise: the run ends with the message, in bounded time.
       EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
       EXPECT_EQ(r.ll.endText, "The box does not answer on COM1 (/dev/ttyS0) at 2400 8O1: is it connected and "
-                              "switched on, and is it a PONTO III?");
+                              "switched on, and is it a PONTO III? Run loadlink --check for details.");
       EXPECT_LT(r.clock.nowMs(), 60'000u);
     }
   }
@@ -129,9 +138,9 @@ TEST(LinkRun, TheBoxModelSetsTheLine) {
 TEST(LinkRun, AnUvEpromHeaderStopsTheRunBeforeAnyRecord) {
   for (std::uint8_t first : {0x10, 0x1F, 0xF0}) {
     LinkRunFixture r;
-    r.cfg.header[0] = first;
+    (*r.cfg.prom)[0] = first;
     r.keys.keys("yn").whenAsked();
-    EXPECT_EQ(r.run(PatternImage()), 1);
+    EXPECT_EQ(r.run(PatternImage()), 4);
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "PPROM is an UVPROM!");
     EXPECT_EQ(r.box->counts().recordsGood + r.box->counts().recordsBad, 0);
     EXPECT_EQ(r.log.sent.find("\x1B" "2:"), std::string::npos);
@@ -143,6 +152,9 @@ TEST(LinkRun, AShortFileSendsZerosForTheMissingBytes) {
   LinkRunFixture r;
   r.keys.keys("yy").whenAsked();
   const Bytes img = PatternImage(100);
+  Bytes sent = img;
+  sent.resize(PromSize, 0x00);
+  r.cfg.prom = LinkRunFixture::RadioFor(sent);
   EXPECT_EQ(r.run(img), 0);
   const auto& prom = r.box->prom();
   for (std::size_t i = 3; i < 100; ++i)
@@ -182,9 +194,10 @@ TEST(LinkRun, ThreeNoesToTheServiceModeQuestionAndTheRunGoesOn) {
   LinkRunFixture r;
   r.cfg.askServiceMode = true;
   r.keys.keys("yy").whenAsked('n').whenAsked('n').whenAsked('n').whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.box->serviceAnswers(), "nnn");
-  EXPECT_EQ(r.box->counts().readCommands, 1);  // read at once after the third answer
+  // Read at once after the third answer: the identity read, refused with "Q", tried 3 times.
+  EXPECT_EQ(r.box->counts().readCommands, 3);
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
 }
 
@@ -200,7 +213,7 @@ TEST(LinkRun, EscAtEveryQuestionEndsTheRunWithThePortClosed) {
     r.cfg.askServiceMode = c.askService;
     for (char ch : c.before) r.keys.whenAsked(ch);
     r.keys.whenAsked(27);
-    EXPECT_EQ(r.run(PatternImage()), 1) << c.before;
+    EXPECT_EQ(r.run(PatternImage()), 5) << c.before;
     EXPECT_EQ(r.keys.left(), 0u);
     EXPECT_EQ(r.log.opened, c.opened) << c.before;
     EXPECT_TRUE(r.portClosed()) << c.before;
@@ -224,7 +237,7 @@ TEST(LinkRun, EscInAWaitEndsTheRunAtOnce) {
     r.keys.keys("yy").key(27, [&r, &c] {
       return r.box->counts().recordsGood >= c.records && r.box->counts().readCommands > 0;
     });
-    EXPECT_EQ(r.run(PatternImage()), 1) << c.where;
+    EXPECT_EQ(r.run(PatternImage()), 5) << c.where;
     EXPECT_EQ(r.keys.left(), 0u) << c.where;
     const plat::Screen& atEsc = r.keys.screens.back();
     EXPECT_FALSE(atEsc.cursorVisible()) << c.where;  // hidden from the image load to the exit routine
@@ -250,23 +263,34 @@ TEST(LinkRun, ABoxThatStopsAnsweringEndsWithTheMessage) {
     const char* what;
     int silentAfter;
     bool muteRead;
+    int loseReadEvery;
     std::string why;
     std::uint64_t atMostMs;
+    bool hinted;  // the message ends by pointing to the bench check
   };
-  for (const Case& c : {Case{"read", -1, true, "The box sent no complete answer to the read command within 10 seconds.", 15'000},
-                        Case{"records", 7, false, "The box sent no \">\" after record 7 within 100 seconds.", 110'000}}) {
+  for (const Case& c :
+       {Case{"identity read", -1, true, 0,
+             "The box gave no good answer to the read of the radio's identity (C7D0H) after 3 tries; nothing was "
+             "written.",
+             10'000, true},
+        Case{"header read", -1, false, 2, "The box sent no complete answer to the read command within 10 seconds.",
+             15'000, true},
+        Case{"records", 7, false, 0, "The box sent no \">\" after record 7 within 100 seconds.", 110'000, false}}) {
     LinkRunFixture r;
     r.cfg.silentAfter = c.silentAfter;
     r.cfg.muteRead = c.muteRead;
+    r.cfg.loseReadEvery = c.loseReadEvery;
     r.keys.keys("yy").whenAsked();
-    EXPECT_EQ(r.run(PatternImage()), 1) << c.what;
+    EXPECT_EQ(r.run(PatternImage()), 2) << c.what;
     const Rows& shot = r.atLastKey();
     EXPECT_EQ(Col(shot, 20, 5), "Communication with radio failed! ...") << c.what;
-    EXPECT_EQ(Col(shot, 22, 5), c.why) << c.what;
-    EXPECT_EQ(r.ll.endText, c.why);
+    const std::string ended = c.why + std::string(c.hinted ? " Run loadlink --check for details." : "");
+    EXPECT_EQ(Col(shot, 22, 5), ended.substr(0, Col(shot, 22, 5).size())) << c.what;
+    EXPECT_EQ(r.ll.endText, ended);
     EXPECT_LT(r.clock.nowMs(), c.atMostMs) << c.what;
     EXPECT_TRUE(r.portClosed());
     EXPECT_FALSE(r.speaker.tones.empty());  // the bell of the message
+    EXPECT_EQ(r.box->counts().recordsGood, std::max(c.silentAfter, 0)) << c.what;
   }
 }
 
@@ -277,7 +301,7 @@ TEST(LinkRun, ARefusedRecordEndsTheWritingAndKeepsWhatWasWritten) {
     r.cfg.refusal = refusal;
     r.keys.keys("yy").whenAsked();
     const Bytes img = PatternImage();
-    EXPECT_EQ(r.run(img), 1);
+    EXPECT_EQ(r.run(img), 2);
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
     EXPECT_EQ(r.ll.endText, refusal == 'Q' ? "The box refused record 9 with \"Q\"." : "The box refused record 9 with BEL.");
     EXPECT_EQ(r.box->counts().recordsGood, 9);
@@ -291,16 +315,19 @@ TEST(LinkRun, AWrongEchoEndsTheInitialisationWithoutAMessage) {
   LinkRunFixture r;
   r.cfg.wrongEcho = true;
   r.keys.keys("yy").whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
-  // The run tries the read command all the same; the box, never initialised, refuses it.
-  EXPECT_EQ(r.log.sent, std::string("\x18\x1B" "62") + "\x1B" "3C000\r0010\r");
+  EXPECT_EQ(r.run(PatternImage()), 2);
+  // The run tries a read all the same; the box, never initialised, refuses it (3 tries).
+  const std::string identityRead = "\x1B" "3C7D0\r0010\r";
+  EXPECT_EQ(r.log.sent, std::string("\x18\x1B" "62") + identityRead + identityRead + identityRead);
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_LT(r.clock.nowMs(), 45'000u);
 }
 
 TEST(LinkRun, TheHeaderAnswerIsShownAndWaitingCharactersDropped) {
   LinkRunFixture r;
-  r.cfg.header = {0x00, 0x01, 0x02, 0x03, 0x04, 0xC5, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+  const std::array<std::uint8_t, 16> header = {0x00, 0x01, 0x02, 0x03, 0x04, 0xC5, 0x06, 0x07,
+                                               0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D, 0x0E, 0x0F};
+  std::copy(header.begin(), header.end(), r.cfg.prom->begin());
   r.keys.keys("yy").whenAsked();
   EXPECT_EQ(r.run(PatternImage()), 0);
   EXPECT_EQ(Col(r.atLastKey(), 1, 1), "00 01 02 03 04 C5 06 07 08 09 0A 0B 0C 0D 0E 0F");
@@ -314,26 +341,27 @@ TEST(LinkRun, APortThatCannotBeUsedIsReportedBeforeAnyQuestion) {
   LinkRunFixture r;
   r.openError = "/dev/ttyS0: no such device (is the serial adapter plugged in? RZN_SERIAL names the port)";
   r.keys.whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   ASSERT_EQ(r.keys.shots.size(), 1u);  // only "Hit any key...": no question was asked
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter plugged in? "
-                          "RZN_SERIAL names the port). Nothing was sent.");
+                          "RZN_SERIAL names the port). Nothing was sent. Run loadlink --check for details.");
   // The reason is broken at blanks over the rows below the outcome.
   EXPECT_EQ(Col(r.atLastKey(), 22, 5), "COM1 (/dev/ttyS0) cannot be used: no such device (is the serial adapter");
-  EXPECT_EQ(Col(r.atLastKey(), 23, 5), "plugged in? RZN_SERIAL names the port). Nothing was sent.");
+  EXPECT_EQ(Col(r.atLastKey(), 23, 5), "plugged in? RZN_SERIAL names the port). Nothing was sent. Run loadlink");
+  EXPECT_EQ(Col(r.atLastKey(), 24, 5), "--check for details.");
 }
 
 TEST(LinkRun, ALineSettingTheDeviceRefusesStopsTheRunBeforeTheFirstCharacter) {
   LinkRunFixture r;
-  r.cfg.pontoII = false;
-  r.log.refuse = loadlink::PontoIIILine;
+  r.cfg.model = fp::xfer::PontoModel::PontoIII;
+  r.log.refuse = fp::xfer::LineOf(fp::xfer::PontoModel::PontoIII);
   r.keys.keys("n").whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.log.sent, "");
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) cannot be used: the line was set up as 2400 8O1, the device runs "
-                          "2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent.");
+                          "2400 8N1. The PONTO III box needs 2400 8O1. Nothing was sent. Run loadlink --check for details.");
   EXPECT_TRUE(r.portClosed());
 }
 
@@ -341,7 +369,7 @@ TEST(LinkRun, ALineLostDuringTheRunEndsItAtOnceWithTheReason) {
   LinkRunFixture r;
   r.log.goneAfter = 1000;  // a few records into the writing
   r.keys.keys("yy").whenAsked();
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) was lost during the run: the serial line is gone (Input/output error; "
                           "was the USB adapter pulled out or the cable disconnected?). The box took records 0 to " +
                               std::to_string(r.ll.recordsDone - 1) + "; the radio holds a partial image.");
@@ -359,7 +387,7 @@ TEST(LinkRun, ALongWaitShowsTheTimeLeftAndThatEscStopsIt) {
     if (!silentSince) silentSince = r.clock.nowMs();
     return r.clock.nowMs() >= silentSince + 5000;
   });
-  EXPECT_EQ(r.run(PatternImage()), 1);
+  EXPECT_EQ(r.run(PatternImage()), 5);
   const Rows& atEsc = r.keys.shots.back();
   EXPECT_EQ(Col(atEsc, 21, 5).substr(0, 22), "Waiting for the box: 9") << atEsc[21];  // of 100 s
   EXPECT_EQ(Col(atEsc, 21, 28), " s left. Esc stops loadlink.") << atEsc[21];
@@ -394,20 +422,26 @@ TEST(LinkRead, ARandomPromIsReadBackByteForByte) {
     EXPECT_EQ(FileText(target), AsText(*r.cfg.prom));
     EXPECT_EQ(r.box->counts().readCommands, 128);
     EXPECT_EQ(r.box->counts().recordsGood + r.box->counts().recordsBad, 0);  // nothing written
-    EXPECT_EQ(r.ll.readText, "The radio's PROM C000H-C7FFH is in " + target + ": " +
-                                 (zero ? "image checksum right."
-                                       : "the radio's bytes do not add up to zero: it was not written by this package "
-                                         "or is damaged (burnunit and loadlink leave C000H, C002H and C005H as the "
-                                         "radio holds them)."));
+    // What the radio holds, whatever its bytes add up to: 0000H, 0002H and 0005H are its own.
+    EXPECT_EQ(r.ll.readText.rfind("The radio's PROM C000H-C7FFH is in " + target + ": type ", 0), 0u) << r.ll.readText;
+    EXPECT_EQ(r.ll.readText.find("damage"), std::string::npos) << r.ll.readText;
     EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
     EXPECT_EQ(Col(r.atLastKey(), 22, 5).substr(0, 35), "The radio's PROM C000H-C7FFH is in ");
     EXPECT_TRUE(r.portClosed());
   }
 }
 
+// A random PROM that holds the pattern image's identity.
+std::array<std::uint8_t, PromSize> RandomRadioForPattern(unsigned seed) {
+  std::array<std::uint8_t, PromSize> prom = RandomProm(seed, true);
+  const Bytes img = PatternImage();
+  std::copy(img.begin() + 0x07CC, img.begin() + 0x07E0, prom.begin() + 0x07CC);
+  return prom;
+}
+
 TEST(LinkRead, TheBackupHoldsThePromBeforeTheWriteAndTheRadioTheImageAfterIt) {
   LinkRunFixture r;
-  r.cfg.prom = RandomProm(9, true);
+  r.cfg.prom = RandomRadioForPattern(9);
   r.keys.keys("yy").whenAsked();
   const Bytes img = PatternImage();
   const std::string backup = r.path("BACKUP.obj");
@@ -429,10 +463,10 @@ TEST(LinkRead, EveryReadFaultIsSurvivedOrEndsWithTheAddressAndNoFile) {
     int code;
   };
   for (const Case& c : {Case{"every 5th answer lost", 5, 0, false, 0}, Case{"every 3rd answer garbled", 0, 3, false, 0},
-                        Case{"both", 7, 4, true, 0}, Case{"every answer lost", 1, 0, false, 1},
-                        Case{"every answer garbled", 0, 1, true, 1}}) {
+                        Case{"both", 7, 4, true, 0}, Case{"every answer lost", 1, 0, false, 2},
+                        Case{"every answer garbled", 0, 1, true, 2}}) {
     LinkRunFixture r;
-    r.cfg.prom = RandomProm(11, true);
+    r.cfg.prom = RandomRadioForPattern(11);
     r.cfg.loseReadEvery = c.lose;
     r.cfg.garbleReadEvery = c.garble;
     r.keys.keys("yy").whenAsked();
@@ -451,6 +485,189 @@ TEST(LinkRead, EveryReadFaultIsSurvivedOrEndsWithTheAddressAndNoFile) {
       EXPECT_LT(r.clock.nowMs(), 30'000u) << c.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+using fp::xfer::PontoModel;
+
+// Reads at the floor of the line: a box that sends the 16 pairs and blanks and nothing after
+// them is read as fast as one that adds a line end and ">", and both within 1.05 x the floor.
+TEST(LinkRead, TheWholeReadTakesNoMoreThanItsCharactersOnTheLine) {
+  for (const PontoModel model : {PontoModel::PontoII, PontoModel::PontoIII})
+    for (const bool lineEnd : {false, true}) {
+      LinkRunFixture r;
+      r.cfg.model = model;
+      r.cfg.lineEnd = lineEnd;
+      r.cfg.prom = RandomProm(21, true);
+      r.keys.keys(model == PontoModel::PontoII ? "yn" : "nn").whenAsked();
+      const std::string target = r.path("RADIO.obj");
+      const std::string what = std::string(fp::xfer::NameOf(model)) + (lineEnd ? ", line end and >" : ", pairs only");
+      ASSERT_EQ(r.runWith({"--read", target}), 0) << what << ": " << r.ll.endText;
+      EXPECT_EQ(FileText(target), AsText(*r.cfg.prom)) << what;
+      EXPECT_EQ(r.box->counts().readCommands, 128) << what;
+      const double floor = loadlink::ReadFloorSeconds(model);
+      EXPECT_NEAR(floor, 35.5, 0.1);
+      const double took = static_cast<double>(r.clock.nowMs()) / 1000.0;
+      EXPECT_LE(took, 1.05 * floor) << what;
+      EXPECT_GE(took, floor) << what;
+    }
+}
+
+TEST(LinkRead, ARadioWrittenByThisPackageHoldsTheImageAndAnotherOneDiffers) {
+  // Written first (its C000H-C002H and C005H stay the radio's own), then read and compared.
+  LinkRunFixture w;
+  w.keys.keys("yy").whenAsked();
+  const Bytes img = PatternImage();
+  ASSERT_EQ(w.run(img), 0) << w.ll.endText;
+  const auto written = w.box->prom();
+  Bytes other = img;
+  other[0x0123] ^= 0x01;
+  struct Case {
+    const char* what;
+    Bytes image;
+    int code;
+  };
+  for (const Case& c : {Case{"the image written", img, 0}, Case{"one byte other", other, 3}}) {
+    LinkRunFixture r;
+    r.cfg.prom = written;
+    r.cfg.lineEnd = true;
+    r.keys.keys("yy").whenAsked();
+    const std::string target = r.path("RADIO.obj");
+    EXPECT_EQ(r.runWith({"--read", target, "--compare", r.dir.write("COMPARE.OBJ", c.image)}), c.code)
+        << c.what << ": " << r.ll.endText;
+    EXPECT_EQ(FileText(target), AsText(written)) << c.what;
+    EXPECT_EQ(r.ll.readText.find("damage"), std::string::npos) << r.ll.readText;
+    if (c.code == 0) {
+      EXPECT_TRUE(r.ll.differences.empty()) << c.what;
+      EXPECT_NE(r.ll.readText.find("The radio holds " + r.path("COMPARE.OBJ") + "."), std::string::npos)
+          << r.ll.readText;
+      EXPECT_EQ(Col(r.atLastKey(), 20, 5), "OK");
+    } else {
+      // The field in the order's terms, with the bytes it lies in.
+      ASSERT_FALSE(r.ll.differences.empty()) << c.what;
+      EXPECT_EQ(r.ll.differences[0], "channel 6 SPS 1 in the radio, 0 in " + r.path("COMPARE.OBJ") + " (bytes 0120H-0123H)");
+      EXPECT_EQ(Col(r.atLastKey(), 20, 5), "The radio does not hold the image!");
+    }
+  }
+}
+
+// The radio's identity before the first record, without anyone to ask: a blank radio and the
+// image's own are written; another is refused unless --other-radio, and is left untouched.
+TEST(LinkRun, TheRadioIsCheckedBeforeItIsOverwritten) {
+  const Bytes img = PatternImage();
+  const auto same = LinkRunFixture::RadioFor(img);
+  auto blank = same;
+  std::fill(blank.begin() + 1, blank.end(), 0xFF);  // its PROM type byte 00H, FFH elsewhere
+  blank[5] = 0x5A;
+  auto otherBand = same, otherSerial = same, otherSeries = same;
+  otherBand[0x07DF] ^= 0x10;
+  otherSerial[0x07D6] ^= 0x01;
+  otherSeries[0x07DE] ^= 0x10;
+  struct Case {
+    const char* what;
+    std::array<std::uint8_t, PromSize> radio;
+    bool asks;
+    const char* why;
+  };
+  for (const Case& c : {Case{"blank", blank, false, ""}, Case{"same", same, false, ""},
+                        Case{"other band", otherBand, true, "another band"},
+                        Case{"other serial", otherSerial, true, "another serial number"},
+                        Case{"other series", otherSeries, true, "another series"}})
+    for (const bool allowed : {false, true}) {
+      LinkRunFixture r;
+      r.ll.headless = true;
+      r.cfg.prom = c.radio;
+      r.keys.keys("yy").whenAsked();
+      std::vector<std::string> args{r.dir.write("IMAGE.OBJ", img)};
+      if (allowed) args.push_back("--other-radio");
+      const int code = r.runWith(args);
+      const std::string what = std::string(c.what) + (allowed ? " --other-radio" : "");
+      const bool written = !c.asks || allowed;
+      EXPECT_EQ(code, written ? 0 : 4) << what << ": " << r.ll.endText;
+      EXPECT_EQ(r.box->counts().recordsGood, written ? 128 : 0) << what;
+      EXPECT_EQ(r.box->counts().readCommands, 2) << what;  // the header and the identity
+      if (!written) {
+        EXPECT_EQ(r.box->prom(), c.radio) << what;
+        EXPECT_EQ(r.ll.endText.rfind(std::string("Nothing was written: ") + c.why, 0), 0u) << r.ll.endText;
+        EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Not written: another radio!");
+      }
+      EXPECT_EQ(Col(r.atLastKey(), 3, 1).substr(0, 7), "radio: ") << what;
+      EXPECT_EQ(Col(r.atLastKey(), 4, 1).substr(0, 7), "image: ") << what;
+    }
+}
+
+TEST(LinkRun, AtATerminalAnotherRadioIsWrittenOnlyWhenTheUserSaysSo) {
+  for (const char answer : {'y', 'n', '\r'}) {
+    LinkRunFixture r;
+    (*r.cfg.prom)[0x07DF] ^= 0x10;
+    r.keys.keys("yy").whenAsked(answer).whenAsked();
+    const int code = r.run(PatternImage());
+    EXPECT_EQ(code, answer == 'y' ? 0 : 4) << int(answer);
+    EXPECT_EQ(Col(r.keys.shots[2], 20, 5), "Another radio: write anyway? (y/N)");
+    EXPECT_EQ(Col(r.keys.shots[2], 22, 5).substr(0, 27), "Another band: the radio is ") << Col(r.keys.shots[2], 22, 5);
+    EXPECT_EQ(r.box->counts().recordsGood, answer == 'y' ? 128 : 0);
+  }
+}
+
+// --verify: a record that lands wrong in the radio is found by the read back and written
+// again; a clean write is read back once.
+TEST(LinkRun, VerifyReadsBackAndMendsARecordThatLandedWrong) {
+  struct Case {
+    int garble;
+    bool lineEnd;
+    int mended;
+  };
+  for (const Case& c : {Case{-1, false, 0}, Case{7, false, 1}, Case{0, true, 1}, Case{127, true, 1}}) {
+    LinkRunFixture r;
+    r.cfg.garbleWrite = c.garble;
+    r.cfg.lineEnd = c.lineEnd;
+    r.keys.keys("yy").whenAsked();
+    const Bytes img = PatternImage();
+    const std::string what = "record " + std::to_string(c.garble) + (c.lineEnd ? ", line end" : "");
+    EXPECT_EQ(r.runWith({"--verify", r.dir.write("IMAGE.OBJ", img)}), 0) << what << ": " << r.ll.endText;
+    EXPECT_EQ(r.ll.recordsMended, c.mended) << what;
+    EXPECT_EQ(r.box->counts().recordsGarbled, c.mended) << what;
+    EXPECT_EQ(r.box->counts().recordsGood, 128 + c.mended) << what;
+    EXPECT_EQ(r.box->counts().readCommands, 2 + 128 + c.mended) << what;
+    for (std::size_t i = 3; i < PromSize; ++i)
+      if (i != 5) {
+        ASSERT_EQ(r.box->prom()[i], img[i]) << what << " offset " << i;
+      }
+    EXPECT_EQ(r.ll.readText.rfind("Verified: the radio holds ", 0), 0u) << r.ll.readText;
+  }
+}
+
+// An end signal is taken as Esc is, on the next pass of a wait: exit code 5, the port closed.
+TEST(LinkRun, AnEndSignalStopsTheWritingWithExitCode5) {
+  LinkRunFixture r;
+  volatile std::sig_atomic_t endSignal = 0;
+  r.ll.endSignal = &endSignal;
+  r.keys.keys("yy").key(' ', [&] {
+    if (r.box->counts().recordsGood >= 5) endSignal = 1;  // the signal comes during record 5
+    return false;
+  });
+  r.keys.whenAsked();
+  EXPECT_EQ(r.run(PatternImage()), 5);
+  EXPECT_EQ(r.ll.endText, "Stopped by a signal after record " + std::to_string(r.ll.recordsDone - 1) +
+                              "; the radio holds a partial image.");
+  EXPECT_GE(r.ll.recordsDone, 5);
+  EXPECT_LE(r.ll.recordsDone, 6);
+  EXPECT_TRUE(r.portClosed());
+}
+
+TEST(LinkRun, VerifyThatCannotMendARecordEndsWithExitCode3) {
+  LinkRunFixture r;
+  r.cfg.garbleWrite = 9;
+  r.cfg.garbleTimes = 3;  // the first write and both writes again land wrong
+  r.keys.keys("yy").whenAsked();
+  EXPECT_EQ(r.runWith({"--verify", r.dir.write("IMAGE.OBJ", PatternImage())}), 3) << r.ll.endText;
+  EXPECT_EQ(r.ll.recordsMended, 2);
+  EXPECT_EQ(r.ll.endText, "Verification failed: record 9 still differs after 2 writes again; the radio does not hold " +
+                              r.path("IMAGE.OBJ") + ".");
+  EXPECT_EQ(Col(r.atLastKey(), 20, 5), "The radio does not hold the image!");
 }
 
 }  // namespace

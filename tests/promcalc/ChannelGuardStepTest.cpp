@@ -102,6 +102,31 @@ TEST_F(GuardSteps, BakTableAndManufactureSection) {
   EXPECT_EQ(out.lines, std::vector<std::string>{"- BAK/ID/MFG-QC-SERVICE"});
 }
 
+// With a tone group an empty CGE or CGD is no tone: code F, and the other half untouched.
+TEST_F(GuardSteps, EmptyToneOfAGroupIsNoTone) {
+  order.CGG = "A";
+  AddChannel(1, "E", "");
+  AddChannel(2, "", "3");
+  AddChannel(3, "", "");
+  CalcChannelGuard(ctx);
+  EXPECT_EQ(image.bytes[0x10C + 2], 0xEF);
+  EXPECT_EQ(image.bytes[0x110 + 2], 0xF3);
+  EXPECT_EQ(image.bytes[0x114 + 2], 0xFF);
+}
+
+// A type too short for its digits: the missing ones read "0" and leave the band digits.
+TEST_F(GuardSteps, ShortTypeKeepsItsBandDigits) {
+  struct Case {
+    std::string_view typ;
+    std::uint8_t first, second;
+  };
+  for (const Case& c : {Case{"RZN666", 0x66, 0x60}, Case{"RZN66", 0x66, 0x00}, Case{"RZN6114S25CxL", 0x61, 0x14}}) {
+    order.TYP = c.typ;
+    CalcBakIdMfg(ctx);
+    EXPECT_EQ(At(0x7DE, 2), (Bytes{c.first, c.second})) << c.typ;
+  }
+}
+
 TEST_F(GuardSteps, ShortTextsAreFilledWithBlanks) {
   order.Fnr = "F1";
   prod.PromTextLine = "RZN";

@@ -288,6 +288,21 @@ TEST_F(TelegramSteps, BzvDropsDecoderTelegramsEqualToAnEarlierOne) {
   EXPECT_TRUE(Tel(0, Tg::CLD).InUse());
 }
 
+// A decoder telegram of don't-care digits stays when the one before it is out of use, and the
+// order computes the same image a second time.
+TEST_F(TelegramSteps, BzvKeepsATelegramBesideOneOutOfUse) {
+  Sps(0).TON = "BZV";
+  SetDigits(Tel(0, Tg::DEC), {"1", "2"});
+  SetDigits(Tel(0, Tg::CLD), {"X"});  // PDE stays "N"
+  Run();
+  EXPECT_TRUE(Tel(0, Tg::CLD).InUse());
+  EXPECT_NE(ctx.tel.telAddr[0][Tg::CLD], 0);
+  const PromImage first = image;
+  image.clear();
+  Run();
+  EXPECT_EQ(image.bytes, first.bytes);
+}
+
 TEST_F(TelegramSteps, BzvDropsADecoderTelegramThatNamesAnEarlierOne) {
   auto setUp = [&](bool pdeNamesDec) {
     order = OrderRecord();

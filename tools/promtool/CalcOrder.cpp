@@ -35,13 +35,13 @@ class CollectingReporter : public fp::Reporter {
   }
   char ask(std::string_view message) override { return askAt(message, {}); }
   char askAt(std::string_view message, const fp::Place& where) override {
-    if (message.starts_with("Always Selfquieting!")) {
-      add(CalcEntry::Kind::Question, std::string(message), where);
-      entries_.back().answer = crystal_ == 'A' ? "alternative" : "standard";
-      return crystal_;
-    }
     add(CalcEntry::Kind::Message, std::string(message), where);
     return ' ';
+  }
+  Crystal askCrystal(std::string_view question, const fp::Place& where) override {
+    add(CalcEntry::Kind::Question, std::string(question), where);
+    entries_.back().answer = crystal_ == 'A' ? "alternative" : "standard";
+    return crystal_ == 'A' ? Crystal::Alternative : Crystal::Standard;
   }
   void valuErr() override { valuErrAt({}); }
   void valuErrAt(const fp::Place& where) override { add(CalcEntry::Kind::ValuErr, std::string(ValuErrText), where); }

@@ -53,17 +53,18 @@ struct Finding {
 
 Finding CheckOne(const std::string& path) {
   Finding f;
-  auto file = plat::ReadFile(path, fp::PromSize);
+  fp::ImageFileRead file = fp::ReadImageFile(path);
   if (!file.ok) {
     f.problems.push_back(file.error);
     return f;
   }
   f.read = true;
-  f.size = file.data.size() + (file.truncated ? 1 : 0);
-  auto load = fp::LoadImageFileBytes(file.data, f.image);
+  f.size = file.load.bytes + (file.longer ? 1 : 0);
+  f.image = file.image;
+  const fp::ImageLoad& load = file.load;
   if (!load.complete())
     f.problems.push_back("file too short: " + std::to_string(load.bytes) + " of " + std::to_string(fp::PromSize) + " bytes");
-  else if (file.truncated)
+  else if (file.longer)
     f.problems.push_back("longer than " + std::to_string(fp::PromSize) + " bytes; the rest is not part of the image");
   if (f.image.sum() != 0)
     f.problems.push_back("checksum wrong: the bytes sum to " + Hex4(f.image.sum()).substr(2) + ", not 00H");

@@ -9,20 +9,18 @@
 namespace promtool {
 
 std::optional<fp::PromImage> LoadImage(const std::string& path, bool* exact) {
-  auto file = plat::ReadFile(path, fp::PromSize);
+  fp::ImageFileRead file = fp::ReadImageFile(path);
   if (!file.ok) {
     std::cerr << path << ": " << file.error << "\n";
     return std::nullopt;
   }
-  fp::PromImage image;
-  auto load = fp::LoadImageFileBytes(file.data, image);
-  bool whole = load.complete() && !file.truncated;
-  if (!load.complete())
-    std::cerr << path << ": file too short: " << load.bytes << " of " << fp::PromSize << " bytes\n";
-  else if (file.truncated)
+  const bool whole = file.load.complete() && !file.longer;
+  if (!file.load.complete())
+    std::cerr << path << ": file too short: " << file.load.bytes << " of " << fp::PromSize << " bytes\n";
+  else if (file.longer)
     std::cerr << path << ": longer than " << fp::PromSize << " bytes; the rest is not part of the image\n";
   if (exact) *exact = whole;
-  return image;
+  return file.image;
 }
 
 bool ReadOrder(const std::string& path, fp::OrderRecord& order) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "orderdata/OrderRecord.h"
@@ -65,14 +66,26 @@ TelegramCode EncodeTelegramBytes(const Telegram& t, const SpsSlot& sps, Telegram
                                  std::uint8_t zCode, bool plainDigits,
                                  const std::function<void(std::string_view)>& badPlug);
 
-// Equal for the drop of duplicate BZV decoder telegrams: both not in use, or every digit
-// position the same or "X" in one of them, and TON, PRE, DUR and both follow-ons with their
-// timing the same texts.
+// Equal for the drop of duplicate BZV decoder telegrams: both not in use, or both in use with
+// every digit position the same or "X" in one of them, and TON, PRE, DUR and both follow-ons
+// with their timing the same texts. A telegram out of use never equals one in use.
 bool TelegramsEqual(const Telegram& a, const Telegram& b);
 
 // Block byte 13H: 04H for '1', 08H for '2', 10H for '3', 01H for '4', 02H for '5', 20H for
 // '6', each counted once.
 std::uint8_t AceDigitMask(std::string_view ace);
+// The ACE text of a mask: its digits in ascending order, "N" for none (bits 6 and 7 have no
+// digit).
+std::string AceDigits(std::uint8_t mask);
+
+// Plug digits: "C" and the plug's digit number n code as PlugBase + n, then PlugSecond.
+constexpr std::uint8_t PlugBase = 0x3F;
+constexpr std::uint8_t PlugSecond = 0xF1;
+constexpr std::uint8_t PlugLowest = 0x40;   // C1
+constexpr std::uint8_t PlugHighest = 0x5B;  // C28
+// The text of a plug digit's first byte: "C" and its number 0..99, beyond that the characters
+// the coding reads as the number ("CA0" for 100); nothing only where no such text exists.
+std::optional<std::string> PlugDigitText(std::uint8_t code);
 
 // Decoder B0 of a list sequence: FFH when POS is "N", otherwise the bits 7 - k + q for the
 // position digits k in POS (only bits 0..7), q = b1 / 16.

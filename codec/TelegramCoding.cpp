@@ -1,5 +1,6 @@
-#include "promcalc/TelegramCoding.h"
+#include "codec/TelegramCoding.h"
 
+#include "codec/Numbers.h"
 #include "text/Convert.h"
 
 namespace fp {
@@ -32,10 +33,8 @@ constexpr std::array<SecondChar, 4> SecondChars = {{
     {'A', 0x10, 0x90}, {'S', 0x20, 0xA0}, {'D', 0x30, 0x30}, {'E', 0xE0, 0xE0},
 }};
 
-constexpr std::uint8_t PlugBase = 0x3F;     // plug digit n codes as 3FH + n
-constexpr std::uint8_t PlugSecond = 0xF1;   // second byte of a plug digit
-constexpr int PlugLowest = 0x40;            // C1
-constexpr int PlugHighest = 0x5B;           // C28
+constexpr std::string_view AceDigitChars = "123456";
+constexpr std::array<std::uint8_t, 6> AceBits = {0x04, 0x08, 0x10, 0x01, 0x02, 0x20};
 
 bool IsPlugDigit(std::string_view d, bool plainDigits) {
   return !plainDigits && d.size() >= 2 && d.size() <= 3 && d[0] == 'C';
@@ -138,7 +137,8 @@ TelegramCode EncodeTelegramBytes(const Telegram& t, const SpsSlot& sps, Telegram
 }
 
 bool TelegramsEqual(const Telegram& a, const Telegram& b) {
-  if (!a.InUse() && !b.InUse()) return true;
+  if (a.InUse() != b.InUse()) return false;
+  if (!a.InUse()) return true;
   for (std::size_t i = 0; i < a.Dig.size(); ++i)
     if (!(a.Dig[i] == b.Dig[i]) && a.Dig[i] != "X" && b.Dig[i] != "X") return false;
   return a.TON == b.TON && a.PRE == b.PRE && a.DUR == b.DUR && a.Fol1 == b.Fol1 &&
@@ -147,12 +147,38 @@ bool TelegramsEqual(const Telegram& a, const Telegram& b) {
 }
 
 std::uint8_t AceDigitMask(std::string_view ace) {
-  constexpr std::string_view digits = "123456";
-  constexpr std::array<std::uint8_t, 6> bits = {0x04, 0x08, 0x10, 0x01, 0x02, 0x20};
   std::uint8_t mask = 0;
-  for (std::size_t i = 0; i < digits.size(); ++i)
-    if (ace.find(digits[i]) != std::string_view::npos) mask |= bits[i];
+  for (std::size_t i = 0; i < AceDigitChars.size(); ++i)
+    if (ace.find(AceDigitChars[i]) != std::string_view::npos) mask |= AceBits[i];
   return mask;
+}
+
+std::string AceDigits(std::uint8_t mask) {
+  std::string out;
+  for (std::size_t i = 0; i < AceDigitChars.size(); ++i)
+    if (mask & AceBits[i]) out += AceDigitChars[i];
+  return out.empty() ? std::string("N") : out;
+}
+
+std::optional<std::string> PlugDigitText(std::uint8_t code) {
+  // One character after "C" is a hex digit's value, two are two decimal digits' (each 0..9
+  // as written): the plainest text of each number 0..99 that codes back to the byte.
+  const int n = static_cast<int>(code) - PlugBase;
+  if (n >= 0 && n <= 99) return "C" + std::to_string(n);
+  // Beyond: characters past the digits, as the coding reads them; none the order file
+  // splits at.
+  const auto usable = [](char c) { return c > ' ' && c < 0x7F && std::string_view(".,=").find(c) == std::string_view::npos; };
+  for (int a = 0x21; a < 0x7F; ++a) {
+    const char c = static_cast<char>(a);
+    if (usable(c) && Low8(PlugBase + HexValue(c)) == code) return std::string{'C', c};
+  }
+  for (int a = '0'; a < 0x7F; ++a)
+    for (int b = '0'; b < 0x7F; ++b) {
+      const char c1 = static_cast<char>(a), c2 = static_cast<char>(b);
+      if (usable(c1) && usable(c2) && Low8(PlugBase + 10 * HexValue(c1) + HexValue(c2)) == code)
+        return std::string{'C', c1, c2};
+    }
+  return std::nullopt;
 }
 
 std::uint8_t PositionMask(std::string_view pos, std::uint8_t b1) {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "promcalc/TelegramCoding.h"
+#include "codec/TelegramCoding.h"
 
 namespace fp {
 namespace {
@@ -167,6 +167,19 @@ TEST(TelegramsEqual, DigitsWithDontCareAndParts) {
   b.TON = "S";
   b.Dig[0] = "N";  // one in use, one not
   EXPECT_FALSE(TelegramsEqual(a, b));
+}
+
+// A don't-care digit 1 must not make a telegram in use equal one out of use (PDE "N", CLD "X"):
+// the drop would lose CLD, and the order saved and read again would compute another image.
+TEST(TelegramsEqual, OutOfUseNeverEqualsInUse) {
+  Telegram unused, dontCare, named;
+  dontCare.Dig[0] = "X";
+  EXPECT_FALSE(TelegramsEqual(unused, dontCare));
+  EXPECT_FALSE(TelegramsEqual(dontCare, unused));
+  named.Dig[0] = "X";
+  named.Dig[1] = "X";
+  EXPECT_FALSE(TelegramsEqual(unused, named));
+  EXPECT_TRUE(TelegramsEqual(dontCare, dontCare));
 }
 
 TEST(AceDigitMask, EachDigitOnce) {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "text/Convert.h"
-#include "promcalc/ToneLists.h"
+#include "codec/ToneLists.h"
 
 namespace fp {
 namespace {

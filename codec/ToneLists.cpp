@@ -1,9 +1,10 @@
-#include "promcalc/ToneLists.h"
+#include "codec/ToneLists.h"
 
 #include <cmath>
 #include <string_view>
 #include <utility>
 
+#include "codec/ChannelTones.h"
 
 namespace fp {
 
@@ -16,7 +17,7 @@ constexpr ToneList GroupB = {71.9,  82.5,  94.8,  103.5, 110.9, 118.8, 127.3, 13
 constexpr ToneList GroupC = {74.4, 79.7, 85.4, 91.5, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 constexpr std::string_view ToneCodes = "0123456789ABCDE";
-constexpr char NoTone = 'F';
+constexpr char NoTone = NoToneMark;
 
 bool NoToneText(std::string_view t) { return t == "N" || t == "CS"; }
 
@@ -62,8 +63,8 @@ void BuildToneLists(OrderRecord& order, const ToneListHooks& hooks) {
     order.EncTones = order.DecTones = ToneGroup(order.CGG[0]);
     for (int c = 1; c <= n; ++c) {
       ChannelSlot& ch = order.Channel(c);
-      SetMark(ch.CgeMark, NoToneText(ch.CGE) ? NoTone : ch.CGE[0]);
-      SetMark(ch.CgdMark, NoToneText(ch.CGD) ? NoTone : ch.CGD[0]);
+      SetMark(ch.CgeMark, GroupToneMark(ch.CGE.view()));
+      SetMark(ch.CgdMark, GroupToneMark(ch.CGD.view()));
     }
     return;
   }

@@ -1,0 +1,57 @@
+// The bench check's report: one line per step, or JSON for a script.
+#include <cstdio>
+
+#include "check/BenchCheck.h"
+
+namespace fp::check {
+namespace {
+
+const char* StatusWord(Status s) {
+  switch (s) {
+    case Status::Ok: return "ok";
+    case Status::Failed: return "failed";
+    case Status::Skipped: return "skipped";
+  }
+  return "";
+}
+
+std::string Quoted(const std::string& s) {
+  std::string q = "\"";
+  for (unsigned char c : s) {
+    if (c == '"' || c == '\\') {
+      q += '\\';
+      q += static_cast<char>(c);
+    } else if (c < 0x20 || c >= 0x7F) {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\u%04x", c);
+      q += buf;
+    } else {
+      q += static_cast<char>(c);
+    }
+  }
+  return q + "\"";
+}
+
+}  // namespace
+
+std::string StepLine(const StepResult& step) {
+  if (step.number == 0) return "   " + step.text;
+  std::string line = std::to_string(step.number) + " " + step.name + ": " + StatusWord(step.status);
+  if (!step.text.empty()) line += (step.status == Status::Failed ? ": " : " - ") + step.text;
+  if (!step.waited.empty()) line += " (" + step.waited + ")";
+  return line;
+}
+
+std::string CheckJson(const CheckResult& result) {
+  std::string j = "{\n  \"program\": " + Quoted(result.program) + ",\n  \"port\": " + Quoted(result.port) +
+                  ",\n  \"exitCode\": " + std::to_string(result.exitCode()) + ",\n  \"steps\": [";
+  for (std::size_t i = 0; i < result.steps.size(); ++i) {
+    const StepResult& s = result.steps[i];
+    j += std::string(i ? "," : "") + "\n    {\"step\": " + std::to_string(s.number) + ", \"name\": " + Quoted(s.name) +
+         ", \"result\": " + Quoted(StatusWord(s.status)) + ", \"text\": " + Quoted(s.text) +
+         ", \"waited\": " + Quoted(s.waited) + "}";
+  }
+  return j + "\n  ]\n}\n";
+}
+
+}  // namespace fp::check
