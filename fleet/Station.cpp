@@ -228,6 +228,7 @@ bool Station::allDone() const {
 
 Decision Station::refuse(Decision d, std::string why) {
   d.write = false;
+  d.refused = true;
   d.reason = std::move(why);
   if (d.rowFound) {
     RowState& s = states_[d.index];
@@ -243,7 +244,7 @@ Decision Station::refuse(Decision d, std::string why) {
   return d;
 }
 
-Decision Station::decide(std::span<const std::uint8_t> radio, const StationQuestions& ask) {
+Decision Station::decide(std::span<const std::uint8_t> radio, const StationQuestions& ask, bool whole) {
   using namespace fp::xfer;
   Decision d;
   const RadioIdentity id = IdentityOf(radio);
@@ -290,8 +291,9 @@ Decision Station::decide(std::span<const std::uint8_t> radio, const StationQuest
   d.write = true;
   d.image = *image;
   d.imagePath = fleet_.dir + "/" + row->image;
-  for (const cmp::Difference& diff : cmp::CompareImages(radio, image->bytes, false))
-    d.changes.push_back(cmp::Describe(diff, "the radio", row->image));
+  if (whole)
+    for (const cmp::Difference& diff : cmp::CompareImages(radio, image->bytes, false))
+      d.changes.push_back(cmp::Describe(diff, "the radio", row->image));
   return d;
 }
 

@@ -66,6 +66,7 @@ struct Decision {
   bool write = false;
   std::size_t index = 0;           // the row, when one was found
   bool rowFound = false;
+  bool refused = false;            // turned away: not in the fleet, another type or band, a changed image
   std::string imagePath;           // write: the row's image file
   PromImage image{};               // write: its bytes, checked against the digest
   std::string reason;              // not written: why ("F-Nr F911 is not in fleet BRIGADE")
@@ -77,8 +78,9 @@ class Station {
  public:
   Station(Fleet fleet, std::vector<RowState> states);
 
-  // The radio's PROM as read: its row, and whether it is written. A refusal is kept.
-  Decision decide(std::span<const std::uint8_t> radio, const StationQuestions& ask);
+  // The radio as read (`whole`: its whole PROM, else only its identity's bytes): its row, and
+  // whether it is written. A refusal is kept.
+  Decision decide(std::span<const std::uint8_t> radio, const StationQuestions& ask, bool whole = true);
   // After the transfer of a decision that wrote: done (verified) or failed with why.
   void finished(const Decision& d, bool verified, const std::string& why, std::int64_t ms);
 

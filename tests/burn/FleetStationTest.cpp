@@ -68,7 +68,7 @@ struct Bench {
   }
   std::string b_row(int r) { return con.screen.rowTrimmed(r) + "\n"; }
   // A radio comes: its PROM (empty: blank), the keys the technician gives; the run's exit code.
-  int comes(burn::FleetStation& fs, radiosim::RadioConfig cfg, const std::vector<int>& keys = {}) {
+  int comes(fp::fleet::StationLoop& fs, radiosim::RadioConfig cfg, const std::vector<int>& keys = {}) {
     radio = std::make_unique<radiosim::RadioCore>(cfg, clock.nowMs() * 1000);
     edge = std::make_unique<burntest::SimEdge>(*radio, clock);
     clock.stepper = [e = edge.get()](std::uint64_t deadlineMs) { e->runUntil(deadlineMs); };
@@ -77,7 +77,7 @@ struct Bench {
     for (int k : keys) con.key(k, burntest::AtTheEnd);  // typed at the prompt, after the read
     int code = -1;
     try {
-      code = fs.one(*link);
+      code = burn::FleetRadio(fs, con, *link, clock, false, nullptr);
     } catch (const burntest::NoKeyLeft&) {
       std::string shown;
       for (int r = 0; r < plat::Screen::Rows; ++r) shown += b_row(r);
@@ -103,10 +103,11 @@ std::vector<int> Typed(const std::string& s) {
 
 TEST(FleetStation, TwentyRadiosDoneWithAnIntruderAWrongBandAndACutFinishedAfterARestart) {
   Bench b;
+  burn::StationConsole screen(b.con);
   std::vector<Bytes> written(21);
   {
     fp::fleet::Station st = b.station();
-    burn::FleetStation fs(st, b.con, b.clock, false, nullptr);
+    fp::fleet::StationLoop fs(st, screen);
     for (int n = 1; n <= 20; ++n) {
       if (n == 7) {  // an intruder first: a radio of the same type that is not in the fleet
         EXPECT_EQ(b.comes(fs, Holding(b.oldImage(22))), 4);
@@ -139,9 +140,13 @@ TEST(FleetStation, TwentyRadiosDoneWithAnIntruderAWrongBandAndACutFinishedAfterA
     }
     // The table between two radios.
     b.con.key(' ');
-    EXPECT_TRUE(fs.next());
-    const std::string screen = b.con.screen.rowTrimmed(0);
-    EXPECT_NE(screen.find("Fleet BRIGADE: 20 rows, 11 done, 7 waiting, 1 failed, 1 refused"), std::string::npos) << screen;
+    EXPECT_TRUE(fs.next(nullptr));
+    const std::string title = b.con.screen.rowTrimmed(0);
+    EXPECT_NE(title.find("Fleet BRIGADE: 20 rows, 11 done, 7 waiting, 1 failed, 1 refused"), std::string::npos) << title;
+    EXPECT_NE(b.con.screen.rowTrimmed(1).find("time per radio"), std::string::npos);
+    EXPECT_NE(b.con.screen.rowTrimmed(1).find("1 radio not in the fleet refused"), std::string::npos) << b.con.screen.rowTrimmed(1);
+    EXPECT_NE(b.con.screen.rowTrimmed(20).find("Row 13 (F9116M000013): failed: No answer: the radio was switched off"), std::string::npos)
+        << b.con.screen.rowTrimmed(20);
   }
   {
     // The restart: a new station takes the states from the ledger and the refusals.
@@ -150,7 +155,7 @@ TEST(FleetStation, TwentyRadiosDoneWithAnIntruderAWrongBandAndACutFinishedAfterA
     EXPECT_EQ(st.states()[8].state, State::Refused);
     EXPECT_EQ(st.states()[12].state, State::Failed);
     EXPECT_EQ(st.states()[13].state, State::Waiting);
-    burn::FleetStation fs(st, b.con, b.clock, false, nullptr);
+    fp::fleet::StationLoop fs(st, screen);
     EXPECT_EQ(b.comes(fs, Holding(written[13])), 0) << fs.lastOutcome();
     EXPECT_TRUE(b.holdsRow(13));
     EXPECT_EQ(b.comes(fs, Holding(b.oldImage(9))), 0) << "the right radio 9: " << fs.lastOutcome();
@@ -176,12 +181,13 @@ TEST(FleetStation, TwentyRadiosDoneWithAnIntruderAWrongBandAndACutFinishedAfterA
 
 TEST(FleetStation, AnImageChangedSinceTheFleetWasMadeIsNotWritten) {
   Bench b;
+  burn::StationConsole screen(b.con);
   const std::string path = b.fleetDir + "/" + Fnr(2).substr(4) + ".OBJ";
   Bytes img = Read(path);
   img[0x0100] ^= 0x01;
   fleettest::Put(path, std::string(img.begin(), img.end()));
   fp::fleet::Station st = b.station();
-  burn::FleetStation fs(st, b.con, b.clock, false, nullptr);
+  fp::fleet::StationLoop fs(st, screen);
   EXPECT_EQ(b.comes(fs, Holding(b.oldImage(2))), 4);
   EXPECT_NE(fs.lastOutcome().find(Fnr(2).substr(4) + ".OBJ changed since the fleet was made"), std::string::npos)
       << fs.lastOutcome();
