@@ -1,6 +1,8 @@
 // promtool fleet make: one order and one image per row of a table, from a template order;
 // promtool fleet status: the fleet's rows as the service ledger tells them.
+#include <cctype>
 #include <ctime>
+#include <set>
 #include <filesystem>
 #include <iostream>
 
@@ -56,6 +58,11 @@ std::string Now() {
   char buf[32];
   std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
   return buf;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
 }
 
 std::string Digest(const plat::Bytes& b) { return fp::ledger::Sha256Hex(b); }
@@ -128,6 +135,10 @@ int Make(const Args& args) {
   fleet.tableFile = table;
   fleet.tableDigest = Digest(csv.data);
   fleet.made = Now();
+  // The folder's names, read once: a new name is written without a search for it in other cases.
+  std::set<std::string> present;
+  for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+    present.insert(Lower(it->path().filename().string()));
   std::vector<CalcJob> calc;
   std::vector<std::size_t> rowOfJob;
   for (std::size_t i = 0; i < plan.rows.size(); ++i) {
@@ -135,13 +146,16 @@ int Make(const Args& args) {
     fleet.rows.push_back(p.row);
     if (p.refused()) continue;
     const std::string path = dir + "/" + p.row.order;
-    if (const plat::FileResult w = plat::WriteFileAtomic(path, p.orderText, plat::Durability::Later); !w.ok) {
+    const plat::WriteTarget target = present.count(Lower(p.row.order)) ? plat::TargetForWrite(path)
+                                                                       : plat::WriteTarget{plat::WriteTarget::Way::Replace, path, ""};
+    if (const plat::FileResult w = plat::WriteFileAtomic(target, p.orderText, plat::Durability::Later); !w.ok) {
       std::cerr << "promtool fleet make: " << path << ": " << w.error << "\n";
       return 1;
     }
     CalcJob job;
     job.order = path;
     job.image = dir + "/" + p.row.order.substr(0, p.row.order.size() - 4) + std::string(fp::ImageFileExt);
+    job.imageExists = present.count(Lower(std::filesystem::path(job.image).filename().string())) > 0;
     calc.push_back(std::move(job));
     rowOfJob.push_back(i);
   }
