@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 #include "orderdata/ControlBox.h"
 #include "orderdata/OrderFile.h"
@@ -15,46 +17,32 @@ namespace {
 
 enum class Scope { General, Channel, Personality };
 
-// What a value may be: one of the words, or a number in [lo, hi] (whole for Integer), or of
-// the kind's own form.
+// What a value may be: one of the words (the entry screen's list, "Y^N^"; "@" in it: any text
+// too), or a number in [lo, hi], or of the kind's own form.
 struct Syntax {
-  enum Kind { Words, Integer, Decimal, Frequency, Text, Serial, Tone, Digits, Box } kind;
-  std::string_view words;  // "Y N": blank-separated
-  double lo = 0, hi = 0;
-  std::size_t maxLen = 0;  // Text
+  enum Kind { Field, Frequency, Serial, Tone, Digits, Box, Text } kind = Field;
+  std::string_view words;  // "Y^N^"
+  double lo = 0, hi = 0;   // no range when both are 0
+  bool fraction = false;   // the range takes decimals
+  std::size_t maxLen = 0;
 };
 
-constexpr Syntax K(Syntax::Kind k) { return {k, "", 0, 0, 0}; }
-constexpr Syntax YesNo{Syntax::Words, "Y N", 0, 0, 0};
-constexpr Syntax Positions{Syntax::Digits, "", 1, 8, 8};
-constexpr Syntax W(std::string_view words) { return {Syntax::Words, words, 0, 0, 0}; }
-constexpr Syntax I(double lo, double hi, std::string_view words = "") { return {Syntax::Integer, words, lo, hi, 0}; }
-constexpr Syntax D(double lo, double hi, std::string_view words = "") { return {Syntax::Decimal, words, lo, hi, 0}; }
-constexpr Syntax T(std::size_t n) { return {Syntax::Text, "", 0, 0, n}; }
+Syntax Kind(Syntax::Kind k) {
+  Syntax s;
+  s.kind = k;
+  return s;
+}
 
-using Set = void (*)(OrderRecord&, int, std::string_view);
-using Get = std::string (*)(const OrderRecord&, int);
+using Set = std::function<void(OrderRecord&, int, std::string_view)>;
+using Get = std::function<std::string(const OrderRecord&, int)>;
 
 struct Field {
-  std::string_view key;
+  std::string key;  // upper case: "CNU", "OPT.A", "TXF", "PRI.BDT", "ENC"
   Scope scope;
   Syntax syntax;
   Set set;
   Get get;
 };
-
-#define GEN(KEY, F, SYN)                                                                       \
-  Field{KEY, Scope::General, SYN, [](OrderRecord& o, int, std::string_view v) { o.F = v; }, \
-        [](const OrderRecord& o, int) { return o.F.str(); }}
-#define PER(KEY, F, SYN)                                                                        \
-  Field{KEY, Scope::Personality, SYN,                                                           \
-        [](OrderRecord& o, int n, std::string_view v) { o.Sps[static_cast<std::size_t>(n)].F = v; }, \
-        [](const OrderRecord& o, int n) { return o.Sps[static_cast<std::size_t>(n)].F.str(); }}
-#define CHS(KEY, F, SYN)                                                                        \
-  Field{KEY, Scope::Channel, SYN, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).F = v; }, \
-        [](const OrderRecord& o, int n) { return o.Channel(n).F.str(); }}
-
-constexpr std::string_view ToneSystems = "ZV1 ZV2 ZV3 CCI EEA BZV BEE VDE DTM N";
 
 double Number(std::string_view v) {
   double d = 0;
@@ -64,6 +52,13 @@ double Number(std::string_view v) {
 std::string Mhz(double f) {
   std::string s = FrequencyText(f - FrequencyOffset);
   return s.substr(s.find_first_not_of(' '));
+}
+
+std::string Upper(std::string_view s) {
+  std::string u(s);
+  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  while (!u.empty() && u.back() == ' ') u.pop_back();  // "Cb "
+  return u;
 }
 
 void SetTelegram(OrderRecord& o, int p, int tg, std::string_view v) {
@@ -95,113 +90,117 @@ std::string GetTelegram(const OrderRecord& o, int p, int tg) {
   return s;
 }
 
-#define TEL(KEY, TG)                                                                                 \
-  Field{KEY, Scope::Personality, K(Syntax::Digits),                                                   \
-        [](OrderRecord& o, int n, std::string_view v) { SetTelegram(o, n, Tg::TG, v); },             \
-        [](const OrderRecord& o, int n) { return GetTelegram(o, n, Tg::TG); }}
-
-const std::array Fields = {
-    GEN("FNR", Fnr, K(Syntax::Serial)),
-    Field{"ORD", Scope::General, K(Syntax::Serial), nullptr, nullptr},
-    GEN("TXT", Txt, T(240)),
-    GEN("TYP", TYP, T(13)),
-    GEN("OPT.A", OptA, W("0 L H")),
-    GEN("OPT.B", OptB, W("0 L H")),
-    GEN("OPT.C", OptC, W("0 D")),
-    GEN("OPT.E", OptE, W("F")),
-    GEN("OPT.G", OptG, W("0 B C")),
-    GEN("OPT.H", OptH, W("0 A B")),
-    GEN("CB", CB, K(Syntax::Box)),
-    GEN("CBT", CBT, I(1, 5)),
-    GEN("CNU", CNU, I(1, 9999)),
-    GEN("IOL", IOL, I(1, 2)),
-    GEN("ODA", ODA, I(0, 2)),
-    GEN("TIO", TIO, I(10, 2540, "N")),
-    GEN("CDI", CDI, I(0, 2)),
-    GEN("CGG", CGG, W("A B C N")),
-    GEN("RPL", RPL, D(0.6, 7.0, "N")),
-    GEN("MIV", MIV, I(0, 8)),
-    GEN("MAV", MAV, I(0, 8)),
-    GEN("DEV", DEV, I(0, 8, "N")),
-    GEN("GCV", GCV, I(0, 8, "P")),
-    GEN("ACA", ACA, I(0, 8, "N")),
-    GEN("ALT", ALT, D(0, 25, "N")),
-    GEN("AFB", AFB, YesNo),
-    GEN("GTE", GTE, YesNo),
-    CHS("CHF", CHF, I(1, 99)),
-    Field{"TXF", Scope::Channel, K(Syntax::Frequency),
-          [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).TXF = Number(v) + FrequencyOffset; },
-          [](const OrderRecord& o, int n) { return Mhz(o.Channel(n).TXF); }},
-    Field{"RXF", Scope::Channel, K(Syntax::Frequency),
-          [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).RXF = Number(v) + FrequencyOffset; },
-          [](const OrderRecord& o, int n) { return Mhz(o.Channel(n).RXF); }},
-    CHS("CGE", CGE, K(Syntax::Tone)),
-    CHS("CGD", CGD, K(Syntax::Tone)),
-    Field{"POW", Scope::Channel, YesNo, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).POW = v == "Y"; },
-          [](const OrderRecord& o, int n) { return std::string(o.Channel(n).POW ? "Y" : "N"); }},
-    Field{"PLG", Scope::Channel, YesNo, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).PLG = v == "Y"; },
-          [](const OrderRecord& o, int n) { return std::string(o.Channel(n).PLG ? "Y" : "N"); }},
-    Field{"SPS", Scope::Channel, I(0, 3),
-          [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).SPS = v[0] - '0'; },
-          [](const OrderRecord& o, int n) { return std::to_string(o.Channel(n).SPS); }},
-    PER("ADI", ADI, I(0, 7)),
-    PER("SDI", SDI, I(0, 2)),
-    PER("PRI", PRI, YesNo),
-    PER("PRI.BDT", PriBDT, I(0, 254, "N")),
-    PER("PRI.MAT", MAT, YesNo),
-    PER("PRI.MAC", MAC, YesNo),
-    PER("PTA", PTA, I(0, 3, "N")),
-    PER("PTA.PLG", PtaPLG, YesNo),
-    PER("TKA", TKA, I(0, 3, "N")),
-    PER("TKA.PLG", TkaPLG, YesNo),
-    PER("SKA", SKA, I(0, 3, "N")),
-    PER("SKA.PLG", SkaPLG, YesNo),
-    PER("CCT", CCT, I(1, 254, "N")),
-    PER("TON", TON, W(ToneSystems)),
-    PER("TON.PRE", PRE, I(10, 2540, "S N")),
-    PER("TON.DUR", DUR, I(10, 2540, "S")),
-    PER("TON.BAS", BAS, YesNo),
-    PER("TON.PAU", PAU, I(1, 15)),
-    PER("TON.DTM", DtmMode, YesNo),
-    PER("GRP", GRP, W("0 1 2 3 4 5 6 7 8 9 A B C D E F N")),
-    PER("GRP.POS", POS, Positions),
-    PER("GRP.BDT", GrpBDT, I(0, 254, "N")),
-    PER("TOE.IDT", IDT, I(1, 254, "N")),
-    PER("ACT", ACT, D(0, 2.5)),
-    PER("PDE.SIL", SIL, YesNo),
-    PER("ADE.REP", REP, I(0, 15)),
-    PER("ADE.RTI", RTI, D(0, 25.4)),
-    PER("ADE.ACE", ACE, T(6)),
-    TEL("ENC", ENC), TEL("SNC", SNC), TEL("TNC", TNC), TEL("TOF", TOF), TEL("TOE", TOE),
-    TEL("AC1", AC1), TEL("AC2", AC2), TEL("AC3", AC3), TEL("HUT", HUT), TEL("BYE", BYE),
-    TEL("DTM", DTM), TEL("STF", STF), TEL("TTF", TTF), TEL("FTF", FTF), TEL("DEC", DEC),
-    TEL("PDE", PDE), TEL("CLD", CLD), TEL("ADE", ADE), TEL("SDE", SDE), TEL("TDE", TDE),
-    TEL("FDE", FDE),
-};
-
-std::string Upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return u;
+// A row of the order's field table: its list and range as the entry screen has them.
+template <class F>
+Syntax FromRow(const F& f) {
+  Syntax s;
+  s.words = f.syntax;
+  s.lo = f.entry.min;
+  s.hi = f.entry.max;
+  s.fraction = f.entry.decimals > 0 || f.deflt.find('.') != std::string_view::npos ||
+               s.lo != static_cast<double>(static_cast<long>(s.lo)) || s.hi != static_cast<double>(static_cast<long>(s.hi));
+  s.maxLen = f.text.length;
+  return s;
 }
 
-bool InWords(std::string_view words, std::string_view v) {
-  while (!words.empty()) {
-    const std::size_t sp = words.find(' ');
-    if (words.substr(0, sp) == v) return true;
-    words.remove_prefix(sp == std::string_view::npos ? words.size() : sp + 1);
+// The lists that the entry screens build from other answers, not from the row.
+Syntax Built(std::string_view name, Syntax s) {
+  if (name == "Fnr") s.kind = Syntax::Serial;
+  else if (name == "Txt" || name == "TYP") s.kind = Syntax::Text;
+  else if (name == "OptA" || name == "OptB") s.words = "0^L^H^";  // L and H where the band digit is 7
+  else if (name == "CB") s.kind = Syntax::Box;
+  else if (name == "CBT") s.lo = 1, s.hi = 5;
+  else if (name == "MAV") s.words = "0^1^2^3^4^5^6^7^8^";  // at least MIV: the calculation says so
+  else if (name == "GCV") s.words = "0^1^2^3^4^5^6^7^8^P^";
+  else if (name == "ACA") s.words = "0^1^2^3^4^5^6^7^8^N^";
+  return s;
+}
+
+std::vector<Field> MakeFields() {
+  std::vector<Field> out;
+  for (const auto& f : OrderFields) {
+    if (f.form == FileForm::FileOnly && f.name != "Ord") continue;
+    Field row{(f.form == FileForm::Option ? "OPT." : "") + Upper(f.key), Scope::General, Built(f.name, FromRow(f)), {}, {}};
+    if (f.text.set) {
+      row.set = [set = f.text.set](OrderRecord& o, int, std::string_view v) { set(o, v); };
+      row.get = [get = f.text.get](const OrderRecord& o, int) { return std::string(get(o)); };
+    }
+    out.push_back(std::move(row));
   }
-  return false;
+  auto chs = [&](std::string key, Syntax syn, Set set, Get get) {
+    out.push_back({std::move(key), Scope::Channel, syn, std::move(set), std::move(get)});
+  };
+  Syntax yesNo;
+  yesNo.words = "Y^N^";
+  yesNo.maxLen = 1;
+  Syntax slot;
+  slot.lo = 1, slot.hi = ChannelCount, slot.maxLen = 2;
+  Syntax personality;
+  personality.lo = 0, personality.hi = SpsCount - 1, personality.maxLen = 1;
+  personality.words = "0^";
+  chs("CHF", slot, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).CHF = v; },
+      [](const OrderRecord& o, int n) { return o.Channel(n).CHF.str(); });
+  for (const bool tx : {true, false})
+    chs(tx ? "TXF" : "RXF", Kind(Syntax::Frequency),
+        [tx](OrderRecord& o, int n, std::string_view v) { (tx ? o.Channel(n).TXF : o.Channel(n).RXF) = Number(v) + FrequencyOffset; },
+        [tx](const OrderRecord& o, int n) { return Mhz(tx ? o.Channel(n).TXF : o.Channel(n).RXF); });
+  for (const bool enc : {true, false})
+    chs(enc ? "CGE" : "CGD", Kind(Syntax::Tone),
+        [enc](OrderRecord& o, int n, std::string_view v) { (enc ? o.Channel(n).CGE : o.Channel(n).CGD) = v; },
+        [enc](const OrderRecord& o, int n) { return (enc ? o.Channel(n).CGE : o.Channel(n).CGD).str(); });
+  for (const bool pow : {true, false})
+    chs(pow ? "POW" : "PLG", yesNo,
+        [pow](OrderRecord& o, int n, std::string_view v) { (pow ? o.Channel(n).POW : o.Channel(n).PLG) = v == "Y"; },
+        [pow](const OrderRecord& o, int n) { return std::string((pow ? o.Channel(n).POW : o.Channel(n).PLG) ? "Y" : "N"); });
+  chs("SPS", personality, [](OrderRecord& o, int n, std::string_view v) { o.Channel(n).SPS = v[0] - '0'; },
+      [](const OrderRecord& o, int n) { return std::to_string(o.Channel(n).SPS); });
+  // A personality's sub-field is named after its line: PRI.BDT, TON.PRE, TOE.IDT.
+  std::string line;
+  for (const auto& f : SpsFields) {
+    if (f.form == FileForm::Telegram) {
+      line = Upper(f.key);
+      int tg = 0;
+      while (TelegramKeys[static_cast<std::size_t>(tg)] != f.key) ++tg;
+      out.push_back({line, Scope::Personality, Kind(Syntax::Digits),
+                     [tg](OrderRecord& o, int p, std::string_view v) { SetTelegram(o, p, tg, v); },
+                     [tg](const OrderRecord& o, int p) { return GetTelegram(o, p, tg); }});
+      continue;
+    }
+    if (!f.text.set) continue;
+    if (!IsSubField(f.form)) line = Upper(f.key);
+    const auto set = f.text.set;
+    const auto get = f.text.get;
+    out.push_back({IsSubField(f.form) ? line + "." + Upper(f.key) : line, Scope::Personality, FromRow(f),
+                   [set](OrderRecord& o, int p, std::string_view v) { set(o.Sps[static_cast<std::size_t>(p)], v); },
+                   [get](const OrderRecord& o, int p) { return std::string(get(o.Sps[static_cast<std::size_t>(p)])); }});
+  }
+  return out;
 }
 
-std::string Or(std::string_view words) {
+const std::vector<Field>& Fields() {
+  static const std::vector<Field> fields = MakeFields();
+  return fields;
+}
+
+// The words of a list "Y^N^"; "@" stands for any text.
+std::vector<std::string_view> Words(std::string_view list) {
+  std::vector<std::string_view> out;
+  while (!list.empty()) {
+    const std::size_t at = list.find('^');
+    std::string_view w = list.substr(0, at);
+    if (!w.empty() && w[0] == '@') w.remove_prefix(1);
+    if (!w.empty()) out.push_back(w);
+    list.remove_prefix(at == std::string_view::npos ? list.size() : at + 1);
+  }
+  return out;
+}
+
+bool AnyText(std::string_view list) { return list.find('@') != std::string_view::npos; }
+
+std::string Or(const std::vector<std::string_view>& words) {
   std::string s;
-  while (!words.empty()) {
-    const std::size_t sp = words.find(' ');
-    if (!s.empty()) s += words.find(' ') == std::string_view::npos ? " or " : ", ";
-    s += words.substr(0, sp);
-    words.remove_prefix(sp == std::string_view::npos ? words.size() : sp + 1);
-  }
+  for (std::size_t i = 0; i < words.size(); ++i)
+    s += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + std::string(words[i]);
   return s;
 }
 
@@ -233,18 +232,22 @@ bool Printable(std::string_view v) {
 // What the syntax allows, for the message.
 std::string Allowed(const Syntax& s) {
   switch (s.kind) {
-    case Syntax::Words: return Or(s.words);
-    case Syntax::Integer:
-    case Syntax::Decimal: return (s.words.empty() ? "" : Or(s.words) + " or ") + Range(s.lo, s.hi);
+    case Syntax::Field: {
+      std::vector<std::string_view> words = Words(s.words);
+      std::string range = s.lo || s.hi ? Range(s.lo, s.hi) : "";
+      if (AnyText(s.words)) range = "a text of at most " + std::to_string(s.maxLen) + " characters";
+      if (range.empty()) return Or(words);
+      return words.empty() ? range : Or(words) + " or " + range;
+    }
     case Syntax::Frequency: return "a frequency in MHz (at most 6 decimals)";
     case Syntax::Text: return "a text of at most " + std::to_string(s.maxLen) + " characters, no control characters";
     case Syntax::Serial: return "1 to 12 letters and digits";
     case Syntax::Tone: return "N, CS, a tone code 0 to E or a tone 67.0 to 210.7 Hz";
-    case Syntax::Digits: return s.maxLen ? "N or 1 to 8 digits 1 to 8" : "N or up to 16 digits (12345, or 1.2.C1. as the order file writes them)";
+    case Syntax::Digits: return "N or up to 16 digits (12345, or 1.2.C1. as the order file writes them)";
     case Syntax::Box: {
-      std::string words;
-      for (const ControlBox& b : ControlBoxes) words += (words.empty() ? "" : " ") + std::string(b.text);
-      return Or(words);
+      std::vector<std::string_view> boxes;
+      for (const ControlBox& b : ControlBoxes) boxes.push_back(b.text);
+      return Or(boxes);
     }
   }
   return "";
@@ -252,14 +255,14 @@ std::string Allowed(const Syntax& s) {
 
 bool Fits(const Syntax& s, std::string_view v) {
   switch (s.kind) {
-    case Syntax::Words: return InWords(s.words, v);
-    case Syntax::Integer:
-      if (InWords(s.words, v)) return true;
-      return PlainDecimal(v, 0) && v.find('.') == std::string_view::npos && v.size() <= 4 &&
-             Number(v) >= s.lo && Number(v) <= s.hi;
-    case Syntax::Decimal:
-      if (InWords(s.words, v)) return true;
-      return PlainDecimal(v, 2) && v.size() <= 4 && Number(v) >= s.lo && Number(v) <= s.hi;
+    case Syntax::Field: {
+      if (v.empty() || v.size() > s.maxLen || !Printable(v)) return false;
+      for (std::string_view w : Words(s.words))
+        if (w == v) return true;
+      if (AnyText(s.words)) return v.find(',') == std::string_view::npos;  // a comma would end the sub-field
+      if (!(s.lo || s.hi)) return false;
+      return PlainDecimal(v, s.fraction ? 2 : 0) && Number(v) >= s.lo && Number(v) <= s.hi;
+    }
     case Syntax::Frequency: return PlainDecimal(v, 6) && v.size() <= 10 && Number(v) > 0;
     case Syntax::Text: return v.size() <= s.maxLen && Printable(v);
     case Syntax::Serial:
@@ -272,13 +275,6 @@ bool Fits(const Syntax& s, std::string_view v) {
       if (v.size() == 1) return std::isdigit(static_cast<unsigned char>(v[0])) || (v[0] >= 'A' && v[0] <= 'E');
       return PlainDecimal(v, 1) && v.size() <= 5 && Number(v) >= 67.0 && Number(v) <= 210.7;
     case Syntax::Digits: {
-      if (s.maxLen) {  // the positions of a group digit
-        if (v == "N") return true;
-        if (v.empty() || v.size() > s.maxLen) return false;
-        for (char c : v)
-          if (c < '1' || c > '8') return false;
-        return true;
-      }
       if (v == "N") return true;
       if (v.empty() || !Printable(v) || v.find(',') != std::string_view::npos) return false;
       if (v.find('.') == std::string_view::npos) {
@@ -302,8 +298,8 @@ bool Fits(const Syntax& s, std::string_view v) {
 
 }  // namespace
 
-bool OrderKey::isOrderName() const { return field >= 0 && Fields[static_cast<std::size_t>(field)].key == "ORD"; }
-bool OrderKey::isFnr() const { return field >= 0 && Fields[static_cast<std::size_t>(field)].key == "FNR"; }
+bool OrderKey::isOrderName() const { return field >= 0 && Fields()[static_cast<std::size_t>(field)].key == "ORD"; }
+bool OrderKey::isFnr() const { return field >= 0 && Fields()[static_cast<std::size_t>(field)].key == "FNR"; }
 
 bool PlainOrderName(std::string_view name) {
   if (name.empty() || name.size() > 8) return false;
@@ -331,8 +327,8 @@ std::optional<OrderKey> FindOrderKey(std::string_view header, std::string& why) 
     key.resize(dot);
     numbered = true;
   }
-  for (std::size_t i = 0; i < Fields.size(); ++i) {
-    const Field& f = Fields[i];
+  for (std::size_t i = 0; i < Fields().size(); ++i) {
+    const Field& f = Fields()[i];
     if (f.key != key) continue;
     if (f.scope == Scope::General && numbered) {
       why = "unknown key: " + std::string(f.key) + " is a field of the whole order, without a number";
@@ -358,7 +354,7 @@ std::optional<OrderKey> FindOrderKey(std::string_view header, std::string& why) 
 }
 
 std::string SetOrderKey(OrderRecord& o, const OrderKey& key, std::string_view v) {
-  const Field& f = Fields[static_cast<std::size_t>(key.field)];
+  const Field& f = Fields()[static_cast<std::size_t>(key.field)];
   if (f.scope == Scope::Channel && !o.Channel(key.number).InUse())
     return "channel " + std::to_string(key.number) + " is not in use in the template";
   if (f.scope == Scope::Personality && !o.Sps[static_cast<std::size_t>(key.number)].InUse())
@@ -379,8 +375,8 @@ std::string SetOrderKey(OrderRecord& o, const OrderKey& key, std::string_view v)
 }
 
 std::string OrderKeyValue(const OrderRecord& o, const OrderKey& key) {
-  const Field& f = Fields[static_cast<std::size_t>(key.field)];
-  return f.get ? f.get(o, key.number) : "";
+  const Field& f = Fields()[static_cast<std::size_t>(key.field)];
+  return f.get ? f.get(o, key.number) : std::string();
 }
 
 }  // namespace fp::fleet

@@ -1,4 +1,7 @@
-// The keys a fleet's table may set in the template's order, and the syntax each value must have.
+// The keys a fleet's table may set in the template's order, and the syntax each value must have:
+// the order's field table (orderdata/OrderRecord.h) names the general and personality fields
+// and gives each its list and range as the entry screens offer them; the channel's fields are
+// added here.
 //
 //   KEY        a field of the order's general part, under its order file key: Fnr, Txt, Typ,
 //              Cb, CBT, CNU, IOL, ODA, TIO, CDI, CGG, RPL, MIV, MAV, DEV, GCV, ACA, ALT, AFB,

@@ -72,6 +72,21 @@ TEST(FleetKeys, AddressingOfGeneralFieldsChannelsPersonalitiesAndSubFields) {
   }
 }
 
+TEST(FleetKeys, EveryFieldOfTheOrdersTableIsAKey) {
+  std::string why;
+  for (const auto& f : fp::OrderFields)
+    if (f.form != fp::FileForm::FileOnly || f.name == "Ord") {
+      const std::string key = (f.form == fp::FileForm::Option ? "Opt." : "") + std::string(f.key);
+      EXPECT_TRUE(FindOrderKey(key, why)) << key << ": " << why;
+    }
+  std::string line;
+  for (const auto& f : fp::SpsFields) {
+    if (!fp::IsSubField(f.form)) line = std::string(f.key);
+    const std::string key = (fp::IsSubField(f.form) ? line + "." + std::string(f.key) : line) + ".0";
+    EXPECT_TRUE(FindOrderKey(key, why)) << key << ": " << why;
+  }
+}
+
 TEST(FleetKeys, AValueIsSetOnlyWhenItsFieldTakesIt) {
   fp::OrderRecord o;
   o.Channel(1).CHF = "1";
@@ -92,7 +107,7 @@ TEST(FleetKeys, AValueIsSetOnlyWhenItsFieldTakesIt) {
       {"Txt", "truck 1, brigade", true, "truck 1, brigade"}, {"Txt", "a\tb", false, ""},
       {"Cb", "6202", true, "6202"},    {"Cb", "6000", false, ""},    {"TIO", "N", true, "N"}, {"TIO", "9", false, ""},
       {"RPL", "0.6", true, "0.6"},     {"RPL", "7.1", false, ""},    {"TON.1", "ZV1", true, "ZV1"},
-      {"TON.1", "XYZ", false, ""},     {"GRP.POS.1", "1357", true, "1357"}, {"GRP.POS.1", "19", false, ""},
+      {"TON.1", "XYZ", false, ""},     {"GRP.POS.1", "1357", true, "1357"}, {"GRP.POS.1", "13,5", false, ""},
       {"Opt.A", "L", true, "L"},       {"Opt.A", "X", false, ""},    {"CNU", "", false, ""},
   };
   for (const auto& c : cases) {
