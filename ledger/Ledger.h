@@ -36,7 +36,8 @@ struct Error : std::runtime_error {
 enum class Kind : std::uint8_t { Read, Backup, Write };
 enum class Outcome : std::uint8_t {
   Begun,        // under way, or its program was ended before it could say
-  Done,         // a read: the whole PROM is in the file
+  Done,         // a read: the whole PROM is in the file; a write not read back (loadlink without
+                //   --verify): every record taken
   Verified,     // a write (or a backup's write): every block or record taken and verified
   Failed,       // ended with a reason; the radio holds what it held, or a block did not verify
   Interrupted,  // the write began and stopped before its end: the radio holds a partial image

@@ -41,8 +41,9 @@ void EndLedger(LoadLink& ll) {
   for (const std::string* part : {&ll.endText, &ll.imageNote, &ll.readText})
     if (!part->empty()) e.reason += (e.reason.empty() ? "" : " ") + *part;
   // A read that found the radio other than the image (--compare) is a read done all the same.
+  // Only --verify reads the records back: a plain write that the box took is done, not verified.
   const bool read = ll.mode == Mode::Read;
-  if (ll.outcome == loadlink::Outcome::Ok) e.outcome = read ? Outcome::Done : Outcome::Verified;
+  if (ll.outcome == loadlink::Outcome::Ok) e.outcome = ll.mode == Mode::Verify ? Outcome::Verified : Outcome::Done;
   else if (read && ll.outcome == loadlink::Outcome::Differs) e.outcome = Outcome::Done;
   else if (ll.recordsDone > 0 && ll.recordsDone < 128 && ll.outcome != loadlink::Outcome::Differs) e.outcome = Outcome::Interrupted;
   else e.outcome = Outcome::Failed;

@@ -171,7 +171,7 @@ TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
   const fp::ledger::Record &read = all[0], &write = all[1];
   EXPECT_EQ(write.program, "loadlink");
   EXPECT_EQ(write.kind, fp::ledger::Kind::Write);
-  EXPECT_EQ(write.outcome, Outcome::Verified) << write.reason;
+  EXPECT_EQ(write.outcome, Outcome::Done) << write.reason;  // taken by the box, not read back
   EXPECT_EQ(write.device, "PONTO II");
   EXPECT_EQ(write.imageFile, img);
   const auto sent = l->image(write.writtenDigest);

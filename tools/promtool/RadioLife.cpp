@@ -95,7 +95,7 @@ int RadioLife(fp::ledger::Ledger& ledger, const std::string& fnr, bool json) {
       for (const std::string& c : change) std::cout << "      " << c << "\n";
     }
     if (r.kind == fp::ledger::Kind::Read && r.outcome == Outcome::Done) known = r.readDigest;
-    else if (write && r.outcome == Outcome::Verified) known = r.writtenDigest;
+    else if (write && (r.outcome == Outcome::Verified || r.outcome == Outcome::Done)) known = r.writtenDigest;
     else if (write && r.outcome != Outcome::Failed) known.clear();  // a partial image
     else if (!r.readDigest.empty()) known = r.readDigest;
   }
