@@ -11,11 +11,10 @@
 #include "platform/Files.h"
 
 namespace fp::fleet {
-namespace {
 
 // ---- JSON, as much as the fleet file needs -------------------------------------------------
 
-std::string Quoted(std::string_view s) {
+std::string JsonText(std::string_view s) {
   std::string out = "\"";
   for (const unsigned char c : s) {
     if (c == '"' || c == '\\') {
@@ -31,6 +30,8 @@ std::string Quoted(std::string_view s) {
   }
   return out + "\"";
 }
+
+namespace {
 
 struct Value;
 using Object = std::map<std::string, Value, std::less<>>;
@@ -198,21 +199,21 @@ const FleetRow* Fleet::rowOf(std::string_view serial) const {
 
 std::string FleetJson(const Fleet& f) {
   std::string s = "{\n";
-  s += "  \"fleet\": " + Quoted(f.name) + ",\n";
-  s += "  \"made\": " + Quoted(f.made) + ",\n";
-  s += "  \"template\": " + Quoted(f.templateFile) + ",\n";
-  s += "  \"templateDigest\": " + Quoted(f.templateDigest) + ",\n";
-  s += "  \"table\": " + Quoted(f.tableFile) + ",\n";
-  s += "  \"tableDigest\": " + Quoted(f.tableDigest) + ",\n";
+  s += "  \"fleet\": " + JsonText(f.name) + ",\n";
+  s += "  \"made\": " + JsonText(f.made) + ",\n";
+  s += "  \"template\": " + JsonText(f.templateFile) + ",\n";
+  s += "  \"templateDigest\": " + JsonText(f.templateDigest) + ",\n";
+  s += "  \"table\": " + JsonText(f.tableFile) + ",\n";
+  s += "  \"tableDigest\": " + JsonText(f.tableDigest) + ",\n";
   s += "  \"rows\": [";
   for (std::size_t i = 0; i < f.rows.size(); ++i) {
     const FleetRow& r = f.rows[i];
     s += i ? ",\n    {" : "\n    {";
     s += "\"row\": " + std::to_string(r.row) + ", \"line\": " + std::to_string(r.line);
-    s += ", \"fnr\": " + Quoted(r.fnr) + ", \"type\": " + Quoted(r.type) + ", \"typeDigits\": " + Quoted(r.types);
-    s += ", \"order\": " + Quoted(r.order) + ", \"image\": " + Quoted(r.image) + ", \"digest\": " + Quoted(r.digest);
+    s += ", \"fnr\": " + JsonText(r.fnr) + ", \"type\": " + JsonText(r.type) + ", \"typeDigits\": " + JsonText(r.types);
+    s += ", \"order\": " + JsonText(r.order) + ", \"image\": " + JsonText(r.image) + ", \"digest\": " + JsonText(r.digest);
     s += ", \"messages\": [";
-    for (std::size_t m = 0; m < r.messages.size(); ++m) s += (m ? ", " : "") + Quoted(r.messages[m]);
+    for (std::size_t m = 0; m < r.messages.size(); ++m) s += (m ? ", " : "") + JsonText(r.messages[m]);
     s += "]}";
   }
   s += f.rows.empty() ? "]\n}\n" : "\n  ]\n}\n";

@@ -60,21 +60,6 @@ std::string Cut(std::string s, std::size_t n) {
   return s;
 }
 
-std::string Quoted(std::string_view s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    if (c == '"' || c == '\\') out += '\\';
-    if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
-
 }  // namespace
 
 std::string_view StateText(State s) {
@@ -201,7 +186,7 @@ std::vector<std::string> StatusTable(const Fleet& f, const std::vector<RowState>
 
 std::string StatusJson(const Fleet& f, const std::vector<RowState>& states) {
   const Counts c = CountStates(f, states);
-  std::string s = "{\"fleet\": " + Quoted(f.name) + ", \"rows\": " + std::to_string(c.rows) + ", \"done\": " +
+  std::string s = "{\"fleet\": " + JsonText(f.name) + ", \"rows\": " + std::to_string(c.rows) + ", \"done\": " +
                   std::to_string(c.done) + ", \"waiting\": " + std::to_string(c.waiting) + ", \"failed\": " +
                   std::to_string(c.failed) + ", \"refused\": " + std::to_string(c.refused) + ", \"noImage\": " +
                   std::to_string(c.noImage) + ", \"meanMs\": " + std::to_string(c.meanMs) + ",\n \"radios\": [";
@@ -209,9 +194,9 @@ std::string StatusJson(const Fleet& f, const std::vector<RowState>& states) {
     const FleetRow& r = f.rows[i];
     const RowState st = i < states.size() ? states[i] : RowState{};
     s += i ? ",\n  " : "\n  ";
-    s += "{\"row\": " + std::to_string(r.row) + ", \"fnr\": " + Quoted(r.fnr) + ", \"image\": " + Quoted(r.image) +
-         ", \"state\": " + Quoted(r.hasImage() ? StateText(st.state) : "no image") + ", \"why\": " +
-         Quoted(r.hasImage() ? st.why : (r.messages.empty() ? "" : r.messages.front())) + ", \"ms\": " +
+    s += "{\"row\": " + std::to_string(r.row) + ", \"fnr\": " + JsonText(r.fnr) + ", \"image\": " + JsonText(r.image) +
+         ", \"state\": " + JsonText(r.hasImage() ? StateText(st.state) : "no image") + ", \"why\": " +
+         JsonText(r.hasImage() ? st.why : (r.messages.empty() ? "" : r.messages.front())) + ", \"ms\": " +
          std::to_string(st.ms) + ", \"at\": " + std::to_string(st.atMs) + "}";
   }
   return s + "\n]}\n";
