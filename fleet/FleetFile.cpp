@@ -168,7 +168,9 @@ std::string Text(const Object& o, std::string_view key) {
 }
 std::size_t Count(const Object& o, std::string_view key) {
   auto it = o.find(key);
-  return it != o.end() && it->second.num() && *it->second.num() >= 0 ? static_cast<std::size_t>(*it->second.num()) : 0;
+  constexpr double Most = 1e12;  // more than any table has rows or lines
+  const double* n = it != o.end() ? it->second.num() : nullptr;
+  return n && *n >= 0 && *n < Most ? static_cast<std::size_t>(*n) : 0;
 }
 
 std::string FolderName(const std::string& dir) {

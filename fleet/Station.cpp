@@ -80,7 +80,7 @@ std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger* l) {
     RowState& s = states[i];
     if (!r.hasImage()) continue;
     ledger::Filter filter;
-    filter.fnr = SerialKey(r.fnr);
+    filter.fnr = r.fnr;  // as the image holds it, which the ledger records
     for (const ledger::Record& rec : l ? l->history(filter) : std::vector<ledger::Record>{}) {  // newest first
       if (rec.kind == ledger::Kind::Read || rec.writtenDigest != r.digest) continue;
       s.atMs = rec.endedMs ? rec.endedMs : rec.startedMs;

@@ -56,7 +56,7 @@ std::string StatusJson(const Fleet& f, const std::vector<RowState>& states);
 // What the station asks the technician.
 struct StationQuestions {
   // A blank radio: the serial number typed or scanned (a scanner types a line and Return);
-  // nullopt when the technician gave none (Esc).
+  // nullopt when the technician gave none (Esc, or Return alone).
   std::function<std::optional<std::string>(const std::string& prompt)> serial;
   // Yes or no to a question (a row done already).
   std::function<bool(const std::string& question)> yes;

@@ -15,9 +15,9 @@ std::optional<std::string> StationLoop::typeSerial(const std::string& prompt) {
     scr_.row(AskRow, 0, prompt + typed);
     const int key = scr_.key();
     if (key == StationScreen::End) return std::nullopt;
-    if (key == StationScreen::Return || key == '\n') {
-      if (!typed.empty()) return typed;
-      continue;
+    if (key == StationScreen::Return || key == '\n') {  // Return alone: no serial number, not written
+      if (typed.empty()) return std::nullopt;
+      return typed;
     }
     if ((key == StationScreen::Backspace || key == 127) && !typed.empty()) typed.pop_back();
     else if (key > 0x20 && key < 0x7F && typed.size() < SerialMax) typed += static_cast<char>(key);

@@ -7,6 +7,7 @@
 #include "fleet/Make.h"
 #include "fleet/OrderKeys.h"
 #include "fleet/Station.h"
+#include "ledger/Sha256.h"
 #include "orderdata/OrderFile.h"
 #include "tests/fleet/FleetKit.h"
 
@@ -245,6 +246,67 @@ TEST(FleetStatus, FromTheLedgerAsATableThatFitsTheScreenAndAsJson) {
   EXPECT_NE(lines[2].find(" 499 F9116M000499 done 14.2 s"), std::string::npos) << lines[2];
   const std::string json = StatusJson(big, states);
   EXPECT_NE(json.find("\"state\": \"failed\", \"why\": \"the radio did not answer"), std::string::npos);
+}
+
+TEST(FleetFile, AnyBytesAreReadWithoutHarmAndNoImageNameLeavesTheFolder) {
+  const std::string deep = std::string(5000, '[') + std::string(5000, ']');
+  for (const std::string& text : {std::string(), std::string("{"), std::string("[]"), std::string("{\"fleet\": 1}"), deep,
+                                 std::string("{\"fleet\": \"x\", \"rows\": [1, \"a\", {\"row\": 1e300}]}"),
+                                 std::string("{\"fleet\": \"x\", \"rows\": [{\"row\": \"\\u12"),
+                                 std::string("{\"fleet\": \"x\", \"rows\": [{\"row\": -5, \"image\": \"../ELSE.OBJ\"}]}")}) {
+    std::string why;
+    const auto f = ParseFleetJson(text, why);
+    if (f)
+      for (const FleetRow& r : f->rows) {
+        EXPECT_FALSE(r.hasImage()) << text;
+        EXPECT_EQ(r.row, 0u) << text;
+      }
+  }
+  Fleet f;
+  f.name = "N\x81";
+  FleetRow r;
+  r.fnr = "F1";
+  r.image = "F1.OBJ";
+  r.messages = {"say \"\x94\"\r\n"};
+  f.rows.push_back(r);
+  std::string why;
+  const auto back = ParseFleetJson(FleetJson(f), why);
+  ASSERT_TRUE(back) << why;
+  EXPECT_EQ(back->name, f.name) << "code page 437 byte for byte";
+  EXPECT_EQ(back->rows[0].messages, r.messages);
+}
+
+TEST(FleetStatus, ARowIsDoneByAVerifiedWriteOfItsImageIntoItsSerialNumber) {
+  fleettest::Scratch s;
+  const std::string table = "Fnr,CNU\r\nf9116m000001,1\r\nF9116M000002,2\r\nF9116M000003,3\r\n";
+  ASSERT_EQ(fleettest::MakeFleet(s.dir, "F", table).code, 0);
+  std::string why;
+  auto fleet = LoadFleet(s.dir + "/F", why);
+  ASSERT_TRUE(fleet) << why;
+  auto ledger = fp::ledger::OpenLedger(s.dir + "/ledger.sqlite");
+  const auto record = [&](std::size_t row, fp::ledger::Outcome outcome, bool ownImage) {
+    const std::string bytes = fleettest::Slurp(s.dir + "/F/" + fleet->rows[row].image);
+    fp::ledger::Bytes img(bytes.begin(), bytes.end());
+    if (!ownImage) img[0x100] ^= 1;
+    fp::ledger::Record r;
+    r.program = "burnunit";
+    fp::ledger::TakeIdentity(r, img);
+    r.startedMs = fp::ledger::NowMs();
+    r.writtenDigest = fp::ledger::Sha256Hex(img);
+    r.id = ledger->begin(r, std::span<const fp::ledger::Bytes>(&img, 1));
+    r.outcome = outcome;
+    r.reason = outcome == fp::ledger::Outcome::Verified ? "" : "the radio did not answer";
+    r.endedMs = r.startedMs + 1;
+    ledger->complete(r, {});
+  };
+  record(0, fp::ledger::Outcome::Verified, true);      // a serial number of small letters, as written
+  record(1, fp::ledger::Outcome::Interrupted, true);
+  record(2, fp::ledger::Outcome::Verified, false);     // another image into radio 3: not this fleet's
+  const std::vector<RowState> st = StatesOf(*fleet, ledger.get());
+  EXPECT_EQ(st[0].state, State::Done);
+  EXPECT_EQ(st[1].state, State::Failed);
+  EXPECT_EQ(st[1].why, "interrupted: the radio did not answer");
+  EXPECT_EQ(st[2].state, State::Waiting);
 }
 
 }  // namespace
