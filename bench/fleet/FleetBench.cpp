@@ -16,7 +16,7 @@
 
 #include "fleet/Station.h"
 #include "ledger/Sha256.h"
-#include "tests/fleet/FleetKit.h"
+#include "testkit/FleetKit.h"
 
 namespace {
 

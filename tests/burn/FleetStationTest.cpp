@@ -11,7 +11,7 @@
 #include "image/RadioIdentity.h"
 #include "tests/burn/FakeConsole.h"
 #include "tests/burn/SimEdge.h"
-#include "tests/fleet/FleetKit.h"
+#include "testkit/FleetKit.h"
 
 namespace {
 

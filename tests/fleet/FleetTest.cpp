@@ -9,7 +9,7 @@
 #include "fleet/Station.h"
 #include "ledger/Sha256.h"
 #include "orderdata/OrderFile.h"
-#include "tests/fleet/FleetKit.h"
+#include "testkit/FleetKit.h"
 
 namespace {
 

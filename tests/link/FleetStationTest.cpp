@@ -7,9 +7,9 @@
 
 #include "fleet/Fleet.h"
 #include "link/FleetStation.h"
-#include "tests/fleet/FleetKit.h"
+#include "testkit/FleetKit.h"
 #include "tests/link/CoreLine.h"
-#include "tests/link/RunFixture.h"
+#include "testkit/RunFixture.h"
 
 namespace {
 

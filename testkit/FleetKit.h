@@ -1,5 +1,6 @@
-// A fleet made for a test: the template order of tests/fleet, a table of rows, and promtool
-// fleet make into a folder of a fresh scratch folder; the ledger a file of that folder.
+// A fleet made for a test or a benchmark: the template order of tests/fleet, a table of rows,
+// and promtool fleet make into a folder of a fresh scratch folder; the ledger a file of that
+// folder.
 #pragma once
 
 #include <stdlib.h>
@@ -10,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "tests/ProgramRun.h"
+#include "testkit/ProgramRun.h"
 
 namespace fleettest {
 
