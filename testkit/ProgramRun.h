@@ -33,8 +33,8 @@ struct Result {
 };
 
 // Starts the program of BinDir() in `cwd` with the arguments and the environment added
-// (stdout and stderr go to files in `cwd`, or both to `outFd` when one is given), and waits
-// for it. `code` is -1 when it ended by a signal.
+// (stdout and stderr go to files in `cwd`, read into the result and removed, or both to `outFd`
+// when one is given), and waits for it. `code` is -1 when it ended by a signal.
 inline Result RunProgram(const std::string& program, const std::string& cwd, const std::vector<std::string>& args,
                          const std::vector<std::string>& env, int outFd = -1) {
   std::vector<std::string> argStore{BinDir() + "/" + program};
@@ -76,6 +76,10 @@ inline Result RunProgram(const std::string& program, const std::string& cwd, con
   };
   r.out = slurp(out);
   r.err = slurp(err);
+  if (outFd < 0) {  // the output is in the result: the run leaves no file behind
+    ::unlink(out.c_str());
+    ::unlink(err.c_str());
+  }
   return r;
 }
 
