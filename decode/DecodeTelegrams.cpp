@@ -5,6 +5,8 @@
 #include <map>
 #include <string_view>
 
+#include "codec/ActionBlock.h"
+#include "codec/ListTiming.h"
 #include "decode/DecodeActionBlock.h"
 #include "decode/TelegramDigits.h"
 #include "decode/TelegramMap.h"
@@ -14,22 +16,6 @@ namespace fp::dec {
 namespace {
 
 constexpr int HeaderBytes = 2;
-
-// The tone systems by their code in the low half of the system byte.
-struct SystemName {
-  std::uint8_t code;
-  std::string_view name;
-};
-constexpr std::array<SystemName, 10> Systems = {{
-    {0x1, "ZV1"}, {0x2, "ZV2"}, {0x3, "ZV3"}, {0x4, "CCI"}, {0x5, "EEA"},
-    {0x6, "VDE"}, {0x7, "DTM"}, {0x9, "BZV"}, {0xB, "BEE"}, {0x0, "N"},
-}};
-
-const SystemName* SystemOf(std::uint8_t systemByte) {
-  for (const SystemName& s : Systems)
-    if (s.code == (systemByte & 0x0F)) return &s;
-  return nullptr;
-}
 
 std::size_t EncodingStart(const TelegramMap& m, int e) { return img::tel::Page + m.encodings[e].offset; }
 
@@ -55,8 +41,8 @@ void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
     for (int p = 0; p < m.lists[l].count; ++p) {
       if (Unwritten(m.lists[l].seq[p])) continue;
       const std::uint8_t b1 = m.lists[l].seq[p].timing[1];
-      if (b1 == 0x1F) choices &= ~NoGroupBit;
-      if (b1 == 0xFF) choices &= NoGroupBit;
+      if (b1 == DecoderGroupB1) choices &= ~NoGroupBit;
+      if (b1 == DecoderNoGroupB1) choices &= NoGroupBit;
     }
   }
   if (choices == 0) {
@@ -80,22 +66,22 @@ bool HasZ(const DecodeWork& w, const TelegramMap& m, int e) {
   return false;
 }
 
-// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one.
+// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one (with SIL
+// either way).
 bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) {
   const std::size_t block = img::action::Block(j);
-  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
-  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
-  auto inUse = [&](int k) { return m.encodingOf[j][k] >= 0; };
-  std::uint8_t want1 = 0x00;
-  if (inUse(Tg::DEC)) want1 = bzv ? (HasZ(w, m, m.encodingOf[j][Tg::DEC]) ? 0x40 : 0x9F) : (inUse(Tg::AC1) ? 0x9F : 0x1F);
-  bool fit2 = code2 == 0x00;
-  if (inUse(Tg::PDE)) {
-    const bool z = bzv && HasZ(w, m, m.encodingOf[j][Tg::PDE]);
-    if (z) fit2 = code2 == 0x41;
-    else if (!bzv && !inUse(Tg::AC2)) fit2 = code2 == 0x2F;
-    else fit2 = code2 == 0xB9 || code2 == 0xAF;
+  ActionFacts facts;
+  facts.bzv = bzv;
+  for (int k = 0; k < TelegramCount; ++k) facts.inUse[k] = m.encodingOf[j][k] >= 0;
+  facts.decHasZ = HasZ(w, m, m.encodingOf[j][Tg::DEC]);
+  facts.pdeHasZ = HasZ(w, m, m.encodingOf[j][Tg::PDE]);
+  for (std::string_view sil : {"Y", "N"}) {
+    facts.sil = sil;
+    const ActionCodes codes = EncodeActionCodes(facts);
+    if (w.at(block + ActionCodeBytes[0]) == codes.code[0] && w.at(block + ActionCodeBytes[1]) == codes.code[1])
+      return true;
   }
-  return code1 == want1 && fit2;
+  return false;
 }
 
 // TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
@@ -106,7 +92,7 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
   for (int k = 0; k < TelegramCount; ++k) {
     const int e = m.encodingOf[j][k];
     if (e < 0 || IsPlainDigitKey(k)) continue;
-    if (const SystemName* s = SystemOf(w.at(EncodingStart(m, e) + 1))) ++votes[s->name];
+    if (const auto s = ToneSystemOfByte(w.at(EncodingStart(m, e) + 1))) ++votes[*s];
   }
   const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
   std::string_view best = "N";
@@ -134,9 +120,9 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
   const std::size_t start = EncodingStart(m, e);
   const int count = w.at(start);
   const std::uint8_t sys = w.at(start + 1);
-  const SystemName* s = SystemOf(sys);
+  const auto s = ToneSystemOfByte(sys);
   if (!s) w.Finding(start + 1, start + 1, "personality " + Whole(j) + ", " + std::string(TelegramKeys[k]) + ": system byte " + HexText(sys) + " names no tone system");
-  const std::string_view name = s ? s->name : "N";
+  const std::string_view name = s.value_or("N");
   const std::string_view standard = IsPlainDigitKey(k) ? std::string_view("DTM") : sps.TON.view();
   t.TON = name == standard ? std::string_view("S") : name;
 
@@ -158,32 +144,19 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
 }
 
 // The times of an encoder sequence go to the telegram that is sent in it.
-void DecodeEncoderTiming(DecodeWork& w, Telegram& u, SpsSlot& sps, const ListSequence& seq,
+void DecodeSequenceTimes(DecodeWork& w, Telegram& u, SpsSlot& sps, const ListSequence& seq,
                          bool plainDigits, std::size_t at) {
-  const auto& [b0, b1, b2] = seq.timing;
   // In a BYE or DTM list a follow-on of TON "S" is timed as DTM (B1 the pause byte 50H + PAU);
   // one timed as the personality's tone system names that system itself.
-  if (plainDigits && u.TON == "S" && sps.TON != "DTM") {
-    const std::string_view own = sps.TON.view();
-    const std::uint8_t ownB1 = own == "BZV" ? 0x68 : own == "BEE" ? 0x35 : 0x1F;
-    if (b1 == ownB1) u.TON = sps.TON;
-  }
+  if (plainDigits && u.TON == "S" && sps.TON != "DTM" && seq.timing[1] == EncoderSystemB1(sps.TON.view()))
+    u.TON = sps.TON;
   const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
-  auto tens = [](std::uint8_t v, std::uint8_t standard) { return v == standard ? std::string("S") : Whole(10L * v); };
-  if (sys == "BZV" || sys == "BEE") {
-    u.PRE = b2 == 0x10 ? std::string("S") : Whole((b2 - 0x10) & 0xFF);
-    return;
-  }
-  if (sys == "DTM") {
-    u.PRE = tens(b0, 0x0A);
-    u.DUR = tens(b2, 0x0A);
-    if (b1 < 0x50) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(b1) + " is below 50H");
-    else sps.PAU = Whole(b1 - 0x50);
-    return;
-  }
-  const std::uint8_t standardPre = (sys == "CCI" || sys == "VDE") ? 20 : sys == "EEA" ? 10 : 14;
-  u.PRE = tens(b0, standardPre);
-  u.DUR = tens(b2, 0x00);
+  const EncoderTimes t = DecodeEncoderTiming(sys, seq.timing);
+  u.PRE = t.pre;
+  if (t.dur) u.DUR = *t.dur;
+  if (sys != "DTM") return;
+  if (!t.pau) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(seq.timing[1]) + " is below 50H");
+  else sps.PAU = *t.pau;
 }
 
 // POS from the position bytes of the decoder sequences that carry one.
@@ -192,12 +165,9 @@ void DecodePositions(DecodeWork& w, SpsSlot& sps, const std::vector<std::pair<st
   bool allNone = true;
   std::string pos;
   for (auto [b0, b1] : seen) {
-    allNone = allNone && b0 == 0xFF;
-    for (int k = 1; k <= 8; ++k) {
-      const int power = 7 - k + b1 / 16;
-      const char digit = static_cast<char>('0' + k);
-      if (power >= 0 && power <= 7 && (b0 >> power & 1) && pos.find(digit) == std::string::npos) pos += digit;
-    }
+    allNone = allNone && b0 == PositionMask("N", b1);
+    for (char digit : PositionDigits(b0, b1))
+      if (pos.find(digit) == std::string::npos) pos += digit;
   }
   std::sort(pos.begin(), pos.end());
   sps.POS = allNone ? std::string("N") : pos.empty() ? std::string("0") : pos;
@@ -232,7 +202,7 @@ void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
       if (p == 1) t.Fol1 = TelegramKeys[key];
       if (p == 2) t.Fol2 = TelegramKeys[key];
       Telegram& u = sps.Tel[key];
-      if (!IsDecoderKey(k)) DecodeEncoderTiming(w, u, sps, e.seq[p], IsPlainDigitKey(k), at);
+      if (!IsDecoderKey(k)) DecodeSequenceTimes(w, u, sps, e.seq[p], IsPlainDigitKey(k), at);
       else if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
         positions.push_back({e.seq[p].timing[0], e.seq[p].timing[1]});
     }

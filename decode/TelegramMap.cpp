@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "codec/ActionBlock.h"
 #include "decode/TelegramDigits.h"
 
 namespace fp::dec {
@@ -27,21 +28,10 @@ constexpr std::array<int, TelegramCount> PageOrder = {
     Tg::ENC, Tg::SNC, Tg::TOF, Tg::TOE, Tg::TNC, Tg::AC1, Tg::AC2, Tg::AC3, Tg::HUT, Tg::BYE, Tg::DTM,
     Tg::STF, Tg::TTF, Tg::FTF, Tg::DEC, Tg::PDE, Tg::CLD, Tg::ADE, Tg::SDE, Tg::TDE, Tg::FDE};
 
-// List page order of one personality, with the block byte of each list (TOE: see below).
-struct ListedKey {
-  int key;
-  std::size_t blockByte;
-};
 namespace b = img::action::blk;
-constexpr std::array<ListedKey, 15> ListOrder = {{
-    {Tg::ENC, b::ListEnc}, {Tg::SNC, b::ListSnc}, {Tg::TNC, b::ListTnc}, {Tg::TOF, b::ListTof},
-    {Tg::TOE, b::ListToe}, {Tg::AC1, b::ListAc1}, {Tg::AC2, b::ListAc2}, {Tg::AC3, b::ListAc3},
-    {Tg::HUT, b::ListHut}, {Tg::BYE, b::ListBye}, {Tg::DTM, b::ListDtm}, {Tg::DEC, b::ListDec},
-    {Tg::PDE, b::ListPde}, {Tg::CLD, b::ListCld}, {Tg::ADE, b::ListAde},
-}};
 
 bool HasOwnList(int key) {
-  return std::any_of(ListOrder.begin(), ListOrder.end(), [&](const ListedKey& l) { return l.key == key; });
+  return std::any_of(ListBytes.begin(), ListBytes.end(), [&](const ListByte& l) { return l.telegram == key; });
 }
 
 std::vector<PageEncoding> ReadPage(const DecodeWork& w) {
@@ -92,27 +82,27 @@ void AssignLists(DecodeWork& w, TelegramMap& m) {
   std::set<int> named;
   for (int j = 0; j < SpsCount; ++j)
     if (m.used[j])
-      for (const ListedKey& l : ListOrder) named.insert(w.at(img::action::Block(j) + l.blockByte));
+      for (const ListByte& l : ListBytes) named.insert(w.at(img::action::Block(j) + l.at));
   for (int j = 0; j < SpsCount; ++j) {
     if (!m.used[j]) continue;
     const std::size_t block = img::action::Block(j);
     const bool tofListed = w.at(block + b::ListTof) != 0;
     int next = 0;
-    for (const ListedKey& l : ListOrder) {
-      if (l.key == Tg::TOE && tofListed) {
+    for (const ListByte& l : ListBytes) {
+      if (l.telegram == Tg::TOE && tofListed) {
         if (next < static_cast<int>(m.lists.size()) && !named.count(m.lists[next].offset))
-          m.listOf[j][l.key] = next++;
+          m.listOf[j][l.telegram] = next++;
         continue;
       }
-      const std::uint8_t lb = w.at(block + l.blockByte);
+      const std::uint8_t lb = w.at(block + l.at);
       if (lb == 0) continue;
       const int e = ListAt(m, lb);
       if (e < 0) {
-        w.Finding(block + l.blockByte, block + l.blockByte,
-                  "personality " + Whole(j) + ": the list of " + std::string(TelegramKeys[l.key]) + " is not in the list page");
+        w.Finding(block + l.at, block + l.at,
+                  "personality " + Whole(j) + ": the list of " + std::string(TelegramKeys[l.telegram]) + " is not in the list page");
         continue;
       }
-      m.listOf[j][l.key] = e;
+      m.listOf[j][l.telegram] = e;
       next = e + 1;
     }
   }
@@ -300,12 +290,6 @@ std::uint32_t GroupChoices(std::uint8_t systemByte) {
   return (1u << high) | (high == DefaultHighHalf(systemByte) ? NoGroupBit : 0);
 }
 
-int DefaultHighHalf(std::uint8_t systemByte) {
-  switch (systemByte & 0x0F) {
-    case 0x7: case 0x9: case 0xB: return 0xF;  // DTM, BZV, BEE
-    default: return 0xA;
-  }
-}
 bool IsPlainDigitKey(int key) { return key == Tg::BYE || key == Tg::DTM; }
 
 int TelegramMap::EncodingAt(int offset) const {

@@ -51,9 +51,6 @@ struct TelegramMap {
 // personalities in use (personalities with an action block).
 TelegramMap MapTelegrams(DecodeWork& w);
 
-// The high half a system byte has without a group digit: FH for DTM, BZV and BEE, else AH.
-int DefaultHighHalf(std::uint8_t systemByte);
-
 // The group digits a system byte allows, as a mask: bit h for the group digit h (0..15),
 // NoGroupBit for GRP "N" (the byte has its system's own high half).
 constexpr std::uint32_t NoGroupBit = 1u << 16;
