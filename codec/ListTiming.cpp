@@ -9,7 +9,6 @@ namespace fp {
 namespace {
 
 constexpr std::uint8_t DtmStandardTens = 0x0A;  // 100 ms
-constexpr std::uint8_t DtmPauseBase = 0x50;
 constexpr std::uint8_t BurstPreambleBase = 0x10;  // BZV and BEE: 10H + PRE
 
 std::uint8_t StandardPreambleTens(std::string_view sys) {

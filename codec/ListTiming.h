@@ -20,6 +20,9 @@ using SequenceTiming = std::array<std::uint8_t, 3>;
 // calculation marks a text that does not convert.
 using TimingValue = std::function<double(std::string_view text, std::string_view field)>;
 
+// DTM's B1: the pause, 50H + PAU (BZV's 68H lies among these bytes, 1FH and 35H below).
+constexpr std::uint8_t DtmPauseBase = 0x50;
+
 // Encoder B1 of a tone system: 68H BZV, 35H BEE, 1FH the others; nothing for DTM (its B1 is
 // the pause, 50H + PAU).
 std::optional<std::uint8_t> EncoderSystemB1(std::string_view toneSystem);

@@ -1,6 +1,7 @@
 // The telegrams of the personalities in use: tone system and group digit of each
 // personality from the system bytes, each telegram's digits and tone system from its
 // encoding, follow-ons and times from its list.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
@@ -84,6 +85,25 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
   return false;
 }
 
+// BYE and DTM send DTM with TON "S"; named as a follow-on of another encoder list they are
+// timed as the personality's own system. B1 of such a sequence below the DTM pause bytes
+// (50H on) is that system's.
+std::optional<std::uint8_t> TimedAsOwnSystem(const DecodeWork& w, const TelegramMap& m, int j) {
+  for (int k = 0; k < TelegramCount; ++k) {
+    const int l = m.listOf[j][k];
+    if (l < 0 || m.encodingOf[j][k] < 0 || IsDecoderKey(k) || IsPlainDigitKey(k)) continue;
+    const ListEntry& e = m.lists[l];
+    for (int p = 1; p < e.count; ++p) {
+      int owner = j, key = k;
+      const int enc = m.EncodingAt(e.seq[p].address);
+      if (!m.Owner(enc, owner, key) || owner != j || !IsPlainDigitKey(key)) continue;
+      if (ToneSystemOfByte(w.at(EncodingStart(m, enc) + 1)) != "DTM") continue;
+      if (e.seq[p].timing[1] < DtmPauseBase) return e.seq[p].timing[1];
+    }
+  }
+  return std::nullopt;
+}
+
 // TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
 // action codes of DEC and PDE, which tell BZV from the others.
 void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
@@ -95,10 +115,13 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
     if (const auto s = ToneSystemOfByte(w.at(EncodingStart(m, e) + 1))) ++votes[*s];
   }
   const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
+  const std::optional<std::uint8_t> timed = TimedAsOwnSystem(w, m, j);
+  auto timingFits = [&](std::string_view name) { return !timed || EncoderSystemB1(name) == timed; };
   std::string_view best = "N";
   int most = 0;
   for (const auto& [name, n] : votes)
-    if (n > most && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits)) best = name, most = n;
+    if (n > most && timingFits(name) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
+      best = name, most = n;
   if (bzvFits && !otherFits) best = "BZV";
   if (otherFits && !bzvFits && best == "BZV") best = "N";
   sps.TON = best;
@@ -144,12 +167,18 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
 }
 
 // The times of an encoder sequence go to the telegram that is sent in it.
-void DecodeSequenceTimes(DecodeWork& w, Telegram& u, SpsSlot& sps, const ListSequence& seq,
+void DecodeSequenceTimes(DecodeWork& w, int key, SpsSlot& sps, const ListSequence& seq,
                          bool plainDigits, std::size_t at) {
+  Telegram& u = sps.Tel[key];
   // In a BYE or DTM list a follow-on of TON "S" is timed as DTM (B1 the pause byte 50H + PAU);
   // one timed as the personality's tone system names that system itself.
   if (plainDigits && u.TON == "S" && sps.TON != "DTM" && seq.timing[1] == EncoderSystemB1(sps.TON.view()))
     u.TON = sps.TON;
+  // The other way round: BYE or DTM (TON "S" sends DTM in their own lists) as a follow-on of
+  // another list is timed as the personality's system; one timed otherwise names DTM itself.
+  if (!plainDigits && IsPlainDigitKey(key) && u.TON == "S" && sps.TON != "DTM" &&
+      seq.timing[1] != EncoderSystemB1(sps.TON.view()))
+    u.TON = "DTM";
   const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
   const EncoderTimes t = DecodeEncoderTiming(sys, seq.timing);
   u.PRE = t.pre;
@@ -202,7 +231,7 @@ void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
       if (p == 1) t.Fol1 = TelegramKeys[key];
       if (p == 2) t.Fol2 = TelegramKeys[key];
       Telegram& u = sps.Tel[key];
-      if (!IsDecoderKey(k)) DecodeSequenceTimes(w, u, sps, e.seq[p], IsPlainDigitKey(k), at);
+      if (!IsDecoderKey(k)) DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
       else if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
         positions.push_back({e.seq[p].timing[0], e.seq[p].timing[1]});
     }
@@ -223,6 +252,47 @@ void KeepBzvDecodersApart(SpsSlot& sps) {
       sps.Tel[b].DUR = Whole(10L * ++n);
 }
 
+// A BZV personality whose DEC or PDE names a later decoder telegram drops that one as its
+// duplicate (it equals itself); the named telegram's digits are then sent with "N" for its
+// first digit and without the last one, which the action code still shows when it is a "Z".
+// Such a telegram comes back as that reference, the named telegram holding its digits.
+void KeepDroppedReference(DecodeWork& w, const TelegramMap& m, int j) {
+  SpsSlot& sps = w.order.Sps[j];
+  if (sps.TON != "BZV") return;
+  const std::uint8_t nCode = EncodeDigit("N", TelegramSide::Decoder, 0, false).bytes[0];
+  const std::size_t block = img::action::Block(j);
+  struct Named {
+    int key;
+    std::array<int, 3> partners;
+  };
+  for (const Named& n : {Named{Tg::DEC, {Tg::PDE, Tg::CLD, Tg::ADE}}, Named{Tg::PDE, {Tg::CLD, Tg::ADE, -1}}}) {
+    const int e = m.encodingOf[j][n.key];
+    if (e < 0 || w.at(EncodingStart(m, e)) == 0 || w.at(EncodingStart(m, e) + HeaderBytes) != nCode) continue;
+    ActionFacts facts;
+    facts.bzv = true;
+    for (int k = 0; k < TelegramCount; ++k) facts.inUse[k] = sps.Tel[k].InUse();
+    facts.sil = sps.SIL.view();
+    facts.decHasZ = facts.pdeHasZ = true;
+    const int code = n.key == Tg::DEC ? 0 : 1;
+    const bool z = w.at(block + ActionCodeBytes[static_cast<std::size_t>(code)]) == EncodeActionCodes(facts).code[static_cast<std::size_t>(code)];
+    Telegram& t = sps.Tel[n.key];
+    const int count = DigitsCounted(t);
+    if (z && std::find(t.Dig.begin(), t.Dig.end(), "Z") != t.Dig.end()) continue;
+    if (count >= DigitCount) continue;
+    for (int b : n.partners) {
+      if (b < 0 || sps.Tel[b].InUse()) continue;
+      Telegram& named = sps.Tel[b];
+      named = t;
+      // Dropped, its first digit sends as "N", its last one is counted but not sent.
+      named.Dig[0] = "X";
+      named.Dig[static_cast<std::size_t>(count)] = z ? "Z" : "0";
+      t = Telegram{};
+      t.Dig[0] = TelegramKeys[b];
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void DecodeTelegrams(DecodeWork& w) {
@@ -238,6 +308,7 @@ void DecodeTelegrams(DecodeWork& w) {
     DecodeLists(w, m, j);
     DecodeActionBlock(w, j);
     KeepBzvDecodersApart(sps);
+    KeepDroppedReference(w, m, j);
   }
   if (!m.used[0])
     w.Finding(img::action::PtrBlock(0), img::action::PtrBlock(0) + 1, "personality 0 has no block; an order file always keeps it in use");

@@ -91,22 +91,12 @@ TEST(DecodeRoundTrip, OrdersOfEveryShape) {
   Tally t;
   ProductionData prod;
   const unsigned count = std::getenv("RZN_DECODE_MANY") ? 20000 : 3000;
-  // Orders of the first seeds that do not come back yet, each a shape of its own: a DTM
-  // telegram naming another with a BYE of "#" digits (249, 1468), FTF naming a decoder
-  // telegram beside a DTM mode (1452), two lists sharing a preamble across plain mode (2915).
-  constexpr std::array<unsigned, 4> open = {249, 1452, 1468, 2915};
-  int skipped = 0;
   for (unsigned seed = SeedFrom(); seed < SeedFrom() + count; ++seed) {
     const OrderRecord order = WidenedOrder(seed);
-    if (SeedFrom() == 0 && std::find(open.begin(), open.end(), seed) != open.end()) {
-      ++skipped;
-      continue;
-    }
     Check(order, prod, seed % 3 ? 'S' : 'A', "widened order " + std::to_string(seed), t);
   }
   EXPECT_GT(t.clean, 500);
   EXPECT_EQ(t.clean, t.cleanExact);
-  if (skipped) std::printf("widened orders: %d of the first seeds left out (shapes that do not come back yet)\n", skipped);
   std::printf("widened orders: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
               t.cleanExact, t.withMessages, t.withMessagesExact);
 }
