@@ -11,6 +11,7 @@
 #include "decode/DecodeActionBlock.h"
 #include "decode/TelegramDigits.h"
 #include "decode/TelegramMap.h"
+#include "text/Convert.h"
 
 namespace fp::dec {
 
@@ -85,23 +86,37 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
   return false;
 }
 
-// BYE and DTM send DTM with TON "S"; named as a follow-on of another encoder list they are
-// timed as the personality's own system. B1 of such a sequence below the DTM pause bytes
-// (50H on) is that system's.
-std::optional<std::uint8_t> TimedAsOwnSystem(const DecodeWork& w, const TelegramMap& m, int j) {
+// What the lists tell of the personality's tone system. BYE and DTM send DTM with TON "S";
+// named as a follow-on of another encoder list they are timed as the personality's own
+// system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
+// telegram of another system named in a BYE or DTM list and timed as DTM has TON "S" there:
+// the personality's system is its own.
+struct ListedSystem {
+  std::optional<std::uint8_t> ownB1;
+  std::optional<std::string_view> own;
+  bool Fits(std::string_view system) const {
+    return (!ownB1 || EncoderSystemB1(system) == ownB1) && (!own || system == *own);
+  }
+};
+ListedSystem SystemOfLists(const DecodeWork& w, const TelegramMap& m, int j) {
+  ListedSystem out;
   for (int k = 0; k < TelegramCount; ++k) {
     const int l = m.listOf[j][k];
-    if (l < 0 || m.encodingOf[j][k] < 0 || IsDecoderKey(k) || IsPlainDigitKey(k)) continue;
+    if (l < 0 || m.encodingOf[j][k] < 0 || IsDecoderKey(k)) continue;
     const ListEntry& e = m.lists[l];
     for (int p = 1; p < e.count; ++p) {
       int owner = j, key = k;
       const int enc = m.EncodingAt(e.seq[p].address);
-      if (!m.Owner(enc, owner, key) || owner != j || !IsPlainDigitKey(key)) continue;
-      if (ToneSystemOfByte(w.at(EncodingStart(m, enc) + 1)) != "DTM") continue;
-      if (e.seq[p].timing[1] < DtmPauseBase) return e.seq[p].timing[1];
+      if (!m.Owner(enc, owner, key) || owner != j || IsPlainDigitKey(key) == IsPlainDigitKey(k)) continue;
+      const auto system = ToneSystemOfByte(w.at(EncodingStart(m, enc) + 1));
+      const std::uint8_t b1 = e.seq[p].timing[1];
+      if (!system) continue;
+      if (!IsPlainDigitKey(k) && *system == "DTM" && b1 < DtmPauseBase) out.ownB1 = b1;
+      if (IsPlainDigitKey(k) && *system != "DTM" && *system != "N" && b1 >= DtmPauseBase && b1 != EncoderSystemB1(*system))
+        out.own = *system;
     }
   }
-  return std::nullopt;
+  return out;
 }
 
 // TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
@@ -115,12 +130,12 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
     if (const auto s = ToneSystemOfByte(w.at(EncodingStart(m, e) + 1))) ++votes[*s];
   }
   const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
-  const std::optional<std::uint8_t> timed = TimedAsOwnSystem(w, m, j);
-  auto timingFits = [&](std::string_view name) { return !timed || EncoderSystemB1(name) == timed; };
+  const ListedSystem listed = SystemOfLists(w, m, j);
+  if (listed.own) votes.try_emplace(*listed.own, 0);
   std::string_view best = "N";
-  int most = 0;
+  int most = -1;
   for (const auto& [name, n] : votes)
-    if (n > most && timingFits(name) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
+    if (n > most && listed.Fits(name) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
       best = name, most = n;
   if (bzvFits && !otherFits) best = "BZV";
   if (otherFits && !bzvFits && best == "BZV") best = "N";
@@ -181,11 +196,27 @@ void DecodeSequenceTimes(DecodeWork& w, int key, SpsSlot& sps, const ListSequenc
     u.TON = "DTM";
   const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
   const EncoderTimes t = DecodeEncoderTiming(sys, seq.timing);
-  u.PRE = t.pre;
-  if (t.dur) u.DUR = *t.dur;
-  if (sys != "DTM") return;
-  if (!t.pau) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(seq.timing[1]) + " is below 50H");
-  else sps.PAU = *t.pau;
+  if (sys == "DTM") {
+    if (!t.pau) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(seq.timing[1]) + " is below 50H");
+    else sps.PAU = *t.pau;
+  }
+  // A time that gives these bytes as well (from another list naming the same telegram)
+  // stays: "S" of a DTM sequence sends what 100 does, a list of another system tells them
+  // apart.
+  const auto number = [](std::string_view text, std::string_view) {
+    double v = 0;
+    ValuErrConvert(text, v);
+    return v;
+  };
+  Telegram fresh = u;
+  fresh.PRE = t.pre;
+  if (t.dur) fresh.DUR = *t.dur;
+  for (auto field : {&Telegram::PRE, &Telegram::DUR}) {
+    Telegram old = fresh;
+    old.*field = u.*field;
+    if (EncodeEncoderTiming(old, sps, plainDigits, number) == seq.timing) fresh = old;
+  }
+  u = fresh;
 }
 
 // POS from the position bytes of the decoder sequences that carry one.

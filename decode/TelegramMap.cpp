@@ -182,7 +182,8 @@ struct GapFit {
     const std::uint8_t sys = w.at(img::tel::Page + m.encodings[e].offset + 1);
     return (m.listedGroups[j] & GroupChoices(sys)) != 0;
   }
-  void Search(std::size_t i, int from, double cost) {
+  // groups: what the listed telegrams and the encodings placed so far allow each personality.
+  void Search(std::size_t i, int from, double cost, std::array<std::uint32_t, SpsCount> groups) {
     if (cost >= bestCost) return;
     if (i == enc.size()) {
       bestCost = cost;
@@ -192,11 +193,15 @@ struct GapFit {
     for (int q = from; q < static_cast<int>(places.size()); ++q) {
       const double c = Cost(static_cast<int>(i), q);
       if (c >= Impossible) continue;
+      const int j = places[static_cast<std::size_t>(q)].sps;
+      auto placed = groups;
+      placed[j] &= GroupChoices(w.at(img::tel::Page + m.encodings[enc[i]].offset + 1));
+      if (placed[j] == 0) continue;
       pick[i] = q;
-      Search(i + 1, q + 1, cost + c);
+      Search(i + 1, q + 1, cost + c, placed);
     }
     pick[i] = -1;
-    Search(i + 1, from, cost + Left);
+    Search(i + 1, from, cost + Left, groups);
   }
 };
 
@@ -207,21 +212,26 @@ void FillGap(DecodeWork& w, TelegramMap& m, const std::vector<Place>& places, in
   std::vector<int> enc;
   for (int e = from; e < to; ++e) enc.push_back(e);
   std::vector<int> chosen(enc.size(), -1);
+  GapFit fit{w, m, places, enc, naming, std::vector<int>(enc.size(), -1), {}};
   if (enc.size() <= SmallGap && places.size() <= 2 * SmallGap) {
-    GapFit fit{w, m, places, enc, naming, std::vector<int>(enc.size(), -1), {}};
-    fit.Search(0, 0, 0);
+    fit.Search(0, 0, 0, m.listedGroups);
     if (!fit.best.empty()) chosen = fit.best;
   } else {
+    // In order, each on the first place left that can hold it.
     std::size_t p = 0;
     for (std::size_t i = 0; i < enc.size() && p < places.size(); ++i) {
-      while (p < places.size() && naming[enc[i]].sps >= 0 && places[p].sps != naming[enc[i]].sps) ++p;
-      if (p < places.size()) chosen[i] = static_cast<int>(p++);
+      std::size_t q = p;
+      while (q < places.size() && fit.Cost(static_cast<int>(i), static_cast<int>(q)) >= GapFit::Impossible) ++q;
+      if (q < places.size()) chosen[i] = static_cast<int>(q), p = q + 1;
     }
   }
   for (std::size_t i = 0; i < enc.size(); ++i) {
     if (chosen[i] >= 0) {
       const Place& p = places[static_cast<std::size_t>(chosen[i])];
       m.encodingOf[p.sps][p.key] = enc[i];
+      // Later gaps of the personality keep to the group digits this one allows.
+      const std::uint32_t placed = m.listedGroups[p.sps] & GroupChoices(w.at(img::tel::Page + m.encodings[enc[i]].offset + 1));
+      if (placed != 0) m.listedGroups[p.sps] = placed;
       continue;
     }
     const PageEncoding& e = m.encodings[enc[i]];

@@ -34,7 +34,8 @@ struct TelegramMap {
   // Index into encodings / lists by personality and telegram, -1 for none.
   std::array<std::array<int, TelegramCount>, SpsCount> encodingOf;
   std::array<std::array<int, TelegramCount>, SpsCount> listOf;
-  // The group digits the listed telegrams of a personality allow (GroupChoices).
+  // The group digits the listed telegrams of a personality allow (GroupChoices), and the
+  // unlisted ones placed so far.
   std::array<std::uint32_t, SpsCount> listedGroups{};
 
   TelegramMap() {
