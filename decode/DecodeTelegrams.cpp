@@ -91,18 +91,20 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
 // system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
 // telegram of another system named in a BYE or DTM list and timed as DTM has TON "S" there:
 // the personality's system is its own.
+// In a decoder list BYE and DTM are recognised as the personality's system too.
 struct ListedSystem {
-  std::optional<std::uint8_t> ownB1;
+  std::optional<std::uint8_t> ownB1, ownDecoderB1;
   std::optional<std::string_view> own;
-  bool Fits(std::string_view system) const {
-    return (!ownB1 || EncoderSystemB1(system) == ownB1) && (!own || system == *own);
+  bool Fits(std::string_view system, std::string_view grp) const {
+    return (!ownB1 || EncoderSystemB1(system) == ownB1) && (!own || system == *own) &&
+           (!ownDecoderB1 || DecoderSystemB1(system, grp) == *ownDecoderB1);
   }
 };
 ListedSystem SystemOfLists(const DecodeWork& w, const TelegramMap& m, int j) {
   ListedSystem out;
   for (int k = 0; k < TelegramCount; ++k) {
     const int l = m.listOf[j][k];
-    if (l < 0 || m.encodingOf[j][k] < 0 || IsDecoderKey(k)) continue;
+    if (l < 0 || m.encodingOf[j][k] < 0) continue;
     const ListEntry& e = m.lists[l];
     for (int p = 1; p < e.count; ++p) {
       int owner = j, key = k;
@@ -111,6 +113,10 @@ ListedSystem SystemOfLists(const DecodeWork& w, const TelegramMap& m, int j) {
       const auto system = ToneSystemOfByte(w.at(EncodingStart(m, enc) + 1));
       const std::uint8_t b1 = e.seq[p].timing[1];
       if (!system) continue;
+      if (IsDecoderKey(k)) {
+        if (*system == "DTM") out.ownDecoderB1 = b1;
+        continue;
+      }
       if (!IsPlainDigitKey(k) && *system == "DTM" && b1 < DtmPauseBase) out.ownB1 = b1;
       if (IsPlainDigitKey(k) && *system != "DTM" && *system != "N" && b1 >= DtmPauseBase && b1 != EncoderSystemB1(*system))
         out.own = *system;
@@ -135,7 +141,7 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
   std::string_view best = "N";
   int most = -1;
   for (const auto& [name, n] : votes)
-    if (n > most && listed.Fits(name) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
+    if (n > most && listed.Fits(name, sps.GRP.view()) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
       best = name, most = n;
   if (bzvFits && !otherFits) best = "BZV";
   if (otherFits && !bzvFits && best == "BZV") best = "N";
