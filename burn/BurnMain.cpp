@@ -5,6 +5,7 @@
 #include "burn/BurnRun.h"
 #include "check/BenchCheck.h"
 #include "platform/Files.h"
+#include "burn/LedgerHook.h"
 #include "text/TextFit.h"
 #include "platform/Machine.h"
 #include "serial/SerialTrace.h"
@@ -93,6 +94,7 @@ int BurnRun::main(const std::vector<std::string>& args) {
 
     if (u_.task != Task::Read) loadImage();
     if (!u_.compareFile.empty()) loadCompareImage();
+    if (!BeginLedger(u_, con_)) quit(RunEnd::Quit);
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;
@@ -304,6 +306,7 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
   const std::string trace = link_.traceFailure();
   if (!trace.empty()) p.push_back(Sentence(trace));
   if (end == RunEnd::NoAnswer || end == RunEnd::PortFailed) p.push_back(fp::check::DetailsHint("burnunit"));
+  p.push_back(u_.ledger.note());
   return p;
 }
 
@@ -335,6 +338,7 @@ void BurnRun::showEnd(RunEnd end) {
 void BurnRun::quit(RunEnd end) {
   link_.remove();
   quitting_ = true;
+  EndLedger(u_, end, endParagraphs(end));
   showEnd(end);
   con_.vidclr();
   throw plat::ProgramExit{ExitCode(end, u_.quitCode)};

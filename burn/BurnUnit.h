@@ -10,6 +10,7 @@
 
 #include "burn/CommandLine.h"
 #include "image/Transfer.h"
+#include "ledger/Recorder.h"
 
 namespace burn {
 
@@ -78,6 +79,7 @@ struct BurnUnit {
 
   // The read of the radio's PROM (--read, --backup).
   std::array<std::uint8_t, fp::PromSize> readData{};
+  bool readWhole = false;    // readData holds the radio's whole PROM
   int readingAt = -1;        // the radio address being read, -1 outside the read
   std::string readProblem;   // ReadFailed: what went wrong
   std::string readOutcome;   // the file written and who the radio is
@@ -85,6 +87,7 @@ struct BurnUnit {
   std::string identityOutcome;           // Refused: why
   int blocksDiffered = 0, blocksInImage = 0;  // --changed
   std::string endText;   // the last message, for the terminal after the screen is given back
+  fp::ledger::Recorder ledger;  // the service ledger's record of the run
 };
 
 }  // namespace burn

@@ -105,7 +105,9 @@ std::string UsageText() {
          "the radio holds the image), 1 usage or a file, 2 the line or the control box (port, no answer),\n"
          "3 the radio differs from the image or a block did not verify, 4 refused (another radio, an\n"
          "UV-EPROM), 5 interrupted (F7, F10, a signal). --check: 0 when every step passed, else the\n"
-         "number of the first step that failed.\n";
+         "number of the first step that failed.\n"
+         "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
+         "goes on without the record when the ledger cannot be used, where no one can be asked.\n";
 }
 
 }  // namespace burn

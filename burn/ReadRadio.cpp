@@ -37,6 +37,7 @@ void BurnRun::readRadio() {
   const std::uint8_t result = prom_r2k();
   if (u_.stop) quit(RunEnd::Stopped);
   if (result != 0xFF) quit(RunEnd::ReadFailed);
+  u_.readWhole = true;
   if (!u_.readFile.empty()) saveRead();
   if (u_.task != Task::Read) con_.vidclr();
 }

@@ -62,10 +62,10 @@ int Answered(const burn::Command& cmd) {
 
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
-  const std::vector<std::string> args(argv, argv + argc);
+  burn::BurnUnit u;
+  const std::vector<std::string> args = u.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
   if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(burn::CheckProtocol(), args);
   if (const int code = Answered(burn::ParseCommand(args)); code >= 0) return code;
-  burn::BurnUnit u;
   u.headless = con::HeadlessWanted();
   u.interrupted = &plat::CatchEndSignals();
   int code = 1;

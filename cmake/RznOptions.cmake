@@ -31,7 +31,8 @@ function(rzn_test name)
   rzn_set_options(${name})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   include(GoogleTest)
-  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "RZN_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ENVIRONMENT "RZN_BIN_DIR=${CMAKE_BINARY_DIR}/bin"
+                       ENVIRONMENT_MODIFICATION "RZN_LEDGER=set:off")  # tests keep out of the user's ledger
 endfunction()
 
 # Adds every subfolder of the current folder that has a CMakeLists.txt (tests and benchmarks

@@ -2,11 +2,9 @@
 // each field difference is given the image ranges it lies in. The decoder checks itself by
 // computing its order again, so the two images differ outside the field differences only
 // where a decoded order does not give its image back (a finding), in the values of the
-// calculation's setup (production date, PROM text line, reference crystal) and in the radio's
-// own bytes; those bytes are listed by themselves.
+// calculation's setup (production date, PROM text line, reference crystal); those bytes are
+// listed by themselves.
 #include <algorithm>
-#include <array>
-#include <cstdio>
 
 #include "compare/FieldPlace.h"
 #include "decode/Decoder.h"
@@ -25,9 +23,6 @@ PromImage ImageOf(std::span<const std::uint8_t> bytes) {
   std::copy_n(bytes.begin(), std::min(bytes.size(), PromSize), image.bytes.begin());
   return image;
 }
-
-// The bytes a radio keeps as its own whatever it was written with.
-constexpr std::array<std::uint16_t, 3> RadioOwn = {img::gen::Option, img::gen::Checksum, img::gen::RadioOwn};
 
 Range EntryRange(int channel) {
   const std::uint16_t first = img::chan::Entry(channel);
@@ -92,15 +87,10 @@ bool SetupByte(std::size_t at) {
          (at >= img::mfg::TextLine && at < img::mfg::TextLine + img::mfg::TextLineSize);
 }
 
-// The bytes that a reference crystal of its own changes.
+// The bytes that the other reference crystal changes: its byte, the channel guard dividers,
+// the clock harmonic marks of the channels, the synthesizer dividers.
 bool CrystalByte(std::size_t at) {
-  return at == img::env::RefCrystal || (at >= img::Synthesizer && at < img::Telegrams);
-}
-
-std::string Hex4(unsigned v) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "%04XH", v & 0xFFFFu);
-  return buf;
+  return at == img::env::RefCrystal || (at >= img::ChanGuard && at < img::Telegrams);
 }
 
 std::string HexBytes(const PromImage& image, std::size_t first, std::size_t last) {
@@ -127,9 +117,10 @@ std::vector<Difference> UnexplainedBytes(const PromImage& a, const PromImage& b,
     const std::size_t sectionLast = img::SectionOf(i)->last;
     while (i <= sectionLast && unexplained(i)) ++i;
     const std::size_t last = i - 1;
-    out.push_back({"bytes " + Hex4(static_cast<unsigned>(first)) + (last > first ? "-" + Hex4(static_cast<unsigned>(last)) : ""),
-                   HexBytes(a, first, last), HexBytes(b, first, last),
-                   {{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)}}});
+    Difference d{"", HexBytes(a, first, last), HexBytes(b, first, last),
+                 {{static_cast<std::uint16_t>(first), static_cast<std::uint16_t>(last)}}};
+    d.field = "bytes " + OffsetsText(d);
+    out.push_back(std::move(d));
   }
   return out;
 }
@@ -138,15 +129,12 @@ std::vector<Difference> UnexplainedBytes(const PromImage& a, const PromImage& b,
 
 std::vector<Difference> CompareImages(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                                       bool radioOwnBytes) {
-  PromImage ia = ImageOf(a);
-  const PromImage ib = ImageOf(b);
-  // Left out: the first image takes the second's bytes there, so that neither the bytes nor
-  // what the decoder reads from them (option H from 0000H) can differ.
-  if (!radioOwnBytes)
-    for (std::uint16_t at : RadioOwn) ia.bytes[at] = ib.bytes[at];
-
-  const DecodedImage da = DecodeImage(ia);
-  const DecodedImage db = DecodeImage(ib);
+  const PromImage ia = ImageOf(a), ib = ImageOf(b);
+  // Left out, the radio's own bytes are neither decoded (option H is not read from the PROM
+  // type byte) nor checked, so that no field and no finding comes from them.
+  const ImageSource source = radioOwnBytes ? ImageSource::Calculation : ImageSource::Radio;
+  const DecodedImage da = DecodeImage(ia, source);
+  const DecodedImage db = DecodeImage(ib, source);
   std::vector<Difference> out;
   for (FieldDifference& f : CompareOrderFields(da.order, db.order)) {
     f.difference.offsets = OffsetsOf(f.place, ia, ib);

@@ -1,5 +1,7 @@
-// Two orders field by field: the general part, the channel slots, the personalities and their
-// telegrams, each value as the order file writes it.
+// Two orders field by field, through the order's field tables: the general part, the channel
+// slots, the personalities with their telegrams, each value as the order file writes it.
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "compare/FieldPlace.h"
@@ -21,49 +23,66 @@ constexpr std::pair<std::uint16_t, std::uint16_t> ChanGuardRange{img::ChanGuard,
 constexpr std::pair<std::uint16_t, std::uint16_t> TelegramPage{img::Telegrams, img::TelLists - 1};
 constexpr std::pair<std::uint16_t, std::uint16_t> ListPage{img::TelLists, img::BakTable - 1};
 
-// A general field: its key, its value, and the bytes of the image it decides.
-struct GeneralField {
-  const char* name;
-  std::string (*value)(const OrderRecord&);
+// The bytes of the image that a general field decides, by the field's name in the field table.
+struct GeneralBytes {
+  std::string_view name;
   Ranges bytes;
 };
 
-const std::vector<GeneralField>& GeneralFields() {
+const std::vector<GeneralBytes>& GeneralFieldBytes() {
   namespace g = img::gen;
   namespace e = img::env;
   namespace au = img::audio;
-  static const std::vector<GeneralField> fields = {
-      {"Txt", [](const OrderRecord& o) { return o.Txt.str(); }, {}},
-      {"Fnr", [](const OrderRecord& o) { return o.Fnr.str(); },
-       {{img::mfg::SerialNo, img::mfg::SerialNo + img::mfg::SerialNoSize - 1}}},
-      {"Typ", [](const OrderRecord& o) { return o.TYP.str(); }, {{img::mfg::Type1, img::mfg::Type2}, SynthesizerRange}},
-      {"Opt A", [](const OrderRecord& o) { return o.OptA.str(); }, {SynthesizerRange}},
-      {"Opt B", [](const OrderRecord& o) { return o.OptB.str(); }, {SynthesizerRange}},
-      {"Opt C", [](const OrderRecord& o) { return o.OptC.str(); }, {}},
-      {"Opt E", [](const OrderRecord& o) { return o.OptE.str(); }, {}},
-      {"Opt G", [](const OrderRecord& o) { return o.OptG.str(); }, {}},
-      {"Opt H", [](const OrderRecord& o) { return o.OptH.str(); }, {One(g::Option)}},
-      {"Cb", [](const OrderRecord& o) { return o.CB.str(); }, {One(au::Flags)}},
-      {"CBT", [](const OrderRecord& o) { return o.CBT.str(); }, {One(g::CbTypeBit), KeyTableRange}},
-      {"CNU", [](const OrderRecord& o) { return o.CNU.str(); }, {{g::CodeplugNumber, g::CodeplugNumber + 1}}},
-      {"IOL", [](const OrderRecord& o) { return o.IOL.str(); },
-       {{e::IoLines, e::IoLines + e::IoLinesSize - 1}}},
-      {"ODA", [](const OrderRecord& o) { return o.ODA.str(); }, {One(e::OnOffDisable)}},
-      {"TIO", [](const OrderRecord& o) { return o.TIO.str(); }, {One(e::TimeOffTimer)}},
-      {"CDI", [](const OrderRecord& o) { return o.CDI.str(); }, {}},
-      {"CGG", [](const OrderRecord& o) { return o.CGG.str(); }, {ChanGuardRange}},
-      {"RPL", [](const OrderRecord& o) { return o.RPL.str(); }, {}},
-      {"MIV", [](const OrderRecord& o) { return o.MIV.str(); }, {One(au::Volumes), AdjustedKeys}},
-      {"MAV", [](const OrderRecord& o) { return o.MAV.str(); }, {One(au::Volumes), AdjustedKeys}},
-      {"DEV", [](const OrderRecord& o) { return o.DEV.str(); }, {One(au::DefaultVolumes)}},
-      {"GCV", [](const OrderRecord& o) { return o.GCV.str(); }, {One(au::DefaultVolumes)}},
-      {"ACA", [](const OrderRecord& o) { return o.ACA.str(); }, {One(au::Alert1), One(au::Alert2)}},
-      {"ALT", [](const OrderRecord& o) { return o.ALT.str(); },
-       {One(e::AlarmTime), One(au::AlarmTime1), One(au::AlarmTime2)}},
-      {"AFB", [](const OrderRecord& o) { return o.AFB.str(); }, {One(au::Feedback1), One(au::Feedback2)}},
-      {"GTE", [](const OrderRecord& o) { return o.GTE.str(); }, {One(g::GroupToneEntry), AdjustedKeys}},
+  static const std::vector<GeneralBytes> bytes = {
+      {"Fnr", {{img::mfg::SerialNo, img::mfg::SerialNo + img::mfg::SerialNoSize - 1}}},
+      {"TYP", {{img::mfg::Type1, img::mfg::Type2}, SynthesizerRange}},
+      {"OptA", {SynthesizerRange}},
+      {"OptB", {SynthesizerRange}},
+      {"OptH", {One(g::Option)}},
+      {"CB", {One(au::Flags)}},
+      {"CBT", {One(g::CbTypeBit), KeyTableRange}},
+      {"CNU", {{g::CodeplugNumber, g::CodeplugNumber + 1}}},
+      {"IOL", {{e::IoLines, e::IoLines + e::IoLinesSize - 1}}},
+      {"ODA", {One(e::OnOffDisable)}},
+      {"TIO", {One(e::TimeOffTimer)}},
+      {"CGG", {ChanGuardRange}},
+      {"MIV", {One(au::Volumes), AdjustedKeys}},
+      {"MAV", {One(au::Volumes), AdjustedKeys}},
+      {"DEV", {One(au::DefaultVolumes)}},
+      {"GCV", {One(au::DefaultVolumes)}},
+      {"ACA", {One(au::Alert1), One(au::Alert2)}},
+      {"ALT", {One(e::AlarmTime), One(au::AlarmTime1), One(au::AlarmTime2)}},
+      {"AFB", {One(au::Feedback1), One(au::Feedback2)}},
+      {"GTE", {One(g::GroupToneEntry), AdjustedKeys}},
   };
-  return fields;
+  return bytes;
+}
+
+Ranges BytesOfGeneralField(std::string_view name) {
+  for (const GeneralBytes& g : GeneralFieldBytes())
+    if (g.name == name) return g.bytes;
+  return {};  // a field the image keeps no trace of (comment, type code, CDI, RPL ...)
+}
+
+// The personality fields that also change how its telegrams are coded.
+constexpr std::string_view TelegramCodingFields[] = {"TON", "PRE", "DUR", "BAS", "PAU", "GRP", "POS"};
+
+// A field as the order file names it: a line's field by the line's key, an option by its
+// letter ("Opt H"), a sub-field by its key, or with the line's key before it where the table
+// has that key more than once ("GRP BDT", "PTA PLG", "TON DTM" beside the DTM telegram).
+template <class Record, std::size_t N>
+std::string FieldName(const Field<Record> (&rows)[N], std::size_t at) {
+  const Field<Record>& f = rows[at];
+  std::string_view key = f.key;
+  while (key.ends_with(' ')) key.remove_suffix(1);
+  if (f.form == FileForm::Option) return "Opt " + std::string(key);
+  if (!IsSubField(f.form)) return std::string(key);
+  std::size_t same = 0;
+  for (const Field<Record>& r : rows) same += r.key == f.key ? 1 : 0;
+  if (same == 1) return std::string(key);
+  std::size_t line = at;
+  while (line > 0 && IsSubField(rows[line].form)) --line;
+  return std::string(rows[line].key) + " " + std::string(key);
 }
 
 std::string YesNo(bool b) { return b ? "Y" : "N"; }
@@ -92,45 +111,6 @@ constexpr ChannelField ChannelFields[] = {
     {"SPS", [](const ChannelSlot& c) { return std::string(1, static_cast<char>('0' + c.SPS)); }, Part::Flags},
 };
 
-// A personality field: its name (the line's key, with the sub-key where the file uses one
-// sub-key on several lines), its value, and whether it also changes the telegram pages.
-struct PersonalityField {
-  const char* name;
-  std::string (*value)(const SpsSlot&);
-  bool codesTelegrams;
-};
-
-constexpr PersonalityField PersonalityFields[] = {
-    {"ADI", [](const SpsSlot& p) { return p.ADI.str(); }, false},
-    {"SDI", [](const SpsSlot& p) { return p.SDI.str(); }, false},
-    {"PRI", [](const SpsSlot& p) { return p.PRI.str(); }, false},
-    {"PRI BDT", [](const SpsSlot& p) { return p.PriBDT.str(); }, false},
-    {"MAT", [](const SpsSlot& p) { return p.MAT.str(); }, false},
-    {"MAC", [](const SpsSlot& p) { return p.MAC.str(); }, false},
-    {"PTA", [](const SpsSlot& p) { return p.PTA.str(); }, false},
-    {"PTA PLG", [](const SpsSlot& p) { return p.PtaPLG.str(); }, false},
-    {"TKA", [](const SpsSlot& p) { return p.TKA.str(); }, false},
-    {"TKA PLG", [](const SpsSlot& p) { return p.TkaPLG.str(); }, false},
-    {"SKA", [](const SpsSlot& p) { return p.SKA.str(); }, false},
-    {"SKA PLG", [](const SpsSlot& p) { return p.SkaPLG.str(); }, false},
-    {"CCT", [](const SpsSlot& p) { return p.CCT.str(); }, false},
-    {"TON", [](const SpsSlot& p) { return p.TON.str(); }, true},
-    {"PRE", [](const SpsSlot& p) { return p.PRE.str(); }, true},
-    {"DUR", [](const SpsSlot& p) { return p.DUR.str(); }, true},
-    {"BAS", [](const SpsSlot& p) { return p.BAS.str(); }, true},
-    {"PAU", [](const SpsSlot& p) { return p.PAU.str(); }, true},
-    {"TON DTM", [](const SpsSlot& p) { return p.DtmMode.str(); }, false},
-    {"GRP", [](const SpsSlot& p) { return p.GRP.str(); }, true},
-    {"POS", [](const SpsSlot& p) { return p.POS.str(); }, true},
-    {"GRP BDT", [](const SpsSlot& p) { return p.GrpBDT.str(); }, false},
-    {"IDT", [](const SpsSlot& p) { return p.IDT.str(); }, false},
-    {"ACT", [](const SpsSlot& p) { return p.ACT.str(); }, false},
-    {"SIL", [](const SpsSlot& p) { return p.SIL.str(); }, false},
-    {"REP", [](const SpsSlot& p) { return p.REP.str(); }, false},
-    {"RTI", [](const SpsSlot& p) { return p.RTI.str(); }, false},
-    {"ACE", [](const SpsSlot& p) { return p.ACE.str(); }, false},
-};
-
 std::pair<std::uint16_t, std::uint16_t> BlockRange(int j) {
   const std::uint16_t first = img::action::Block(j);
   return {first, static_cast<std::uint16_t>(first + img::action::BlockSize - 1)};
@@ -148,6 +128,11 @@ class Collector {
  private:
   std::vector<FieldDifference>& out_;
 };
+
+// The index of a telegram by its key ("ENC" 0 .. "FDE" 20).
+std::size_t TelegramIndex(std::string_view key) {
+  return static_cast<std::size_t>(std::find(TelegramKeys.begin(), TelegramKeys.end(), key) - TelegramKeys.begin());
+}
 
 std::string ChannelName(int no) { return "channel " + std::to_string(no); }
 std::string PersonalityName(int j) { return "personality " + std::to_string(j); }
@@ -197,19 +182,25 @@ void ComparePersonality(const OrderRecord& a, const OrderRecord& b, int j, Colle
               {Kind::Personality, j, Part::Number, whole});
     return;
   }
-  for (const PersonalityField& f : PersonalityFields) {
+  for (std::size_t at = 0; at < std::size(SpsFields); ++at) {
+    const SpsField& f = SpsFields[at];
+    const std::string name = PersonalityName(j) + " " + FieldName(SpsFields, at);
+    if (f.form == FileForm::Telegram) {
+      const std::size_t k = TelegramIndex(f.key);
+      const Telegram& ta = pa.Tel[k];
+      const Telegram& tb = pb.Tel[k];
+      // A telegram out of use is "N" in the file: one side only is said as a value left empty.
+      out.field(name, ta.InUse() ? TelegramText(ta) : "", tb.InUse() ? TelegramText(tb) : "",
+                {Kind::Telegram, j, Part::Number, {TelegramPage, ListPage, BlockRange(j)}});
+      continue;
+    }
+    if (f.text.get == nullptr) continue;
     Ranges bytes = {BlockRange(j)};
-    if (f.codesTelegrams) bytes.insert(bytes.end(), {TelegramPage, ListPage});
-    out.field(PersonalityName(j) + " " + f.name, f.value(pa), f.value(pb),
+    if (std::find(std::begin(TelegramCodingFields), std::end(TelegramCodingFields), f.name) !=
+        std::end(TelegramCodingFields))
+      bytes.insert(bytes.end(), {TelegramPage, ListPage});
+    out.field(name, std::string(f.text.get(pa)), std::string(f.text.get(pb)),
               {Kind::PersonalityField, j, Part::Number, std::move(bytes)});
-  }
-  for (int k = 0; k < TelegramCount; ++k) {
-    const Telegram& ta = pa.Tel[static_cast<std::size_t>(k)];
-    const Telegram& tb = pb.Tel[static_cast<std::size_t>(k)];
-    // A telegram out of use is "N" in the file: one side only is said as a value left empty.
-    out.field(PersonalityName(j) + " " + std::string(TelegramKeys[static_cast<std::size_t>(k)]),
-              ta.InUse() ? TelegramText(ta) : "", tb.InUse() ? TelegramText(tb) : "",
-              {Kind::Telegram, j, Part::Number, {TelegramPage, ListPage, BlockRange(j)}});
   }
 }
 
@@ -218,7 +209,12 @@ void ComparePersonality(const OrderRecord& a, const OrderRecord& b, int j, Colle
 std::vector<FieldDifference> CompareOrderFields(const OrderRecord& a, const OrderRecord& b) {
   std::vector<FieldDifference> out;
   Collector c(out);
-  for (const GeneralField& f : GeneralFields()) c.field(f.name, f.value(a), f.value(b), {Kind::General, 0, Part::Number, f.bytes});
+  for (std::size_t at = 0; at < std::size(OrderFields); ++at) {
+    const OrderField& f = OrderFields[at];
+    if (f.text.get == nullptr) continue;  // a line of the file that is no field ("Ord=")
+    c.field(FieldName(OrderFields, at), std::string(f.text.get(a)), std::string(f.text.get(b)),
+            {Kind::General, 0, Part::Number, BytesOfGeneralField(f.name)});
+  }
   CompareChannels(a, b, c);
   for (int j = 0; j < SpsCount; ++j) ComparePersonality(a, b, j, c);
   return out;

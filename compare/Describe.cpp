@@ -63,7 +63,7 @@ std::string OffsetsText(const Difference& d) {
 
 std::string Describe(const Difference& d, std::string_view nameA, std::string_view nameB) {
   constexpr std::size_t BytesShown = 16 * 3 - 1;  // 16 bytes "6D 61 ..."
-  constexpr std::size_t WholeShown = 72;
+  constexpr std::size_t WholeShown = 80;  // a channel line, whole
   const std::string a(nameA), b(nameB);
   if (IsBytes(d.field)) {
     std::string place = d.offsets.empty() ? "" : " (" + Place(d.offsets.front().first, d.offsets.front().second) + ")";

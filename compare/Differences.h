@@ -29,7 +29,7 @@ struct Difference {
 };
 
 // Every field in which the orders differ, in the order of the order file: general fields,
-// channel slots 1 to 99, personalities 0 to 3 with their telegrams. The values the calculation
+// channel slots 1 to 99, personalities 0 to 3 (each with its fields, then its telegrams). The values the calculation
 // derives (technical numbers, channel marks, tone lists) are not compared. No offsets: an
 // order alone does not say where its bytes go.
 std::vector<Difference> CompareOrders(const OrderRecord& a, const OrderRecord& b);
@@ -40,9 +40,11 @@ std::vector<Difference> CompareOrders(const OrderRecord& a, const OrderRecord& b
 std::vector<Difference> CompareImages(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
                                       bool radioOwnBytes = true);
 
-// "channel 3 TXF 150.012500 in the radio, 151.025000 in F123.OBJ"; "channel 12: only in
-// F123.OBJ (CHF=12,TXF=...)"; "bytes 07F0H-07F3H (Manufact+0030H..+0033H): 6D 61 64 65 in
-// the radio, 73 68 6F 70 in F123.OBJ". Texts in code page 437, as the order holds them.
+// One line, the image ranges included where known (add nothing after it):
+// "channel 3 TXF 150.012500 in the radio, 151.025000 in F123.OBJ (bytes 0114H-0117H, 02B7H-02B9H)";
+// "channel 12: only in F123.OBJ (CHF=12,TXF=...) (bytes ...)"; "bytes 07F0H-07F3H
+// (Manufact+0030H..+0033H): 6D 61 64 65 in the radio, 73 68 6F 70 in F123.OBJ". Texts in code
+// page 437, as the order holds them.
 std::string Describe(const Difference& d, std::string_view nameA, std::string_view nameB);
 
 // The image ranges as text: "010CH-010FH, 02BCH-02BEH" (empty when none are known).

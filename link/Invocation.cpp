@@ -122,7 +122,9 @@ std::string_view UsageText() {
          "image), 1 the command line or a file, 2 the line or the box (port, no answer),\n"
          "3 the radio differs from the image or the verification failed, 4 refused\n"
          "(another radio, an UV-EPROM), 5 interrupted (Esc, a signal).\n"
-         "--check: 0 when every step passed, else the number of the first failed step.\n";
+         "--check: 0 when every step passed, else the number of the first failed step.\n"
+         "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
+         "goes on without the record when the ledger cannot be used, where no one can be asked.\n";
 }
 
 }  // namespace loadlink

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "link/Invocation.h"
+#include "link/LedgerHook.h"
 #include "text/TextFit.h"
 
 namespace loadlink {
@@ -49,6 +50,7 @@ int LinkRun::main(const std::vector<std::string>& args) {
     ll_.readFile = inv.readFile;
     ll_.otherRadio = inv.otherRadio;
     if (!ll_.filename.empty() && !loadImage()) return ExitCode(Outcome::FileFault);
+    if (!BeginLedger(ll_, c_)) return ExitCode(Outcome::FileFault);
     c_.vidcurshape(0);
     openPort();
     ll_.model = ask(text::PontoQuestion) ? fp::xfer::PontoModel::PontoII : fp::xfer::PontoModel::PontoIII;
@@ -173,6 +175,7 @@ void LinkRun::showOutcome() {
     trace[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(trace[0])));
     ll_.traceText = Ended(trace);
   }
+  EndLedger(ll_);
   std::string why;
   for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
     if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
@@ -207,6 +210,7 @@ void LinkRun::escape(std::string_view by) {
 }
 
 void LinkRun::exitRoutine() {
+  EndLedger(ll_);
   com_.comclose(Port);
   c_.vidcurshape(2);
   c_.vidclr();

@@ -10,6 +10,7 @@
 
 #include "image/PontoModel.h"
 #include "image/Transfer.h"
+#include "ledger/Recorder.h"
 
 namespace loadlink {
 
@@ -59,6 +60,7 @@ struct LoadLink {
   std::string endText;      // what went wrong, in a sentence (empty for OK and Esc)
   std::string traceText;    // the trace file (RZN_TRACE) could not be written: why
   std::string imageNote;    // the image file is shorter than the PROM: what is sent for the rest
+  fp::ledger::Recorder ledger;  // the service ledger's record of the run
 };
 
 }  // namespace loadlink

@@ -72,10 +72,10 @@ int WithoutRun(const loadlink::Invocation& inv) {
 
 int main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
-  const std::vector<std::string> args(argv, argv + argc);
+  loadlink::LoadLink ll;
+  const std::vector<std::string> args = ll.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
   if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(loadlink::CheckProtocol(), args);
   if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
-  loadlink::LoadLink ll;
   ll.endSignal = &plat::CatchEndSignals();  // the waits look at it on every pass, as for Esc
   int code = 1;
   if (con::HeadlessWanted()) {

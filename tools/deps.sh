@@ -3,6 +3,7 @@
 # Run as root it installs them; otherwise it names what is missing and stops.
 set -euo pipefail
 packages=(cmake g++ make clang libclang-rt-14-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
+          libsqlite3-dev libpq-dev postgresql  # the service ledger; postgresql for its tests
           dpkg-dev file)  # the last two for cpack's Debian package; lintian, which checks it, is optional
 missing=()
 for p in "${packages[@]}"; do

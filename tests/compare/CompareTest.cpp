@@ -8,6 +8,7 @@
 #include "compare/Differences.h"
 #include "orderdata/OrderFile.h"
 #include "promcalc/PromCalculation.h"
+#include "RichOrder.h"
 
 namespace fp::cmp {
 namespace {
@@ -28,9 +29,9 @@ OrderRecord SmallOrder() {
   return o;
 }
 
-PromImage Computed(OrderRecord o, const ProductionData& prod = ProductionData{}) {
+PromImage Computed(OrderRecord o, const ProductionData& prod = ProductionData{}, char crystal = 'S') {
   PromImage image;
-  QuietReporter quiet;
+  QuietReporter quiet(crystal);
   PromCalculation(o, prod, image, quiet);
   return image;
 }
@@ -88,6 +89,25 @@ TEST(CompareOrders, OneEditGivesOneDifferenceWithBothValuesAsTheFileWritesThem) 
     ASSERT_EQ(d.size(), 1u) << c.what << ": " << ::testing::PrintToString(Fields(d));
     EXPECT_EQ(d[0], c.want) << c.what << ": " << d[0].field << " [" << d[0].a << "] [" << d[0].b << "]";
   }
+}
+
+TEST(CompareOrders, EveryFieldIsNamedAsTheOrderFileNamesIt) {
+  OrderRecord b = SmallOrder();
+  for (const OrderField& f : OrderFields)
+    if (f.text.set) f.text.set(b, "Z");
+  for (const SpsField& f : SpsFields)
+    if (f.text.set) f.text.set(b.Sps[0], "Z");
+  for (Telegram& t : b.Sps[0].Tel) t.Dig[0] = "9";
+  std::vector<std::string> want = {"Txt", "Fnr", "Typ", "Opt A", "Opt B", "Opt C", "Opt E", "Opt G", "Opt H", "Cb",
+                                   "CBT", "CNU", "IOL", "ODA", "TIO", "CDI", "CGG", "RPL", "MIV", "MAV", "DEV",
+                                   "GCV", "ACA", "ALT", "AFB", "GTE"};
+  for (const char* f : {"ADI", "SDI", "PRI", "PRI BDT", "MAT", "MAC", "PTA", "PTA PLG", "TKA", "TKA PLG", "SKA",
+                        "SKA PLG", "CCT", "TON", "PRE", "DUR", "BAS", "PAU", "TON DTM", "GRP", "POS", "GRP BDT",
+                        "ENC", "SNC", "TNC", "TOF", "TOE", "IDT", "AC1", "AC2", "AC3", "ACT", "HUT", "BYE", "DTM",
+                        "STF", "TTF", "FTF", "DEC", "PDE", "SIL", "CLD", "ADE", "REP", "RTI", "ACE", "SDE", "TDE",
+                        "FDE"})
+    want.push_back(std::string("personality 0 ") + f);
+  EXPECT_EQ(Fields(CompareOrders(SmallOrder(), b)), want);
 }
 
 TEST(CompareOrders, APersonalityOnOneSideIsOneDifferenceWithItsBlock) {
@@ -177,6 +197,24 @@ TEST(CompareImages, TheTextLineIsNoFieldAndIsListedAsBytesBySection) {
             "bytes 07F9H-07FEH (Manufact+0039H..+003EH): 65 72 76 69 63 65 in A, 68 6F 70 20 20 20 in B");
 }
 
+TEST(CompareImages, TheOtherCrystalAnswerIsNoFieldAndItsBytesAreListed) {
+  OrderRecord o = SmallOrder();
+  o.Channel(2).TXF = o.Channel(2).RXF = 140.4875 + FrequencyOffset;  // self-quieting: the question comes
+  o.Channel(1).CGD = "67.0";  // a decoder tone, whose dividers follow the crystal
+  const PromImage std = Computed(o, {}, 'S'), alt = Computed(o, {}, 'A');
+  const auto d = CompareImages(std.bytes, alt.bytes);
+  ASSERT_FALSE(d.empty());
+  for (const auto& x : d) EXPECT_TRUE(x.field.starts_with("bytes ")) << x.field;
+  EXPECT_EQ(d[0].field, "bytes 0026H");
+  EXPECT_EQ(Describe(d[0], "A", "B"), "bytes 0026H (Environment+0006H): 00 in A, 01 in B");
+  for (std::size_t i = 0; i < PromSize; ++i) {
+    if (std.bytes[i] == alt.bytes[i] || i == img::gen::Checksum) continue;
+    EXPECT_TRUE(std::any_of(d.begin(), d.end(), [&](const Difference& x) {
+      return i >= x.offsets[0].first && i <= x.offsets[0].second;
+    })) << "byte " << i;
+  }
+}
+
 TEST(CompareImages, TheRadiosOwnBytesAreLeftOutOnlyWhenAsked) {
   const PromImage image = Computed(SmallOrder());
   PromImage radio = image;
@@ -199,6 +237,19 @@ TEST(CompareImages, AnyByteChangedIsSaid) {
   for (std::size_t at = 0; at < PromSize; ++at) {
     PromImage other = image;
     other.bytes[at] = static_cast<std::uint8_t>(other.bytes[at] ^ (1u + rnd() % 255));
+    EXPECT_FALSE(CompareImages(image.bytes, other.bytes).empty()) << "byte " << at;
+  }
+}
+
+TEST(CompareImages, AnyByteChangedInARichImageIsSaid) {
+  // 99 channels with tones, four personalities with most telegrams.
+  OrderRecord o;
+  test::SetRichChannels(o);
+  test::SetRichPersonalities(o);
+  const PromImage image = Computed(o);
+  for (std::size_t at = 0; at < PromSize; at += 7) {
+    PromImage other = image;
+    other.bytes[at] = static_cast<std::uint8_t>(~other.bytes[at]);
     EXPECT_FALSE(CompareImages(image.bytes, other.bytes).empty()) << "byte " << at;
   }
 }

@@ -90,7 +90,7 @@ TEST_F(Promtool, CalcTakesTheProductionDataIntoTheImageLikeTheSetupScreen) {
   run({"calc", dta, "-o", (dir / "a.obj").string()});
   run({"calc", dta, "-o", (dir / "b.obj").string(), "--year", "93", "--week", "07", "--text", "Service Berlin  "});
   Result d = run({"diff", (dir / "a.obj").string(), (dir / "b.obj").string()});
-  EXPECT_EQ(d.code, 1);
+  EXPECT_EQ(d.code, 3);
   EXPECT_NE(d.out.find("Manufact+"), std::string::npos) << d.out;
   EXPECT_EQ(run({"diff", (dir / "a.obj").string(), (dir / "a.obj").string()}).code, 0);
 }

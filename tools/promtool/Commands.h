@@ -18,6 +18,9 @@ int List(const Args& args);
 int Check(const Args& args);
 int Diff(const Args& args);
 int Decode(const Args& args);
+int History(const Args& args);
+int Restore(const Args& args);
+int LedgerTool(const Args& args);
 
 // Reads an image file (found whatever the case of its name). On failure says why on standard
 // error and gives nullopt; a file that is not exactly 2048 bytes long is said so as well and

@@ -19,9 +19,14 @@ const char* const kUsage =
     "  list order ORDER.DTA    the order listing, as printed\n"
     "  list image IMAGE.OBJ    the PROM listing, as printed\n"
     "  check [--json] IMAGE.OBJ...  size, checksum and the fixed section pointers\n"
-    "  diff A.OBJ B.OBJ        the bytes that differ, by section and offset\n"
+    "  diff A B [--json] [--bytes] [--radio]\n"
+    "                          the fields in which two orders or images differ\n"
     "  decode [--radio] IMAGE.OBJ [-o ORDER.DTA]\n"
     "                          an image back to an order file that computes it again\n"
+    "  history [RADIO] [--fnr FNR] [--type TYPE] [--since DATE] [--outcome OUTCOME] [--json]\n"
+    "                          the transfers of the service ledger, or one radio's life\n"
+    "  restore ID -o IMAGE.OBJ an image the ledger holds, back in a file\n"
+    "  ledger check            the ledger's images against their digests\n"
     "\n"
     "  promtool COMMAND --help shows the help of one command; --version the revision.\n";
 
@@ -44,6 +49,9 @@ int main(int argc, char** argv) {
   if (cmd == "check") return promtool::Check(args);
   if (cmd == "diff") return promtool::Diff(args);
   if (cmd == "decode") return promtool::Decode(args);
+  if (cmd == "history") return promtool::History(args);
+  if (cmd == "restore") return promtool::Restore(args);
+  if (cmd == "ledger") return promtool::LedgerTool(args);
   std::cerr << (cmd.empty() ? std::string("promtool: no command") : "promtool: unknown command " + cmd) << "\n\n"
             << kUsage;
   return 1;

@@ -1,0 +1,18 @@
+// burnunit's two calls into the service ledger: before the run touches the radio, and when it
+// ends (before the last key is waited for).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "burn/BurnUnit.h"
+#include "burn/RunConsole.h"
+
+namespace burn {
+
+// false: the ledger cannot record the run and the user (or the missing --no-ledger-ok) said
+// not to go on; the reason is the end text.
+bool BeginLedger(BurnUnit& u, RunConsole& con);
+void EndLedger(BurnUnit& u, RunEnd end, const std::vector<std::string>& paragraphs);
+
+}  // namespace burn

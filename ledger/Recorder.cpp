@@ -1,0 +1,123 @@
+#include "ledger/Recorder.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "ledger/Process.h"
+#include "ledger/Sha256.h"
+#include "platform/Files.h"
+#include "text/Revision.h"
+
+namespace fp::ledger {
+namespace {
+
+std::string Absolute(const std::string& path) {
+  if (path.empty()) return path;
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::absolute(plat::FindFile(path).value_or(path), ec);
+  return ec ? path : p.lexically_normal().string();
+}
+
+std::string Ended(std::string s) {
+  while (!s.empty() && (s.back() == '.' || s.back() == ' ')) s.pop_back();
+  return s + ".";
+}
+
+}  // namespace
+
+std::string OrderFileOf(const std::string& imageFile) {
+  if (imageFile.empty()) return {};
+  std::filesystem::path p(imageFile);
+  p.replace_extension(".DTA");
+  const std::optional<std::string> found = plat::FindFile(p.string());
+  return found ? Absolute(*found) : std::string();
+}
+
+std::vector<std::string> Recorder::takeOptions(std::vector<std::string> args, bool headless) {
+  headless_ = headless;
+  const auto at = std::find(args.begin() + (args.empty() ? 0 : 1), args.end(), std::string(GoOnOption));
+  if (at != args.end()) {
+    goOnWithout_ = true;
+    args.erase(at);
+  }
+  return args;
+}
+
+bool Recorder::begin(const Start& s, const Ask& ask) {
+  setting_ = LedgerSetting();
+  if (IsOff(setting_)) return true;
+  std::string problem;
+  try {
+    ledger_ = OpenLedger(setting_);
+    Record& r = record_;
+    r.kind = s.kind;
+    r.startedMs = NowMs();
+    r.program = s.program;
+    r.version = std::string(Revision);
+    r.port = s.port;
+    r.device = s.device;
+    r.user = UserName();
+    r.host = HostName();
+    r.process = ProcessToken();
+    r.imageFile = Absolute(s.imageFile);
+    r.orderFile = OrderFileOf(s.imageFile);
+    r.readFile = Absolute(s.readFile);
+    std::vector<Bytes> images;
+    if (!s.image.empty()) {
+      images.emplace_back(s.image.begin(), s.image.end());
+      r.writtenDigest = Sha256Hex(s.image);
+      TakeIdentity(r, s.image);
+    }
+    ledger_->markInterrupted(r.host, r.startedMs);
+    r.id = ledger_->begin(r, images);
+    begun_ = true;
+    return true;
+  } catch (const Error& e) {
+    problem = e.what();
+  } catch (const std::exception& e) {
+    problem = setting_ + ": " + e.what();
+  }
+  ledger_.reset();
+  const std::string told = "The service ledger cannot record this transfer: " + Ended(problem);
+  if (goOnWithout_ || (!headless_ && ask && ask(told, "Go on without the record? (y/n)"))) {
+    note_ = "Not recorded in the service ledger: " + Ended(problem);
+    return true;
+  }
+  refusal_ = told + (headless_ ? std::string(" Nothing was sent; ") + std::string(GoOnOption) +
+                                     " goes on without the record."
+                               : std::string(" Nothing was sent."));
+  return false;
+}
+
+void Recorder::end(const End& e) {
+  if (!begun_ || ended_) return;
+  ended_ = true;
+  Record& r = record_;
+  r.endedMs = NowMs();
+  r.durationMs = std::max<std::int64_t>(0, r.endedMs - r.startedMs);
+  r.outcome = e.outcome;
+  r.reason = e.reason;
+  r.lastBlock = e.lastBlock;
+  if (!e.device.empty()) r.device = e.device;
+  std::vector<Bytes> images;
+  if (!e.read.empty()) {
+    images.emplace_back(e.read.begin(), e.read.end());
+    r.readDigest = Sha256Hex(e.read);
+    if (r.writtenDigest.empty()) TakeIdentity(r, e.read);
+  }
+  // Once more on a new connection when the first attempt fails (a server restarted meanwhile).
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    try {
+      if (!ledger_) ledger_ = OpenLedger(setting_);
+      ledger_->complete(r, images);
+      return;
+    } catch (const std::exception& x) {
+      ledger_.reset();
+      if (attempt == 1)
+        note_ = "The service ledger could not complete record " + std::to_string(r.id) + ": " + Ended(x.what()) +
+                " It shows as interrupted from the next start on; the transfer itself ended as said here.";
+    }
+  }
+}
+
+}  // namespace fp::ledger

@@ -1,0 +1,75 @@
+// What burnunit and loadlink call: once before a read, backup or write, once after it. All the
+// ledger's work happens in these two calls; nothing of it between two blocks of the protocol.
+//
+// A ledger that fails (cannot be opened, a full disk, locked past its timeout, the server gone)
+// is told before the transfer begins: the program asks whether to go on without the record.
+// Headless, the option --no-ledger-ok goes on and its absence refuses. The transfer's own
+// result is never lost to the ledger: a record that cannot be completed is said in the end text.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "ledger/Ledger.h"
+
+namespace fp::ledger {
+
+inline constexpr std::string_view GoOnOption = "--no-ledger-ok";
+
+struct Start {
+  Kind kind = Kind::Write;
+  std::string program;     // "burnunit"
+  std::string port;        // "/dev/ttyS0", "unix:/tmp/com1"
+  std::string device;      // "control box", "PONTO box"
+  std::string imageFile;   // the image to write (Write, Backup)
+  std::string readFile;    // where the radio's PROM goes (Read, Backup)
+  std::span<const std::uint8_t> image;  // the image file's bytes (Write, Backup)
+};
+
+struct End {
+  Outcome outcome = Outcome::Failed;
+  std::string reason;      // the program's own words
+  std::string lastBlock;   // how far a write got: "block C3F0H" ...
+  std::string device;      // when known only now ("PONTO III"); empty keeps the start's
+  std::span<const std::uint8_t> read;  // the radio's PROM, when it was read whole
+};
+
+class Recorder {
+ public:
+  // Shows the lines and asks the question; true for yes.
+  using Ask = std::function<bool(const std::string& problem, const std::string& question)>;
+
+  // The command line without the ledger's own option (which it remembers); `headless` says
+  // that no one can be asked.
+  std::vector<std::string> takeOptions(std::vector<std::string> args, bool headless);
+
+  // Records the transfer as begun. false: the user (or the missing option) said not to go on
+  // without the record; refusal() says why.
+  bool begin(const Start& s, const Ask& ask);
+  // Completes the record (once; later calls do nothing). Never throws.
+  void end(const End& e);
+
+  bool recording() const { return begun_; }
+  std::int64_t recordId() const { return record_.id; }
+  const std::string& refusal() const { return refusal_; }
+  // For the end text: why this transfer is not (wholly) in the ledger; empty when it is.
+  const std::string& note() const { return note_; }
+
+ private:
+  std::unique_ptr<Ledger> ledger_;
+  Record record_;
+  std::string setting_;
+  bool begun_ = false, ended_ = false;
+  bool headless_ = false, goOnWithout_ = false;
+  std::string refusal_, note_;
+};
+
+// The order file of an image: the .DTA of the same name beside it, found whatever its case;
+// "" when there is none.
+std::string OrderFileOf(const std::string& imageFile);
+
+}  // namespace fp::ledger

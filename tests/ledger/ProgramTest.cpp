@@ -1,0 +1,189 @@
+// burnunit as a program over the simulated radio, with the ledger on both backends: killed at
+// random instants, two benches at once, and the database going away during a run.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <random>
+#include <thread>
+
+#include "ledger/Process.h"
+#include "tests/burn/SimProcess.h"
+#include "tests/link/PontoProcess.h"
+#include "tests/ledger/Backends.h"
+
+namespace ledgertest {
+namespace {
+
+using fp::ledger::Bytes;
+using fp::ledger::Outcome;
+
+// burnunit started headless on the simulator's socket; its pid.
+pid_t Start(const std::string& program, const std::string& keys, const std::string& socket,
+            const std::vector<std::string>& args_, const std::string& log) {
+  std::vector<std::string> args{rzntest::BinDir() + "/" + program};
+  args.insert(args.end(), args_.begin(), args_.end());
+  std::vector<std::string> env{"RZN_HEADLESS=1", "RZN_KEYS=" + keys, "RZN_SERIAL=unix:" + socket};
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  std::vector<char*> argv, envp;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&fa, 1, 2);
+  pid_t pid = -1;
+  if (posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) pid = -1;
+  posix_spawn_file_actions_destroy(&fa);
+  return pid;
+}
+
+pid_t StartBurnunit(const std::string& socket, const std::string& image, const std::string& log) {
+  return Start("burnunit", "SPACE", socket, {image}, log);
+}
+
+int Wait(pid_t pid) {
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream f(path);
+  return std::string(std::istreambuf_iterator<char>(f), {});
+}
+
+class Programs : public LedgerTest {
+ protected:
+  std::string image() {
+    const std::string path = dir + "/ORDER.OBJ";
+    std::string bytes(64, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 5 + 1);
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path;
+  }
+};
+
+TEST_P(Programs, KilledAtAnyInstantEachRecordIsWholeOrAbsentAndTheLedgerReadable) {
+  const std::string img = image();
+  std::mt19937 random(20261225);
+  const int runs = 6;
+  for (int i = 0; i < runs; ++i) {
+    burntest::SimProcess sim({"--power-on-ms", "0"});
+    ASSERT_TRUE(sim.started());
+    const pid_t pid = StartBurnunit(sim.socket, img, dir + "/run.log");
+    ASSERT_GT(pid, 0);
+    // A run takes about two seconds: instants from its very start to after its end.
+    std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 2400)(random)));
+    ::kill(pid, SIGKILL);
+    Wait(pid);
+  }
+  auto l = open();
+  EXPECT_EQ(l->integrity(), "ok");
+  const auto all = l->history({});
+  EXPECT_LE(all.size(), static_cast<std::size_t>(runs));
+  for (const fp::ledger::Record& r : all) {
+    EXPECT_EQ(r.program, "burnunit");
+    EXPECT_FALSE(r.writtenDigest.empty()) << "a record is written whole, with its image";
+    EXPECT_TRUE(l->image(r.writtenDigest).has_value());
+    if (r.endedMs == 0) {
+      // Killed before its end: begun, or marked interrupted by the next run's start.
+      EXPECT_TRUE(r.outcome == Outcome::Begun || r.outcome == Outcome::Interrupted) << OutcomeText(r.outcome);
+    } else {
+      EXPECT_NE(r.outcome, Outcome::Begun);
+      EXPECT_FALSE(r.reason.empty()) << "completed whole, with the program's words";
+    }
+  }
+  for (const auto& c : l->checkImages()) EXPECT_TRUE(c.ok);
+  // The next start marks what the killed programs left begun.
+  l->markInterrupted(fp::ledger::HostName(), fp::ledger::NowMs());
+  for (const fp::ledger::Record& r : l->history({})) EXPECT_NE(r.outcome, Outcome::Begun) << r.id;
+}
+
+TEST_P(Programs, TwoBenchesWritingAtOnceLoseNothing) {
+  const std::string img = image();
+  open();  // made once, as a bench in use has it
+  burntest::SimProcess a({"--power-on-ms", "0"}), b({"--power-on-ms", "0"});
+  ASSERT_TRUE(a.started() && b.started());
+  const pid_t pa = StartBurnunit(a.socket, img, dir + "/a.log"), pb = StartBurnunit(b.socket, img, dir + "/b.log");
+  EXPECT_EQ(Wait(pa), 0) << Slurp(dir + "/a.log");
+  EXPECT_EQ(Wait(pb), 0) << Slurp(dir + "/b.log");
+  const auto all = open()->history({});
+  ASSERT_EQ(all.size(), 2u);
+  for (const fp::ledger::Record& r : all) EXPECT_EQ(r.outcome, Outcome::Verified);
+  EXPECT_NE(all[0].id, all[1].id);
+  EXPECT_EQ(open()->checkImages().size(), 1u) << "one image, stored once";
+}
+
+TEST_P(Programs, ALedgerGoneDuringTheRunCostsTheTransferNothingAndSaysSo) {
+  const std::string img = image();
+  open();
+  burntest::SimProcess sim({"--power-on-ms", "0"});
+  ASSERT_TRUE(sim.started());
+  const pid_t pid = StartBurnunit(sim.socket, img, dir + "/run.log");
+  // Once the record is begun, the database goes away: the server refuses this database and
+  // drops its connections; an SQLite file stays locked past the busy timeout.
+  for (int i = 0; i < 200 && open()->history({}).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  std::unique_ptr<fp::ledger::Connection> holder;
+  if (postgres()) {
+    auto admin = fp::ledger::OpenPostgres(server);
+    admin->run("ALTER DATABASE " + db + " WITH ALLOW_CONNECTIONS false", {});
+    admin->run("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + db + "'", {});
+  } else {
+    holder = raw();
+    holder->beginWrite();
+    holder->run("INSERT INTO ledger_meta (key, value) VALUES ('held', 'x')", {});
+  }
+  EXPECT_EQ(Wait(pid), 0) << "the transfer itself went well";
+  const std::string log = Slurp(dir + "/run.log");
+  EXPECT_NE(log.find("blocks written and verified"), std::string::npos) << log;
+  EXPECT_NE(log.find("could not complete record"), std::string::npos) << log;
+  if (postgres()) fp::ledger::OpenPostgres(server)->run("ALTER DATABASE " + db + " WITH ALLOW_CONNECTIONS true", {});
+  else holder->rollback();
+  holder.reset();
+  // The record stays begun until the next start on this machine marks it.
+  auto l = open();
+  ASSERT_EQ(l->history({}).size(), 1u);
+  EXPECT_EQ(l->markInterrupted(fp::ledger::HostName(), fp::ledger::NowMs()), 1);
+}
+
+TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
+  const std::string img = image();
+  {
+    linktest::PontoProcess box({});
+    ASSERT_TRUE(box.started());
+    const pid_t pid = Start("loadlink", "y n", box.socket, {"--other-radio", img}, dir + "/write.log");
+    ASSERT_EQ(Wait(pid), 0) << Slurp(dir + "/write.log");
+  }
+  {
+    linktest::PontoProcess box({});
+    const pid_t pid = Start("loadlink", "y n", box.socket, {"--read", dir + "/RADIO.OBJ"}, dir + "/read.log");
+    ASSERT_EQ(Wait(pid), 0) << Slurp(dir + "/read.log");
+  }
+  auto l = open();
+  const auto all = l->history({});
+  ASSERT_EQ(all.size(), 2u);
+  const fp::ledger::Record &read = all[0], &write = all[1];
+  EXPECT_EQ(write.program, "loadlink");
+  EXPECT_EQ(write.kind, fp::ledger::Kind::Write);
+  EXPECT_EQ(write.outcome, Outcome::Done) << write.reason;  // taken by the box, not read back
+  EXPECT_EQ(write.device, "PONTO II");
+  EXPECT_EQ(write.imageFile, img);
+  const auto sent = l->image(write.writtenDigest);
+  ASSERT_TRUE(sent);
+  EXPECT_EQ(sent->size(), 2048u) << "the image as sent, 00H after the file's 64 bytes";
+  EXPECT_EQ(read.kind, fp::ledger::Kind::Read);
+  EXPECT_EQ(read.outcome, Outcome::Done) << read.reason;
+  std::ifstream f(dir + "/RADIO.OBJ", std::ios::binary);
+  EXPECT_EQ(l->image(read.readDigest), Bytes((std::istreambuf_iterator<char>(f)), {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Both, Programs, testing::Values(Backend::Sqlite, Backend::Postgres), Name);
+
+}  // namespace
+}  // namespace ledgertest

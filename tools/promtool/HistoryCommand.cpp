@@ -1,0 +1,187 @@
+// promtool history [RADIO]: the transfers of the service ledger, newest first; with a radio's
+// serial number, that radio's life, oldest first, each write with what it changed.
+#include <cstdlib>
+#include <ctime>
+#include <iostream>
+
+#include "Commands.h"
+#include "Json.h"
+#include "LedgerAccess.h"
+
+namespace promtool {
+namespace {
+
+const char* const kHelp =
+    "usage: promtool history [--fnr FNR] [--type TYPE] [--since DATE] [--outcome OUTCOME]\n"
+    "                        [--limit N|--all] [--json] [--ledger PATH|URL]\n"
+    "       promtool history RADIO [--json] [--ledger PATH|URL]\n"
+    "\n"
+    "Lists the reads, backups and writes the service ledger holds, newest first: the record's\n"
+    "id, when it began, what and with which program, how it ended, the radio's type digits and\n"
+    "serial number (Fnr) as its image holds them, and the image file. A failed or interrupted\n"
+    "transfer adds its reason and how far the write got. Filters: --fnr exactly that serial\n"
+    "number, --type the type digits (\"66 64\" or 6664), --since a date (YYYY-MM-DD, optionally\n"
+    "with HH:MM, local time), --outcome verified, done, failed, interrupted or begun. --json\n"
+    "writes one JSON object a record. The newest 100 are shown (a note on standard error says\n"
+    "when there are more); --limit N shows N, --all every one.\n"
+    "\n"
+    "history RADIO (a serial number) shows one radio's life, oldest first: each write with the\n"
+    "image it replaced (the backup read in the same run, else the radio's last known content).\n"
+    "\n"
+    "The ledger is RZN_LEDGER (a file, or postgresql://...), else\n"
+    "$XDG_DATA_HOME/rzn6000/ledger.sqlite; --ledger names another. promtool restore gives an\n"
+    "image back. Exit code 0, 1 when the ledger cannot be opened or an argument is wrong.\n";
+
+constexpr std::size_t DefaultLimit = 100;
+
+std::string When(std::int64_t ms) {
+  const std::time_t t = static_cast<std::time_t>(ms / 1000);
+  std::tm tm{};
+  localtime_r(&t, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
+  return buf;
+}
+
+std::string Padded(std::string s, std::size_t n) {
+  if (s.size() > n) s = s.substr(0, n - 1) + "~";
+  s.resize(n, ' ');
+  return s;
+}
+
+std::string BaseName(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Line(const fp::ledger::Record& r) {
+  using fp::ledger::Kind;
+  const std::string file = r.kind == Kind::Read ? r.readFile : r.imageFile;
+  std::string s = Padded(std::to_string(r.id), 6) + When(r.startedMs) + "  " +
+                  Padded(std::string(fp::ledger::KindText(r.kind)), 7) + Padded(r.program, 9) +
+                  Padded(std::string(fp::ledger::OutcomeText(r.outcome)), 12) + Padded(r.radioType, 6) +
+                  Padded(r.fnr.empty() ? "-" : r.fnr, 13) + BaseName(file);
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+std::string Details(const fp::ledger::Record& r) {
+  std::string d;
+  if (r.outcome == fp::ledger::Outcome::Failed || r.outcome == fp::ledger::Outcome::Interrupted) {
+    if (!r.lastBlock.empty()) d += "      last block: " + r.lastBlock + "\n";
+    if (!r.reason.empty()) d += "      " + r.reason + "\n";
+  }
+  return d;
+}
+
+std::string Json(const fp::ledger::Record& r) {
+  JsonObject o;
+  o.number("id", r.id)
+      .text("kind", fp::ledger::KindText(r.kind))
+      .text("started", When(r.startedMs))
+      .number("started_ms", r.startedMs)
+      .number("ended_ms", r.endedMs)
+      .number("duration_ms", r.durationMs)
+      .text("program", r.program)
+      .text("version", r.version)
+      .text("port", r.port)
+      .text("device", r.device)
+      .text("user", r.user)
+      .text("host", r.host)
+      .text("order_file", r.orderFile)
+      .text("image_file", r.imageFile)
+      .text("read_file", r.readFile)
+      .text("written_digest", r.writtenDigest)
+      .text("read_digest", r.readDigest)
+      .text("type", r.radioType)
+      .text("fnr", r.fnr)
+      .number("production_year", r.prodYear)
+      .number("production_week", r.prodWeek)
+      .text("outcome", fp::ledger::OutcomeText(r.outcome))
+      .text("reason", r.reason)
+      .text("last_block", r.lastBlock);
+  return o.str();
+}
+
+// "2026-12-01" or "2026-12-01 10:30", local time.
+bool ParseSince(const std::string& s, std::int64_t& ms) {
+  std::tm tm{};
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+  const int n = std::sscanf(s.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi);
+  if (n != 3 && n != 5) return false;
+  if (mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59) return false;
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_isdst = -1;
+  ms = static_cast<std::int64_t>(std::mktime(&tm)) * 1000;
+  return true;
+}
+
+}  // namespace
+
+int History(const Args& args) {
+  if (WantsHelp(args)) {
+    std::cout << kHelp;
+    return 0;
+  }
+  fp::ledger::Filter f;
+  f.limit = DefaultLimit;
+  bool limited = true;
+  bool json = false;
+  std::string radio, setting = fp::ledger::LedgerSetting();
+  for (std::size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    const bool hasValue = i + 1 < args.size();
+    if (a == "--json") json = true;
+    else if (a == "--fnr" && hasValue) f.fnr = args[++i];
+    else if (a == "--type" && hasValue) f.type = args[++i];
+    else if (a == "--ledger" && hasValue) setting = args[++i];
+    else if (a == "--all") {
+      f.limit = 0;
+      limited = false;
+    }
+    else if (a == "--limit" && hasValue && std::atoi(args[i + 1].c_str()) > 0) f.limit = static_cast<std::size_t>(std::atoi(args[++i].c_str()));
+    else if (a == "--since" && hasValue) {
+      if (!ParseSince(args[++i], f.sinceMs)) {
+        std::cerr << "promtool history: --since takes a date, YYYY-MM-DD or \"YYYY-MM-DD HH:MM\"\n";
+        return 1;
+      }
+    } else if (a == "--outcome" && hasValue) {
+      f.outcome = fp::ledger::OutcomeFromText(args[++i]);
+      if (!f.outcome) {
+        std::cerr << "promtool history: --outcome takes verified, done, failed, interrupted or begun\n";
+        return 1;
+      }
+    } else if (a.rfind("--", 0) != 0 && radio.empty()) radio = a;
+    else {
+      std::cerr << "promtool history: " << (a.rfind("--", 0) == 0 ? "unknown option or missing value " : "one radio at a time: ") << a << "\n\n" << kHelp;
+      return 1;
+    }
+  }
+  std::unique_ptr<fp::ledger::Ledger> ledger = OpenForReading(setting, "history");
+  if (!ledger) return 1;
+  try {
+    if (!radio.empty()) return RadioLife(*ledger, radio, json);
+    const std::size_t shown = f.limit;
+    if (limited) ++f.limit;  // one more tells whether there are more
+    std::vector<fp::ledger::Record> found = ledger->history(f);
+    const bool more = limited && found.size() > shown;
+    if (more) found.pop_back();
+    std::string out;
+    for (const fp::ledger::Record& r : found) out += json ? Json(r) + "\n" : Line(r) + "\n" + Details(r);
+    std::cout << out;
+    if (more) std::cerr << "promtool history: the newest " << shown << " shown; --all lists every one\n";
+  } catch (const fp::ledger::Error& e) {
+    std::cerr << "promtool history: " << e.what() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+std::string HistoryLine(const fp::ledger::Record& r) { return Line(r) + "\n" + Details(r); }
+std::string HistoryJson(const fp::ledger::Record& r) { return Json(r); }
+
+}  // namespace promtool

@@ -1,0 +1,21 @@
+// What promtool's ledger commands (history, restore, ledger check) share.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "ledger/Ledger.h"
+
+namespace promtool {
+
+// Opens the ledger a setting names; says why on standard error and gives null when it
+// cannot. A ledger that does not exist yet is not made: it is said to be empty.
+std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, const std::string& command);
+
+std::string HistoryLine(const fp::ledger::Record& r);
+std::string HistoryJson(const fp::ledger::Record& r);
+
+// history RADIO: one radio's life, each write with its changes against the image before it.
+int RadioLife(fp::ledger::Ledger& ledger, const std::string& fnr, bool json);
+
+}  // namespace promtool
