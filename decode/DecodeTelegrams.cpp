@@ -90,8 +90,8 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
 // named as a follow-on of another encoder list they are timed as the personality's own
 // system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
 // telegram of another system named in a BYE or DTM list and timed as DTM has TON "S" there:
-// the personality's system is its own.
-// In a decoder list BYE and DTM are recognised as the personality's system too.
+// the personality's system is its own. In a decoder list BYE and DTM are recognised as the
+// personality's system too.
 struct ListedSystem {
   std::optional<std::uint8_t> ownB1, ownDecoderB1;
   std::optional<std::string_view> own;
