@@ -71,6 +71,20 @@ std::uint8_t SystemByte(std::string_view toneSystem, std::string_view grp) {
   return static_cast<std::uint8_t>((high << 4) | code);
 }
 
+std::optional<std::string_view> ToneSystemOfByte(std::uint8_t systemByte) {
+  const int code = systemByte & 0x0F;
+  if (code == 0x0) return std::string_view("N");
+  for (const auto& s : SystemCodes)
+    if (s.code == code) return s.name;
+  return std::nullopt;
+}
+
+int DefaultHighHalf(std::uint8_t systemByte) {
+  for (const auto& s : SystemCodes)
+    if (s.code == (systemByte & 0x0F)) return s.high;
+  return 0xA;
+}
+
 std::uint8_t ZCode(int telegram, const SpsSlot& sps) {
   switch (telegram) {
     case Tg::ENC: case Tg::SNC: case Tg::TOF: case Tg::TOE:
@@ -179,18 +193,6 @@ std::optional<std::string> PlugDigitText(std::uint8_t code) {
         return std::string{'C', c1, c2};
     }
   return std::nullopt;
-}
-
-std::uint8_t PositionMask(std::string_view pos, std::uint8_t b1) {
-  if (pos == "N") return 0xFF;
-  const int q = b1 / 16;
-  int mask = 0;
-  for (int k = 1; k <= 8; ++k) {
-    int power = 7 - k + q;
-    if (power >= 0 && power <= 7 && pos.find(static_cast<char>('0' + k)) != std::string_view::npos)
-      mask |= 1 << power;
-  }
-  return static_cast<std::uint8_t>(mask);
 }
 
 }  // namespace fp

@@ -1,7 +1,7 @@
 // Encoding of selective-call telegrams: tone-system and digit codes, Z codes, telegram
-// references, the comparison used to drop duplicate decoder telegrams, and the timing bytes of
-// a telegram-list sequence. Pure functions of the order's texts; the calculation steps
-// (CalcTelegrams, CalcActionTable) place the results in the image.
+// references and the comparison used to drop duplicate decoder telegrams. Pure functions of
+// the order's texts; the calculation steps (CalcTelegrams, CalcActionTable) place the results
+// in the image.
 #pragma once
 
 #include <array>
@@ -37,6 +37,12 @@ std::string_view ToneSystemOf(const Telegram& t, const SpsSlot& sps, bool plainD
 // Byte 1 of an encoded telegram: the system code in the low half, 0AH or 0FH (by system) in
 // the high half, or the group digit of the personality when GRP is not "N".
 std::uint8_t SystemByte(std::string_view toneSystem, std::string_view grp);
+// The tone system the low half of a system byte codes ("N" for 0), nothing for a code no
+// system has.
+std::optional<std::string_view> ToneSystemOfByte(std::uint8_t systemByte);
+// The high half a system byte has without a group digit: 0FH for DTM, BZV and BEE, 0AH for
+// the others (and for a code no system has).
+int DefaultHighHalf(std::uint8_t systemByte);
 
 // The code that a digit "Z" gets in an encoder telegram of the given index.
 std::uint8_t ZCode(int telegram, const SpsSlot& sps);
@@ -86,9 +92,5 @@ constexpr std::uint8_t PlugHighest = 0x5B;  // C28
 // The text of a plug digit's first byte: "C" and its number 0..99, beyond that the characters
 // the coding reads as the number ("CA0" for 100); nothing only where no such text exists.
 std::optional<std::string> PlugDigitText(std::uint8_t code);
-
-// Decoder B0 of a list sequence: FFH when POS is "N", otherwise the bits 7 - k + q for the
-// position digits k in POS (only bits 0..7), q = b1 / 16.
-std::uint8_t PositionMask(std::string_view pos, std::uint8_t b1);
 
 }  // namespace fp

@@ -198,6 +198,36 @@ void KeepTheCrystal(DecodeWork& w, SynthModel& m, const std::vector<int>& number
   }
 }
 
+// Technical numbers are shared by channels of the same frequency pair; two numbers whose
+// dividers are the same throughout stand for two pairs that differ below the dividers. The
+// later one takes the next transmit (else receive) frequency with its dividers that no earlier
+// number of the same other half has.
+void KeepNumbersApart(DecodeWork& w, SynthModel& m, const std::vector<int>& numbers, int n,
+                      std::array<std::array<double, 2>, TechnicalNumbers>& pair) {
+  for (std::size_t i = 1; i < numbers.size(); ++i) {
+    const int t = numbers[i];
+    auto taken = [&](double rx, double tx) {
+      for (std::size_t e = 0; e < i; ++e)
+        if (pair[numbers[e]][0] == rx && pair[numbers[e]][1] == tx) return true;
+      return false;
+    };
+    if (!taken(pair[t][0], pair[t][1])) continue;
+    const std::size_t at = img::synth::Entry(t);
+    const HalfBytes tx = HalfAt(w, at + img::synth::TransmitHalf);
+    if (auto f = FindFrequency(m, tx, Side::Transmit, SearchRange(m, tx, Side::Transmit),
+                               [&](double x) { return !taken(pair[t][0], x); })) {
+      pair[t][1] = *f;
+      continue;
+    }
+    const HalfBytes rx = HalfAt(w, at + img::synth::ReceiveHalf);
+    const bool harmonic = HarmonicFlag(w, n, t);
+    if (auto f = FindFrequency(m, rx, Side::Receive, SearchRange(m, rx, Side::Receive), [&](double x) {
+          return m.ClockHarmonic(x) == harmonic && !taken(x, pair[t][1]);
+        }))
+      pair[t][0] = *f;
+  }
+}
+
 }  // namespace
 
 void DecodeChannels(DecodeWork& w) {
@@ -230,6 +260,7 @@ void DecodeChannels(DecodeWork& w) {
     pair[t][1] = DecodeHalf(w, m, at + img::synth::TransmitHalf, Side::Transmit, t, nullptr);
   }
   KeepTheCrystal(w, m, numbers, n, pair);
+  KeepNumbersApart(w, m, numbers, n, pair);
   for (int c = 1; c <= n; ++c) {
     ChannelSlot& slot = w.order.Channel(c);
     if (slot.TNo >= TechnicalNumbers) continue;

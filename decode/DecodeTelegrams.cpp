@@ -1,35 +1,23 @@
 // The telegrams of the personalities in use: tone system and group digit of each
 // personality from the system bytes, each telegram's digits and tone system from its
 // encoding, follow-ons and times from its list.
+#include <algorithm>
 #include <array>
 #include <map>
 #include <string_view>
 
+#include "codec/ActionBlock.h"
+#include "codec/ListTiming.h"
 #include "decode/DecodeActionBlock.h"
 #include "decode/TelegramDigits.h"
 #include "decode/TelegramMap.h"
+#include "text/Convert.h"
 
 namespace fp::dec {
 
 namespace {
 
 constexpr int HeaderBytes = 2;
-
-// The tone systems by their code in the low half of the system byte.
-struct SystemName {
-  std::uint8_t code;
-  std::string_view name;
-};
-constexpr std::array<SystemName, 10> Systems = {{
-    {0x1, "ZV1"}, {0x2, "ZV2"}, {0x3, "ZV3"}, {0x4, "CCI"}, {0x5, "EEA"},
-    {0x6, "VDE"}, {0x7, "DTM"}, {0x9, "BZV"}, {0xB, "BEE"}, {0x0, "N"},
-}};
-
-const SystemName* SystemOf(std::uint8_t systemByte) {
-  for (const SystemName& s : Systems)
-    if (s.code == (systemByte & 0x0F)) return &s;
-  return nullptr;
-}
 
 std::size_t EncodingStart(const TelegramMap& m, int e) { return img::tel::Page + m.encodings[e].offset; }
 
@@ -55,8 +43,8 @@ void DecodeGroupDigit(DecodeWork& w, const TelegramMap& m, int j) {
     for (int p = 0; p < m.lists[l].count; ++p) {
       if (Unwritten(m.lists[l].seq[p])) continue;
       const std::uint8_t b1 = m.lists[l].seq[p].timing[1];
-      if (b1 == 0x1F) choices &= ~NoGroupBit;
-      if (b1 == 0xFF) choices &= NoGroupBit;
+      if (b1 == DecoderGroupB1) choices &= ~NoGroupBit;
+      if (b1 == DecoderNoGroupB1) choices &= NoGroupBit;
     }
   }
   if (choices == 0) {
@@ -80,22 +68,61 @@ bool HasZ(const DecodeWork& w, const TelegramMap& m, int e) {
   return false;
 }
 
-// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one.
+// Whether action codes 1 and 2 (DEC, PDE) fit a BZV personality or another one (with SIL
+// either way).
 bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) {
   const std::size_t block = img::action::Block(j);
-  const std::uint8_t code1 = w.at(block + img::action::blk::ActionCode1);
-  const std::uint8_t code2 = w.at(block + img::action::blk::ActionCode2);
-  auto inUse = [&](int k) { return m.encodingOf[j][k] >= 0; };
-  std::uint8_t want1 = 0x00;
-  if (inUse(Tg::DEC)) want1 = bzv ? (HasZ(w, m, m.encodingOf[j][Tg::DEC]) ? 0x40 : 0x9F) : (inUse(Tg::AC1) ? 0x9F : 0x1F);
-  bool fit2 = code2 == 0x00;
-  if (inUse(Tg::PDE)) {
-    const bool z = bzv && HasZ(w, m, m.encodingOf[j][Tg::PDE]);
-    if (z) fit2 = code2 == 0x41;
-    else if (!bzv && !inUse(Tg::AC2)) fit2 = code2 == 0x2F;
-    else fit2 = code2 == 0xB9 || code2 == 0xAF;
+  ActionFacts facts;
+  facts.bzv = bzv;
+  for (int k = 0; k < TelegramCount; ++k) facts.inUse[k] = m.encodingOf[j][k] >= 0;
+  facts.decHasZ = HasZ(w, m, m.encodingOf[j][Tg::DEC]);
+  facts.pdeHasZ = HasZ(w, m, m.encodingOf[j][Tg::PDE]);
+  for (std::string_view sil : {"Y", "N"}) {
+    facts.sil = sil;
+    const ActionCodes codes = EncodeActionCodes(facts);
+    if (w.at(block + ActionCodeBytes[0]) == codes.code[0] && w.at(block + ActionCodeBytes[1]) == codes.code[1])
+      return true;
   }
-  return code1 == want1 && fit2;
+  return false;
+}
+
+// What the lists tell of the personality's tone system. BYE and DTM send DTM with TON "S";
+// named as a follow-on of another encoder list they are timed as the personality's own
+// system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
+// telegram of another system named in a BYE or DTM list and timed as DTM has TON "S" there:
+// the personality's system is its own. In a decoder list BYE and DTM are recognised as the
+// personality's system too.
+struct ListedSystem {
+  std::optional<std::uint8_t> ownB1, ownDecoderB1;
+  std::optional<std::string_view> own;
+  bool Fits(std::string_view system, std::string_view grp) const {
+    return (!ownB1 || EncoderSystemB1(system) == ownB1) && (!own || system == *own) &&
+           (!ownDecoderB1 || DecoderSystemB1(system, grp) == *ownDecoderB1);
+  }
+};
+ListedSystem SystemOfLists(const DecodeWork& w, const TelegramMap& m, int j) {
+  ListedSystem out;
+  for (int k = 0; k < TelegramCount; ++k) {
+    const int l = m.listOf[j][k];
+    if (l < 0 || m.encodingOf[j][k] < 0) continue;
+    const ListEntry& e = m.lists[l];
+    for (int p = 1; p < e.count; ++p) {
+      int owner = j, key = k;
+      const int enc = m.EncodingAt(e.seq[p].address);
+      if (!m.Owner(enc, owner, key) || owner != j || IsPlainDigitKey(key) == IsPlainDigitKey(k)) continue;
+      const auto system = ToneSystemOfByte(w.at(EncodingStart(m, enc) + 1));
+      const std::uint8_t b1 = e.seq[p].timing[1];
+      if (!system) continue;
+      if (IsDecoderKey(k)) {
+        if (*system == "DTM") out.ownDecoderB1 = b1;
+        continue;
+      }
+      if (!IsPlainDigitKey(k) && *system == "DTM" && b1 < DtmPauseBase) out.ownB1 = b1;
+      if (IsPlainDigitKey(k) && *system != "DTM" && *system != "N" && b1 >= DtmPauseBase && b1 != EncoderSystemB1(*system))
+        out.own = *system;
+    }
+  }
+  return out;
 }
 
 // TON: the system most of its telegrams use (BYE and DTM aside) among those that fit the
@@ -106,13 +133,16 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
   for (int k = 0; k < TelegramCount; ++k) {
     const int e = m.encodingOf[j][k];
     if (e < 0 || IsPlainDigitKey(k)) continue;
-    if (const SystemName* s = SystemOf(w.at(EncodingStart(m, e) + 1))) ++votes[s->name];
+    if (const auto s = ToneSystemOfByte(w.at(EncodingStart(m, e) + 1))) ++votes[*s];
   }
   const bool bzvFits = ActionCodesFit(w, m, j, true), otherFits = ActionCodesFit(w, m, j, false);
+  const ListedSystem listed = SystemOfLists(w, m, j);
+  if (listed.own) votes.try_emplace(*listed.own, 0);
   std::string_view best = "N";
-  int most = 0;
+  int most = -1;
   for (const auto& [name, n] : votes)
-    if (n > most && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits)) best = name, most = n;
+    if (n > most && listed.Fits(name, sps.GRP.view()) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
+      best = name, most = n;
   if (bzvFits && !otherFits) best = "BZV";
   if (otherFits && !bzvFits && best == "BZV") best = "N";
   sps.TON = best;
@@ -134,9 +164,9 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
   const std::size_t start = EncodingStart(m, e);
   const int count = w.at(start);
   const std::uint8_t sys = w.at(start + 1);
-  const SystemName* s = SystemOf(sys);
+  const auto s = ToneSystemOfByte(sys);
   if (!s) w.Finding(start + 1, start + 1, "personality " + Whole(j) + ", " + std::string(TelegramKeys[k]) + ": system byte " + HexText(sys) + " names no tone system");
-  const std::string_view name = s ? s->name : "N";
+  const std::string_view name = s.value_or("N");
   const std::string_view standard = IsPlainDigitKey(k) ? std::string_view("DTM") : sps.TON.view();
   t.TON = name == standard ? std::string_view("S") : name;
 
@@ -158,32 +188,41 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
 }
 
 // The times of an encoder sequence go to the telegram that is sent in it.
-void DecodeEncoderTiming(DecodeWork& w, Telegram& u, SpsSlot& sps, const ListSequence& seq,
+void DecodeSequenceTimes(DecodeWork& w, int key, SpsSlot& sps, const ListSequence& seq,
                          bool plainDigits, std::size_t at) {
-  const auto& [b0, b1, b2] = seq.timing;
+  Telegram& u = sps.Tel[key];
   // In a BYE or DTM list a follow-on of TON "S" is timed as DTM (B1 the pause byte 50H + PAU);
   // one timed as the personality's tone system names that system itself.
-  if (plainDigits && u.TON == "S" && sps.TON != "DTM") {
-    const std::string_view own = sps.TON.view();
-    const std::uint8_t ownB1 = own == "BZV" ? 0x68 : own == "BEE" ? 0x35 : 0x1F;
-    if (b1 == ownB1) u.TON = sps.TON;
-  }
+  if (plainDigits && u.TON == "S" && sps.TON != "DTM" && seq.timing[1] == EncoderSystemB1(sps.TON.view()))
+    u.TON = sps.TON;
+  // The other way round: BYE or DTM (TON "S" sends DTM in their own lists) as a follow-on of
+  // another list is timed as the personality's system; one timed otherwise names DTM itself.
+  if (!plainDigits && IsPlainDigitKey(key) && u.TON == "S" && sps.TON != "DTM" &&
+      seq.timing[1] != EncoderSystemB1(sps.TON.view()))
+    u.TON = "DTM";
   const std::string_view sys = ToneSystemOf(u, sps, plainDigits);
-  auto tens = [](std::uint8_t v, std::uint8_t standard) { return v == standard ? std::string("S") : Whole(10L * v); };
-  if (sys == "BZV" || sys == "BEE") {
-    u.PRE = b2 == 0x10 ? std::string("S") : Whole((b2 - 0x10) & 0xFF);
-    return;
-  }
+  const EncoderTimes t = DecodeEncoderTiming(sys, seq.timing);
   if (sys == "DTM") {
-    u.PRE = tens(b0, 0x0A);
-    u.DUR = tens(b2, 0x0A);
-    if (b1 < 0x50) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(b1) + " is below 50H");
-    else sps.PAU = Whole(b1 - 0x50);
-    return;
+    if (!t.pau) w.Finding(at + 2, at + 2, "DTM pause byte " + HexText(seq.timing[1]) + " is below 50H");
+    else sps.PAU = *t.pau;
   }
-  const std::uint8_t standardPre = (sys == "CCI" || sys == "VDE") ? 20 : sys == "EEA" ? 10 : 14;
-  u.PRE = tens(b0, standardPre);
-  u.DUR = tens(b2, 0x00);
+  // A time that gives these bytes as well (from another list naming the same telegram)
+  // stays: "S" of a DTM sequence sends what 100 does, a list of another system tells them
+  // apart.
+  const auto number = [](std::string_view text, std::string_view) {
+    double v = 0;
+    ValuErrConvert(text, v);
+    return v;
+  };
+  Telegram fresh = u;
+  fresh.PRE = t.pre;
+  if (t.dur) fresh.DUR = *t.dur;
+  for (auto field : {&Telegram::PRE, &Telegram::DUR}) {
+    Telegram old = fresh;
+    old.*field = u.*field;
+    if (EncodeEncoderTiming(old, sps, plainDigits, number) == seq.timing) fresh = old;
+  }
+  u = fresh;
 }
 
 // POS from the position bytes of the decoder sequences that carry one.
@@ -192,12 +231,9 @@ void DecodePositions(DecodeWork& w, SpsSlot& sps, const std::vector<std::pair<st
   bool allNone = true;
   std::string pos;
   for (auto [b0, b1] : seen) {
-    allNone = allNone && b0 == 0xFF;
-    for (int k = 1; k <= 8; ++k) {
-      const int power = 7 - k + b1 / 16;
-      const char digit = static_cast<char>('0' + k);
-      if (power >= 0 && power <= 7 && (b0 >> power & 1) && pos.find(digit) == std::string::npos) pos += digit;
-    }
+    allNone = allNone && b0 == PositionMask("N", b1);
+    for (char digit : PositionDigits(b0, b1))
+      if (pos.find(digit) == std::string::npos) pos += digit;
   }
   std::sort(pos.begin(), pos.end());
   sps.POS = allNone ? std::string("N") : pos.empty() ? std::string("0") : pos;
@@ -232,7 +268,7 @@ void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
       if (p == 1) t.Fol1 = TelegramKeys[key];
       if (p == 2) t.Fol2 = TelegramKeys[key];
       Telegram& u = sps.Tel[key];
-      if (!IsDecoderKey(k)) DecodeEncoderTiming(w, u, sps, e.seq[p], IsPlainDigitKey(k), at);
+      if (!IsDecoderKey(k)) DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
       else if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
         positions.push_back({e.seq[p].timing[0], e.seq[p].timing[1]});
     }
@@ -253,6 +289,47 @@ void KeepBzvDecodersApart(SpsSlot& sps) {
       sps.Tel[b].DUR = Whole(10L * ++n);
 }
 
+// A BZV personality whose DEC or PDE names a later decoder telegram drops that one as its
+// duplicate (it equals itself); the named telegram's digits are then sent with "N" for its
+// first digit and without the last one, which the action code still shows when it is a "Z".
+// Such a telegram comes back as that reference, the named telegram holding its digits.
+void KeepDroppedReference(DecodeWork& w, const TelegramMap& m, int j) {
+  SpsSlot& sps = w.order.Sps[j];
+  if (sps.TON != "BZV") return;
+  const std::uint8_t nCode = EncodeDigit("N", TelegramSide::Decoder, 0, false).bytes[0];
+  const std::size_t block = img::action::Block(j);
+  struct Named {
+    int key;
+    std::array<int, 3> partners;
+  };
+  for (const Named& n : {Named{Tg::DEC, {Tg::PDE, Tg::CLD, Tg::ADE}}, Named{Tg::PDE, {Tg::CLD, Tg::ADE, -1}}}) {
+    const int e = m.encodingOf[j][n.key];
+    if (e < 0 || w.at(EncodingStart(m, e)) == 0 || w.at(EncodingStart(m, e) + HeaderBytes) != nCode) continue;
+    ActionFacts facts;
+    facts.bzv = true;
+    for (int k = 0; k < TelegramCount; ++k) facts.inUse[k] = sps.Tel[k].InUse();
+    facts.sil = sps.SIL.view();
+    facts.decHasZ = facts.pdeHasZ = true;
+    const int code = n.key == Tg::DEC ? 0 : 1;
+    const bool z = w.at(block + ActionCodeBytes[static_cast<std::size_t>(code)]) == EncodeActionCodes(facts).code[static_cast<std::size_t>(code)];
+    Telegram& t = sps.Tel[n.key];
+    const int count = DigitsCounted(t);
+    if (z && std::find(t.Dig.begin(), t.Dig.end(), "Z") != t.Dig.end()) continue;
+    if (count >= DigitCount) continue;
+    for (int b : n.partners) {
+      if (b < 0 || sps.Tel[b].InUse()) continue;
+      Telegram& named = sps.Tel[b];
+      named = t;
+      // Dropped, its first digit sends as "N", its last one is counted but not sent.
+      named.Dig[0] = "X";
+      named.Dig[static_cast<std::size_t>(count)] = z ? "Z" : "0";
+      t = Telegram{};
+      t.Dig[0] = TelegramKeys[b];
+      break;
+    }
+  }
+}
+
 }  // namespace
 
 void DecodeTelegrams(DecodeWork& w) {
@@ -268,6 +345,7 @@ void DecodeTelegrams(DecodeWork& w) {
     DecodeLists(w, m, j);
     DecodeActionBlock(w, j);
     KeepBzvDecodersApart(sps);
+    KeepDroppedReference(w, m, j);
   }
   if (!m.used[0])
     w.Finding(img::action::PtrBlock(0), img::action::PtrBlock(0) + 1, "personality 0 has no block; an order file always keeps it in use");

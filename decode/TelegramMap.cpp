@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <set>
 
+#include "codec/ActionBlock.h"
 #include "decode/TelegramDigits.h"
 
 namespace fp::dec {
@@ -27,21 +28,10 @@ constexpr std::array<int, TelegramCount> PageOrder = {
     Tg::ENC, Tg::SNC, Tg::TOF, Tg::TOE, Tg::TNC, Tg::AC1, Tg::AC2, Tg::AC3, Tg::HUT, Tg::BYE, Tg::DTM,
     Tg::STF, Tg::TTF, Tg::FTF, Tg::DEC, Tg::PDE, Tg::CLD, Tg::ADE, Tg::SDE, Tg::TDE, Tg::FDE};
 
-// List page order of one personality, with the block byte of each list (TOE: see below).
-struct ListedKey {
-  int key;
-  std::size_t blockByte;
-};
 namespace b = img::action::blk;
-constexpr std::array<ListedKey, 15> ListOrder = {{
-    {Tg::ENC, b::ListEnc}, {Tg::SNC, b::ListSnc}, {Tg::TNC, b::ListTnc}, {Tg::TOF, b::ListTof},
-    {Tg::TOE, b::ListToe}, {Tg::AC1, b::ListAc1}, {Tg::AC2, b::ListAc2}, {Tg::AC3, b::ListAc3},
-    {Tg::HUT, b::ListHut}, {Tg::BYE, b::ListBye}, {Tg::DTM, b::ListDtm}, {Tg::DEC, b::ListDec},
-    {Tg::PDE, b::ListPde}, {Tg::CLD, b::ListCld}, {Tg::ADE, b::ListAde},
-}};
 
 bool HasOwnList(int key) {
-  return std::any_of(ListOrder.begin(), ListOrder.end(), [&](const ListedKey& l) { return l.key == key; });
+  return std::any_of(ListBytes.begin(), ListBytes.end(), [&](const ListByte& l) { return l.telegram == key; });
 }
 
 std::vector<PageEncoding> ReadPage(const DecodeWork& w) {
@@ -92,27 +82,27 @@ void AssignLists(DecodeWork& w, TelegramMap& m) {
   std::set<int> named;
   for (int j = 0; j < SpsCount; ++j)
     if (m.used[j])
-      for (const ListedKey& l : ListOrder) named.insert(w.at(img::action::Block(j) + l.blockByte));
+      for (const ListByte& l : ListBytes) named.insert(w.at(img::action::Block(j) + l.at));
   for (int j = 0; j < SpsCount; ++j) {
     if (!m.used[j]) continue;
     const std::size_t block = img::action::Block(j);
     const bool tofListed = w.at(block + b::ListTof) != 0;
     int next = 0;
-    for (const ListedKey& l : ListOrder) {
-      if (l.key == Tg::TOE && tofListed) {
+    for (const ListByte& l : ListBytes) {
+      if (l.telegram == Tg::TOE && tofListed) {
         if (next < static_cast<int>(m.lists.size()) && !named.count(m.lists[next].offset))
-          m.listOf[j][l.key] = next++;
+          m.listOf[j][l.telegram] = next++;
         continue;
       }
-      const std::uint8_t lb = w.at(block + l.blockByte);
+      const std::uint8_t lb = w.at(block + l.at);
       if (lb == 0) continue;
       const int e = ListAt(m, lb);
       if (e < 0) {
-        w.Finding(block + l.blockByte, block + l.blockByte,
-                  "personality " + Whole(j) + ": the list of " + std::string(TelegramKeys[l.key]) + " is not in the list page");
+        w.Finding(block + l.at, block + l.at,
+                  "personality " + Whole(j) + ": the list of " + std::string(TelegramKeys[l.telegram]) + " is not in the list page");
         continue;
       }
-      m.listOf[j][l.key] = e;
+      m.listOf[j][l.telegram] = e;
       next = e + 1;
     }
   }
@@ -192,7 +182,8 @@ struct GapFit {
     const std::uint8_t sys = w.at(img::tel::Page + m.encodings[e].offset + 1);
     return (m.listedGroups[j] & GroupChoices(sys)) != 0;
   }
-  void Search(std::size_t i, int from, double cost) {
+  // groups: what the listed telegrams and the encodings placed so far allow each personality.
+  void Search(std::size_t i, int from, double cost, std::array<std::uint32_t, SpsCount> groups) {
     if (cost >= bestCost) return;
     if (i == enc.size()) {
       bestCost = cost;
@@ -202,11 +193,15 @@ struct GapFit {
     for (int q = from; q < static_cast<int>(places.size()); ++q) {
       const double c = Cost(static_cast<int>(i), q);
       if (c >= Impossible) continue;
+      const int j = places[static_cast<std::size_t>(q)].sps;
+      auto placed = groups;
+      placed[j] &= GroupChoices(w.at(img::tel::Page + m.encodings[enc[i]].offset + 1));
+      if (placed[j] == 0) continue;
       pick[i] = q;
-      Search(i + 1, q + 1, cost + c);
+      Search(i + 1, q + 1, cost + c, placed);
     }
     pick[i] = -1;
-    Search(i + 1, from, cost + Left);
+    Search(i + 1, from, cost + Left, groups);
   }
 };
 
@@ -217,21 +212,26 @@ void FillGap(DecodeWork& w, TelegramMap& m, const std::vector<Place>& places, in
   std::vector<int> enc;
   for (int e = from; e < to; ++e) enc.push_back(e);
   std::vector<int> chosen(enc.size(), -1);
+  GapFit fit{w, m, places, enc, naming, std::vector<int>(enc.size(), -1), {}};
   if (enc.size() <= SmallGap && places.size() <= 2 * SmallGap) {
-    GapFit fit{w, m, places, enc, naming, std::vector<int>(enc.size(), -1), {}};
-    fit.Search(0, 0, 0);
+    fit.Search(0, 0, 0, m.listedGroups);
     if (!fit.best.empty()) chosen = fit.best;
   } else {
+    // In order, each on the first place left that can hold it.
     std::size_t p = 0;
     for (std::size_t i = 0; i < enc.size() && p < places.size(); ++i) {
-      while (p < places.size() && naming[enc[i]].sps >= 0 && places[p].sps != naming[enc[i]].sps) ++p;
-      if (p < places.size()) chosen[i] = static_cast<int>(p++);
+      std::size_t q = p;
+      while (q < places.size() && fit.Cost(static_cast<int>(i), static_cast<int>(q)) >= GapFit::Impossible) ++q;
+      if (q < places.size()) chosen[i] = static_cast<int>(q), p = q + 1;
     }
   }
   for (std::size_t i = 0; i < enc.size(); ++i) {
     if (chosen[i] >= 0) {
       const Place& p = places[static_cast<std::size_t>(chosen[i])];
       m.encodingOf[p.sps][p.key] = enc[i];
+      // Later gaps of the personality keep to the group digits this one allows.
+      const std::uint32_t placed = m.listedGroups[p.sps] & GroupChoices(w.at(img::tel::Page + m.encodings[enc[i]].offset + 1));
+      if (placed != 0) m.listedGroups[p.sps] = placed;
       continue;
     }
     const PageEncoding& e = m.encodings[enc[i]];
@@ -300,12 +300,6 @@ std::uint32_t GroupChoices(std::uint8_t systemByte) {
   return (1u << high) | (high == DefaultHighHalf(systemByte) ? NoGroupBit : 0);
 }
 
-int DefaultHighHalf(std::uint8_t systemByte) {
-  switch (systemByte & 0x0F) {
-    case 0x7: case 0x9: case 0xB: return 0xF;  // DTM, BZV, BEE
-    default: return 0xA;
-  }
-}
 bool IsPlainDigitKey(int key) { return key == Tg::BYE || key == Tg::DTM; }
 
 int TelegramMap::EncodingAt(int offset) const {

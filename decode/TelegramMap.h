@@ -34,7 +34,8 @@ struct TelegramMap {
   // Index into encodings / lists by personality and telegram, -1 for none.
   std::array<std::array<int, TelegramCount>, SpsCount> encodingOf;
   std::array<std::array<int, TelegramCount>, SpsCount> listOf;
-  // The group digits the listed telegrams of a personality allow (GroupChoices).
+  // The group digits the listed telegrams of a personality allow (GroupChoices), and the
+  // unlisted ones placed so far.
   std::array<std::uint32_t, SpsCount> listedGroups{};
 
   TelegramMap() {
@@ -50,9 +51,6 @@ struct TelegramMap {
 // Reads both pages and assigns encodings and list entries to the telegrams of the
 // personalities in use (personalities with an action block).
 TelegramMap MapTelegrams(DecodeWork& w);
-
-// The high half a system byte has without a group digit: FH for DTM, BZV and BEE, else AH.
-int DefaultHighHalf(std::uint8_t systemByte);
 
 // The group digits a system byte allows, as a mask: bit h for the group digit h (0..15),
 // NoGroupBit for GRP "N" (the byte has its system's own high half).

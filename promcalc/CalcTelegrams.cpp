@@ -8,6 +8,8 @@
 #include <utility>
 
 #include "promcalc/Steps.h"
+#include "codec/ActionBlock.h"
+#include "codec/ListTiming.h"
 #include "codec/TelegramCoding.h"
 
 namespace fp {
@@ -74,30 +76,23 @@ void EncodeTelegram(CalcContext& ctx, int j, int k, TelegramSide side) {
 // Action codes 1 to 4 of a personality, for DEC, PDE, CLD and ADE.
 void ComputeActionCodes(CalcContext& ctx, int j) {
   const SpsSlot& sps = ctx.order.Sps[j];
-  auto inUse = [&](int k) { return sps.Tel[k].InUse(); };
   auto hasZ = [&](int k) {
     for (const auto& d : Resolved(sps.Tel[k], sps).Dig)
       if (d == "Z") return true;
     return false;
   };
-  const bool bzv = sps.TON == "BZV";
-  const bool silent = sps.SIL == "N";
-  auto& code = ctx.tel.actionCode[j];
-
-  if (!inUse(Tg::DEC)) code[0] = 0x00;
-  else if (bzv) code[0] = hasZ(Tg::DEC) ? 0x40 : 0x9F;
-  else code[0] = inUse(Tg::AC1) ? 0x9F : 0x1F;
-
-  if (!inUse(Tg::PDE)) code[1] = 0x00;
-  else if (bzv) code[1] = hasZ(Tg::PDE) ? 0x41 : (silent ? 0xAF : 0xB9);
-  else if (!inUse(Tg::AC2)) {
-    code[1] = 0x2F;
+  ActionFacts facts;
+  facts.bzv = sps.TON == "BZV";
+  for (int k = 0; k < TelegramCount; ++k) facts.inUse[k] = sps.Tel[k].InUse();
+  facts.decHasZ = facts.bzv && facts.inUse[Tg::DEC] && hasZ(Tg::DEC);
+  facts.pdeHasZ = facts.bzv && facts.inUse[Tg::PDE] && hasZ(Tg::PDE);
+  facts.sil = sps.SIL.view();
+  const ActionCodes codes = EncodeActionCodes(facts);
+  if (codes.silWithoutAc2) {
     const WorkingAt here(ctx, AtPersonality(j, Tg::PDE));
-    if (sps.SIL == "Y") ctx.Error("INVALID COMBINATION:  PDE<>N SIL=Y AC2=N", "SIL");
-  } else code[1] = silent ? 0xAF : 0xB9;
-
-  code[2] = !inUse(Tg::CLD) ? 0x00 : (inUse(Tg::AC3) ? 0xB3 : 0x33);
-  code[3] = inUse(Tg::ADE) ? 0x3B : 0x00;
+    ctx.Error("INVALID COMBINATION:  PDE<>N SIL=Y AC2=N", "SIL");
+  }
+  ctx.tel.actionCode[j] = codes.code;
 }
 
 // A BZV personality recognises each telegram once: a decoder telegram equal to an earlier one
@@ -128,36 +123,12 @@ void EncodePersonality(CalcContext& ctx, int j) {
 }
 
 // B0, B1, B2 of one tone sequence of a list: the timing of the sequence's telegram u.
-std::array<std::uint8_t, 3> SequenceTiming(CalcContext& ctx, const Telegram& u,
-                                           const SpsSlot& sps, TelegramSide side) {
-  const std::string_view sys = ToneSystemOf(u, sps, ctx.tel.plainDigits);
-  if (side == TelegramSide::Decoder) {
-    std::uint8_t b1 = sys == "BZV" ? 0x68 : sys == "BEE" ? 0x35 : sys == "DTM" ? 0x00
-                      : sps.GRP == "N" ? 0xFF : 0x1F;
-    std::uint8_t b0 =
-        (sys == "DTM" || ctx.tel.noPosition) ? 0x00 : PositionMask(sps.POS.view(), b1);
-    return {b0, b1, 0x00};
-  }
-  const std::string_view pre = u.PRE == "S" ? sps.PRE.view() : u.PRE.view();
-  const std::string_view dur = u.DUR == "S" ? sps.DUR.view() : u.DUR.view();
-  if (sys == "BZV" || sys == "BEE") {
-    std::uint8_t b2 = pre == "S" ? 0x10 : Low8(0x10 + ctx.Rounded(pre, "PRE"));
-    return {sys == "BZV" ? std::uint8_t{0x02} : std::uint8_t{0x00},
-            sys == "BZV" ? std::uint8_t{0x68} : std::uint8_t{0x35}, b2};
-  }
-  if (sys == "DTM") {
-    std::uint8_t b0 = pre == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(pre, "PRE") / 10));
-    std::uint8_t b1 = Low8(0x50 + ctx.Rounded(sps.PAU.view(), "PAU"));
-    std::uint8_t b2 = dur == "S" ? 0x0A : Low8(RoundHalfAway(ctx.Value(dur, "DUR") / 10));
-    return {b0, b1, b2};
-  }
-  // Standard preambles of the other systems: 200 for CCI and VDE, 100 for EEA, else 140.
-  double p = pre != "S"                       ? ctx.Value(pre, "PRE")
-             : (sys == "CCI" || sys == "VDE") ? 200
-             : sys == "EEA"                   ? 100
-                                              : 140;
-  double d = dur != "S" ? ctx.Value(dur, "DUR") : 0;
-  return {Low8(RoundHalfAway(p / 10)), 0x1F, Low8(RoundHalfAway(d / 10))};
+SequenceTiming TimingOf(CalcContext& ctx, const Telegram& u, const SpsSlot& sps, TelegramSide side) {
+  if (side == TelegramSide::Decoder)
+    return EncodeDecoderTiming(ToneSystemOf(u, sps, ctx.tel.plainDigits), sps.GRP.view(), sps.POS.view(),
+                               !ctx.tel.noPosition);
+  return EncodeEncoderTiming(u, sps, ctx.tel.plainDigits,
+                             [&](std::string_view text, std::string_view field) { return ctx.Value(text, field); });
 }
 
 void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
@@ -190,7 +161,7 @@ void BuildTelegramList(CalcContext& ctx, int j, int k, TelegramSide side) {
       ctx.Error("ERROR:  Telegram not defined!", "FOL");
       continue;
     }
-    auto timing = SequenceTiming(ctx, *u, sps, side);
+    const SequenceTiming timing = TimingOf(ctx, *u, sps, side);
     const int at = entry + 4 * (p - 1) + 1;
     Put(ctx, at, static_cast<std::uint8_t>(address & 0xFF));
     for (int b = 0; b < 3; ++b) Put(ctx, at + 1 + b, timing[b]);

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "codec/ListTiming.h"
 #include "codec/TelegramCoding.h"
 
 namespace fp {

@@ -91,24 +91,28 @@ TEST(DecodeRoundTrip, OrdersOfEveryShape) {
   Tally t;
   ProductionData prod;
   const unsigned count = std::getenv("RZN_DECODE_MANY") ? 20000 : 3000;
-  // Orders of the first seeds that do not come back yet, each a shape of its own: a DTM
-  // telegram naming another with a BYE of "#" digits (249, 1468), FTF naming a decoder
-  // telegram beside a DTM mode (1452), two lists sharing a preamble across plain mode (2915).
-  constexpr std::array<unsigned, 4> open = {249, 1452, 1468, 2915};
-  int skipped = 0;
   for (unsigned seed = SeedFrom(); seed < SeedFrom() + count; ++seed) {
     const OrderRecord order = WidenedOrder(seed);
-    if (SeedFrom() == 0 && std::find(open.begin(), open.end(), seed) != open.end()) {
-      ++skipped;
-      continue;
-    }
     Check(order, prod, seed % 3 ? 'S' : 'A', "widened order " + std::to_string(seed), t);
   }
   EXPECT_GT(t.clean, 500);
   EXPECT_EQ(t.clean, t.cleanExact);
-  if (skipped) std::printf("widened orders: %d of the first seeds left out (shapes that do not come back yet)\n", skipped);
   std::printf("widened orders: %d without messages, %d exact; %d with messages, %d exact\n", t.clean,
               t.cleanExact, t.withMessages, t.withMessagesExact);
+}
+
+// Orders past the first seeds, each a shape that once did not come back: a time two lists
+// read differently (3121, 8777, 13692, 15924, 17172, 19342), the personality's system told by
+// a follow-on timed as DTM (9248), technical numbers with the same dividers (5481, 11588,
+// 11611, 19053), unlisted telegrams of two personalities with other group digits (14450),
+// BYE in a decoder list (22587, 22967).
+TEST(DecodeRoundTrip, ShapesFoundPastTheFirstSeeds) {
+  Tally t;
+  ProductionData prod;
+  for (unsigned seed : {3121u, 5481u, 8777u, 9248u, 11588u, 11611u, 13692u, 14450u, 15924u, 17172u, 19053u, 19342u, 22587u, 22967u})
+    Check(WidenedOrder(seed), prod, seed % 3 ? 'S' : 'A', "widened order " + std::to_string(seed), t);
+  EXPECT_EQ(t.clean, 14);
+  EXPECT_EQ(t.clean, t.cleanExact);
 }
 
 // Plug digits outside C1..C28 (the calculation warns, and codes them all the same) come back
