@@ -9,9 +9,10 @@
 //   RZN_LEDGER=off              no ledger
 //
 // A record is written twice: begun before the first byte goes to the radio, completed after
-// the last; nothing of the ledger happens in between. A record left begun (a power cut, kill -9)
-// is marked interrupted by the next program that opens the ledger on that machine, once the
-// program that began it is gone. The schema has a version and is migrated forward on opening;
+// the last. In between, the transfer only publishes how far it got; a thread of the ledger's own
+// writes that into the record now and then. A record left begun (a power cut, kill -9) is marked
+// interrupted by the next program that opens the ledger on that machine, once the program that
+// began it is gone; it then says how far the write got. The schema has a version and is migrated forward on opening;
 // a file that is not a ledger, or one of a newer release, is reported and left as it is.
 #pragma once
 
@@ -95,8 +96,11 @@ class Ledger {
   // Records the transfer as begun (and the images it names) in one transaction, synced;
   // gives its id.
   virtual std::int64_t begin(const Record& r, std::span<const Bytes> images) = 0;
-  // Completes a begun record in one transaction.
-  virtual void complete(const Record& r, std::span<const Bytes> images) = 0;
+  // Completes a record not yet ended (begun, or marked interrupted meanwhile) in one
+  // transaction; false when it was ended already or is not there.
+  virtual bool complete(const Record& r, std::span<const Bytes> images) = 0;
+  // How far a write under way got, into its begun record, in one small transaction.
+  virtual void progress(std::int64_t id, const std::string& lastBlock) = 0;
   // Marks the begun records of this host whose program is gone as interrupted; how many.
   virtual int markInterrupted(const std::string& host, std::int64_t nowMs) = 0;
   virtual std::vector<Record> history(const Filter& f) = 0;

@@ -37,11 +37,13 @@ std::optional<Outcome> OutcomeFromText(std::string_view s) {
 
 std::string DefaultLedgerPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = ".";
-  return base + "/rzn6000/ledger.sqlite";
+  // Appended piece by piece: GCC 12 at -O3 takes a literal put before a string for an
+  // overlapping copy (-Wrestrict) where there is none.
+  std::string path;
+  if (xdg && *xdg == '/') path = xdg;
+  else if (const char* home = std::getenv("HOME"); home && *home) path.append(home).append("/.local/share");
+  else path = ".";
+  return path.append("/rzn6000/ledger.sqlite");
 }
 
 std::string LedgerSetting() {

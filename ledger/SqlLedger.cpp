@@ -122,15 +122,23 @@ class SqlLedger final : public Ledger {
     });
   }
 
-  void complete(const Record& r, std::span<const Bytes> images) override {
-    inTransaction([&] {
+  bool complete(const Record& r, std::span<const Bytes> images) override {
+    return inTransaction([&] {
       storeImages(images);
-      c_->run(
-          "UPDATE transfers SET ended_ms = $2, device = $3, read_digest = $4, radio_type = $5, fnr = $6,"
-          " prod_year = $7, prod_week = $8, outcome = $9, reason = $10, last_block = $11, duration_ms = $12"
-          " WHERE id = $1",
-          {r.id, r.endedMs, r.device, TextOrNull(r.readDigest), r.radioType, r.fnr, std::int64_t{r.prodYear},
-           std::int64_t{r.prodWeek}, std::string(OutcomeText(r.outcome)), r.reason, r.lastBlock, r.durationMs});
+      return !c_->run(
+                    "UPDATE transfers SET ended_ms = $2, device = $3, read_digest = $4, radio_type = $5, fnr = $6,"
+                    " prod_year = $7, prod_week = $8, outcome = $9, reason = $10, last_block = $11,"
+                    " duration_ms = $12 WHERE id = $1 AND ended_ms IS NULL RETURNING id",
+                    {r.id, r.endedMs, r.device, TextOrNull(r.readDigest), r.radioType, r.fnr,
+                     std::int64_t{r.prodYear}, std::int64_t{r.prodWeek}, std::string(OutcomeText(r.outcome)),
+                     r.reason, r.lastBlock, r.durationMs})
+                  .empty();
+    });
+  }
+
+  void progress(std::int64_t id, const std::string& lastBlock) override {
+    inTransaction([&] {
+      c_->run("UPDATE transfers SET last_block = $2 WHERE id = $1 AND ended_ms IS NULL", {id, lastBlock});
       return 0;
     });
   }

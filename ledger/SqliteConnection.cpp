@@ -53,7 +53,7 @@ class SqliteConnection final : public Connection {
       ~Finalize() { sqlite3_finalize(s); }
     } guard{st};
     for (std::size_t i = 0; i < params.size(); ++i) {
-      const std::string name = "$" + std::to_string(i + 1);
+      const std::string name = std::string(1, '$').append(std::to_string(i + 1));
       const int at = sqlite3_bind_parameter_index(st, name.c_str());
       if (at == 0) continue;
       const Value& v = params[i];
