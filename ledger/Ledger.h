@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -79,6 +80,9 @@ struct Filter {
   std::optional<std::int64_t> id;
   std::size_t limit = 0;  // 0: all
   bool oldestFirst = false;
+  // Only what a line of the listing shows (id, kind, start, program, outcome, type, Fnr, the
+  // files, reason and last block); the other fields read empty. A long listing reads faster.
+  bool lineOnly = false;
 };
 
 struct ImageCheck {
@@ -104,6 +108,9 @@ class Ledger {
   // Marks the begun records of this host whose program is gone as interrupted; how many.
   virtual int markInterrupted(const std::string& host, std::int64_t nowMs) = 0;
   virtual std::vector<Record> history(const Filter& f) = 0;
+  // The same records handed one at a time to `record` as they are read (valid for the call):
+  // what a long listing uses, at the memory of one record.
+  virtual void each(const Filter& f, const std::function<void(const Record&)>& record) = 0;
   virtual std::optional<Bytes> image(const std::string& digest) = 0;
   // The one digest that starts with `prefix` (8 hex digits at least); "" when none or several.
   virtual std::string findDigest(const std::string& prefix) = 0;

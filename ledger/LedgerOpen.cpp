@@ -37,12 +37,12 @@ std::optional<Outcome> OutcomeFromText(std::string_view s) {
 
 std::string DefaultLedgerPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  // Appended piece by piece: GCC 12 at -O3 takes a literal put before a string for an
-  // overlapping copy (-Wrestrict) where there is none.
-  std::string path;
-  if (xdg && *xdg == '/') path = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) path.append(home).append("/.local/share");
-  else path = ".";
+  const char* home = std::getenv("HOME");
+  const bool fromXdg = xdg && *xdg == '/', fromHome = !fromXdg && home && *home;
+  // Made from its first piece and appended to: GCC 12 at -O3 takes a literal assigned to or
+  // put before a string for an overlapping copy (-Wrestrict) where there is none.
+  std::string path(fromXdg ? xdg : fromHome ? home : ".");
+  if (fromHome) path.append("/.local/share");
   return path.append("/rzn6000/ledger.sqlite");
 }
 
