@@ -2,6 +2,14 @@
 function(rzn_set_options target)
   target_compile_features(${target} PUBLIC cxx_std_20)
   target_compile_options(${target} PRIVATE -Wall -Wextra -pedantic -Wshadow)
+  # GCC 12 at -O3 (Release) warns -Wrestrict inside libstdc++'s operator+(const char*, string&&)
+  # ("accessing 9223372036854775810 or more bytes ... may overlap"): a false warning of that
+  # compiler (GCC bug 105329), raised wherever a literal is put before a string, not a fault of
+  # the code. Only that compiler is told to leave it out.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+     AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    target_compile_options(${target} PRIVATE -Wno-restrict)
+  endif()
   if(RZN_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()

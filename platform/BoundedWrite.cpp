@@ -49,8 +49,8 @@ int WriteAllWithin(WriteCalls& io, int fd, const void* data, std::size_t n, int 
   return 0;
 }
 
-Written WriteAll(int fd, std::string_view data, int stallMs) {
-  const int err = WriteAllWithin(SystemWriteCalls(), fd, data.data(), data.size(), stallMs, WriteBound::Stall);
+Written WriteToFile(int fd, std::string_view data, int limitMs, WriteBound bound) {
+  const int err = WriteAllWithin(SystemWriteCalls(), fd, data.data(), data.size(), limitMs, bound);
   if (err == 0) return Written::All;
   if (err == EAGAIN) return Written::Stalled;
   errno = err;

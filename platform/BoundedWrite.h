@@ -1,5 +1,6 @@
-// Writing everything to a descriptor that may stall (a printer, a pipe, a device): a device
-// that takes nothing for a given time ends the write, so that no wait lasts for ever.
+// Writing everything to a descriptor that may stall (a file, a printer, a pipe, a device, the
+// serial line): one that takes nothing for a given time ends the write, so that no wait lasts
+// for ever.
 #pragma once
 
 #include <poll.h>
@@ -39,9 +40,11 @@ int WriteAllWithin(WriteCalls& io, int fd, const void* data, std::size_t n, int 
 
 enum class Written { All, Failed, Stalled };
 
-// Writes all of data to a non-blocking descriptor (a blocking one works too). Failed leaves
-// errno as the write set it (EPIPE when nothing reads the pipe any more).
-Written WriteAll(int fd, std::string_view data, int stallMs);
+// Writes all of data to an open file: a regular file, a printer, a pipe, a device, a trace
+// (non-blocking or blocking). A file that takes nothing for limitMs (counted as `bound` says)
+// is Stalled. Failed leaves errno as the write set it (EPIPE when nothing reads the pipe any more).
+// Every file write of the programs goes through here.
+Written WriteToFile(int fd, std::string_view data, int limitMs, WriteBound bound = WriteBound::Stall);
 
 // Why a write failed, for a message: a pipe whose reader has gone is named as such.
 std::string WriteErrorText(int err);

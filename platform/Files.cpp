@@ -57,13 +57,8 @@ FileResult Failed(const std::string& what) { return {false, what}; }
 
 // Writes everything to fd and syncs it (Durability::Now).
 FileResult WriteAndSync(int fd, std::string_view data, Durability when) {
-  std::size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return Failed(n < 0 ? std::strerror(errno) : "nothing written");
-    done += static_cast<std::size_t>(n);
-  }
+  const Written w = WriteToFile(fd, data, DeviceStallLimitMs);
+  if (w != Written::All) return Failed(w == Written::Failed ? std::strerror(errno) : "nothing written");
   if (when == Durability::Now && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
     return Failed(std::strerror(errno));
   return {true, ""};
@@ -143,7 +138,7 @@ FileResult ReplaceFile(const std::string& target, std::string_view data, Durabil
 FileResult WriteThrough(const std::string& path, std::string_view data) {
   int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return Failed(OpenErrorText(errno));
-  const Written w = WriteAll(fd, data, DeviceStallLimitMs);
+  const Written w = WriteToFile(fd, data, DeviceStallLimitMs);
   const int err = errno;
   const bool closed = ::close(fd) == 0;
   if (w == Written::Stalled) return Failed("it took nothing for " + Duration(DeviceStallLimitMs));

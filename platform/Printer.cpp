@@ -37,7 +37,7 @@ class FilePrinter : public Printer {
     if (fd_ < 0) return false;
     std::string l(text);
     l += "\r\n";
-    const Written w = WriteAll(fd_, l, stallLimitMs_);
+    const Written w = WriteToFile(fd_, l, stallLimitMs_);
     if (w != Written::All) {
       error_ = "cannot write to " + path_ + ": " +
                (w == Written::Stalled ? "it took nothing for " + Duration(stallLimitMs_) : WriteErrorText(errno));
@@ -113,7 +113,7 @@ bool SpoolerPrinter::finish() {
   ::close(err[1]);
   IgnoreBrokenPipe();  // a spooler that ends early fails the write, it does not end us
   ::fcntl(in[1], F_SETFL, ::fcntl(in[1], F_GETFL) | O_NONBLOCK);
-  bool written = WriteAll(in[1], job_, AnswerLimitMs) == Written::All;
+  bool written = WriteToFile(in[1], job_, AnswerLimitMs) == Written::All;
   ::close(in[1]);
   // Whatever the spooler says on its standard error is the message; it must end within a bound.
   std::string said;

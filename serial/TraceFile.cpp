@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "serial/SerialCalls.h"
+#include "platform/BoundedWrite.h"
 #include "serial/TraceSignal.h"
 
 namespace plat {
@@ -103,8 +103,9 @@ void TraceFile::line(const std::string& text) {
 
 bool TraceFile::writeAll(const char* data, std::size_t n, int& err) {
   QuietPipe quiet(isFifo_);
-  err = WriteAllWithin(SystemSerialCalls(), fd_, data, n, TraceStallMs);
-  return err == 0;
+  const Written w = WriteToFile(fd_, std::string_view(data, n), TraceStallMs, WriteBound::Total);
+  err = w == Written::All ? 0 : w == Written::Stalled ? EAGAIN : errno;
+  return w == Written::All;
 }
 
 bool IsSameFile(const std::string& a, const std::string& b) {

@@ -44,7 +44,11 @@ bool VirtualLineDevice::listen(const std::string& path) {
     error_ = path + ": not a usable socket path";
     return false;
   }
-  std::memcpy(addr.sun_path, path.data(), path.size());
+  // The socket is bound under a name beside it and renamed into place once it listens, so
+  // that a program that finds the path can connect at once (never "connection refused").
+  const std::string bound = path.size() + 4 < sizeof addr.sun_path ? path + ".new" : path;
+  std::memcpy(addr.sun_path, bound.data(), bound.size());
+  if (bound != path) ::unlink(bound.c_str());
   struct stat st{};
   if (::lstat(path.c_str(), &st) == 0) {
     if (!S_ISSOCK(st.st_mode)) {
@@ -54,9 +58,11 @@ bool VirtualLineDevice::listen(const std::string& path) {
     ::unlink(path.c_str());
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0) {
+  if (fd < 0 || ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 1) != 0 ||
+      (bound != path && ::rename(bound.c_str(), path.c_str()) != 0)) {
     error_ = path + ": " + vline::ErrnoText(errno);
     if (fd >= 0) ::close(fd);
+    if (bound != path) ::unlink(bound.c_str());
     return false;
   }
   listen_ = fd;

@@ -21,7 +21,7 @@
 #include <fstream>
 #include <regex>
 
-#include "tests/burn/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <vector>
 
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 #include "decode/Decoder.h"
 #include "promcalc/PromCalculation.h"
 

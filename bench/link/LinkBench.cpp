@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "platform/Files.h"
-#include "tests/link/PontoProcess.h"
-#include "tests/link/RunFixture.h"
+#include "testkit/PontoProcess.h"
+#include "testkit/RunFixture.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 #include "orderdata/OrderFile.h"
 
 int main(int argc, char** argv) {

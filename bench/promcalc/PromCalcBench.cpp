@@ -2,7 +2,7 @@
 // channels and of personalities.
 #include <benchmark/benchmark.h>
 
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 #include "promcalc/PromCalculation.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include "burn/BurnRun.h"
 #include "burn/LineEdge.h"
 #include "tests/burn/FakeConsole.h"
-#include "tests/burn/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

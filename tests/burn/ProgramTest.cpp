@@ -11,7 +11,7 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/burn/SimProcess.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 

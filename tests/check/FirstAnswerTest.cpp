@@ -14,8 +14,8 @@
 #include "check/BenchCheck.h"
 #include "link/CheckProtocol.h"
 #include "serial/VirtualLine.h"
-#include "tests/burn/SimProcess.h"
-#include "tests/link/PontoProcess.h"
+#include "testkit/SimProcess.h"
+#include "testkit/PontoProcess.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "ProgramRun.h"
+#include "testkit/ProgramRun.h"
 #include "image/ImageFile.h"
 #include "orderdata/OrderFile.h"
 #include "promcalc/PromCalculation.h"

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 #include "RoundTrip.h"
 
 namespace fp::test {

@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "OrderMix.h"
-#include "ProgramRun.h"
+#include "testkit/OrderMix.h"
+#include "testkit/ProgramRun.h"
 #include "orderdata/OrderFile.h"
 
 namespace fs = std::filesystem;

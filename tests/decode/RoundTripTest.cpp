@@ -9,7 +9,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 #include "RichOrder.h"
 #include "RoundTrip.h"
 #include "VariedOrders.h"

@@ -5,6 +5,8 @@
 #   e2e_start PROGRAM [ARG...]   start PROGRAM (a path) in the scratch folder $E2E_DIR;
 #                                a bare name is taken from $RZN_BIN_DIR (set by ctest)
 #   e2e_keys KEY...              tmux key names: Enter, Escape, Space, F10, Up, C-c, or text
+#   e2e_escape                   Esc alone, and wait until the program has acted on it (the
+#                                screen or the cursor moved), so that the next key is no Alt key
 #   e2e_type TEXT                TEXT typed literally, character by character
 #   e2e_wait TEXT [SECONDS]      wait until TEXT stands on the screen (default 10 s)
 #   e2e_wait_history TEXT [SEC]  the same, also in the rows scrolled off the screen
@@ -19,7 +21,8 @@
 #   e2e_pid                      process id of the program
 #   e2e_fail MESSAGE             fail the test, showing the screen
 # Without tmux the script ends with exit code 77, which ctest counts as skipped. The tmux
-# server is private to the test and removed, with the scratch folder, when the script ends.
+# server is private to the test, its socket in the scratch folder; both are removed when the
+# script ends.
 
 set -euo pipefail
 
@@ -37,10 +40,10 @@ e2e_require_tmux() {
   fi
 }
 
-e2e_tmux() { tmux -u -L "$E2E_SOCKET" "$@"; }
+e2e_tmux() { tmux -u -S "$E2E_SOCKET" "$@"; }
 
 e2e_cleanup() {
-  if [ -n "$E2E_SOCKET" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
+  if [ -n "$E2E_SOCKET" ]; then tmux -S "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
   if [ -n "$E2E_DIR" ]; then rm -rf "$E2E_DIR"; fi
 }
 
@@ -54,13 +57,13 @@ e2e_start() {
   esac
   [ -x "$program" ] || { echo "FAIL: no program $program"; exit 1; }
   E2E_DIR=$(mktemp -d "${TMPDIR:-/tmp}/rzn-e2e.XXXXXX")
-  E2E_SOCKET="rzn-e2e-$$-$RANDOM"
+  E2E_SOCKET="$E2E_DIR/.tmux.sock"  # the private server's socket, gone with the folder
   trap e2e_cleanup EXIT
   # The dead pane stays readable after the program ends, and no status line takes a row.
   printf 'set -g remain-on-exit on\nset -g status off\n' >"$E2E_DIR/.tmux.conf"
   # A small shell around the program notes its exit code in a file (tmux's own record of it
   # is not always there when the pane is already seen dead).
-  tmux -u -L "$E2E_SOCKET" -f "$E2E_DIR/.tmux.conf" new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
+  tmux -u -S "$E2E_SOCKET" -f "$E2E_DIR/.tmux.conf" new-session -d -s "$E2E_SESSION" -x 80 -y 25 \
     -c "$E2E_DIR" /bin/sh -c '"$@"; echo "$?" >"$0.tmp" && mv "$0.tmp" "$0"' "$E2E_DIR/.exit-code" "$program" "$@"
 }
 
@@ -83,6 +86,20 @@ e2e_fail() {
 e2e_keys() { e2e_tmux send-keys -t "$E2E_SESSION" "$@"; }
 
 e2e_type() { e2e_tmux send-keys -t "$E2E_SESSION" -l -- "$1"; }
+
+e2e_state() { e2e_tmux display-message -p -t "$E2E_SESSION" '#{cursor_x},#{cursor_y}'; e2e_screen; }
+
+e2e_escape() {
+  local before tries=200
+  before=$(e2e_state)
+  e2e_keys Escape
+  while [ "$tries" -gt 0 ]; do
+    [ "$(e2e_state)" != "$before" ] && return 0
+    sleep 0.05
+    tries=$((tries - 1))
+  done
+  e2e_fail "nothing changed within 10 s after Escape"
+}
 
 e2e_wait() { e2e_wait_in e2e_screen "$@"; }
 e2e_wait_history() { e2e_wait_in e2e_history "$@"; }

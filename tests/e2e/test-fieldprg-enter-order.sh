@@ -9,11 +9,6 @@ source "$(dirname "$0")/lib.sh"
 ok="ok?   (Yes/No/Menu)"
 menu="(E)nter data, (D)isk I/O, (L)ists, (C)odeplug, (S)etup, (T)ransfer, (Q)uit ?"
 
-escape() {  # Esc alone: a key typed right after it would read as one Alt key
-  e2e_keys Escape
-  sleep 0.5
-}
-
 enter() {  # Return in n fields, one after the other
   local n=$1
   while [ "$n" -gt 0 ]; do
@@ -42,7 +37,7 @@ e2e_type y
 e2e_wait "<< Input: Comments >>"
 e2e_type "Order for e2e"
 e2e_keys Enter
-escape                   # second line left empty: no third line
+e2e_escape               # second line left empty: no third line
 e2e_type "made in e2e"
 e2e_keys Enter
 e2e_wait "$ok"
@@ -111,7 +106,7 @@ e2e_type n
 e2e_wait "<< Input: Comments >>"
 e2e_row 6 | grep -q "^Order for e2e" || e2e_fail "the comment did not come back"
 e2e_keys Enter
-escape
+e2e_escape
 e2e_keys Enter
 e2e_wait "$ok"
 e2e_type y

@@ -10,7 +10,6 @@ e2e_keys Enter
 e2e_wait "Please enter the Year!"
 e2e_keys Enter Enter Enter
 e2e_wait "(Q)uit ?"
-sleep 0.5  # let the last screen update settle
 
 pid=$(e2e_pid)
 # CPU time of the process in nanoseconds: the scheduler's account where the kernel keeps one,
@@ -21,6 +20,12 @@ else
   hz=$(getconf CLK_TCK)
   cpu_ns() { awk -v hz="$hz" '{ printf "%d", ($14 + $15) * 1e9 / hz }' "/proc/$pid/stat"; }
 fi
+# The last screen update done: no CPU used for a tenth of a second (within 10 s).
+for _ in $(seq 100); do
+  before=$(cpu_ns)
+  sleep 0.1
+  [ "$(cpu_ns)" = "$before" ] && break
+done
 before=$(cpu_ns)
 sleep "$seconds"
 after=$(cpu_ns)

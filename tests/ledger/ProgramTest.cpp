@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "ledger/Process.h"
-#include "tests/burn/SimProcess.h"
-#include "tests/link/PontoProcess.h"
+#include "testkit/SimProcess.h"
+#include "testkit/PontoProcess.h"
 #include "tests/ledger/Backends.h"
 
 namespace ledgertest {

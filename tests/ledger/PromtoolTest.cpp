@@ -6,7 +6,7 @@
 
 #include "ledger/Process.h"
 #include "ledger/Sha256.h"
-#include "tests/ProgramRun.h"
+#include "testkit/ProgramRun.h"
 #include "tests/ledger/Backends.h"
 
 namespace ledgertest {

@@ -4,8 +4,8 @@
 
 #include <chrono>
 
-#include "tests/link/PontoProcess.h"
-#include "tests/link/RunFixture.h"
+#include "testkit/PontoProcess.h"
+#include "testkit/RunFixture.h"
 
 namespace {
 

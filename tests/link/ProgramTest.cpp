@@ -5,9 +5,9 @@
 
 #include <fstream>
 
-#include "tests/ProgramRun.h"
-#include "tests/link/PontoProcess.h"
-#include "tests/link/RunFixture.h"
+#include "testkit/ProgramRun.h"
+#include "testkit/PontoProcess.h"
+#include "testkit/RunFixture.h"
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <random>
 
-#include "tests/ProgramRun.h"
-#include "tests/link/RunFixture.h"
+#include "testkit/ProgramRun.h"
+#include "testkit/RunFixture.h"
 
 namespace {
 

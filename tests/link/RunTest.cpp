@@ -9,7 +9,7 @@
 #include <random>
 
 #include "tests/link/CoreLine.h"
-#include "tests/link/RunFixture.h"
+#include "testkit/RunFixture.h"
 
 namespace {
 

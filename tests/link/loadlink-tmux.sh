@@ -8,8 +8,8 @@ loadlink=$(realpath "$1")
 pontosim=$(realpath "$2")
 command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
 work=$(mktemp -d)
-sock="rzn-link-$$"
-T() { tmux -L "$sock" -f "$work/conf" "$@"; }
+sock="$work/tmux.sock"  # a private server, its socket gone with the folder
+T() { tmux -S "$sock" -f "$work/conf" "$@"; }
 sim_pid=
 cleanup() {
   T kill-server 2>/dev/null

@@ -29,7 +29,7 @@ TEST(BoundedWrite, ASlowReaderThatKeepsTakingGetsEverything) {
     }
   });
   // Each gap is far below the bound, the whole write well above it.
-  EXPECT_EQ(WriteAll(p[1], data, 100), Written::All);
+  EXPECT_EQ(WriteToFile(p[1], data, 100), Written::All);
   ::close(p[1]);
   reader.join();
   ::close(p[0]);
@@ -40,9 +40,9 @@ TEST(BoundedWrite, AReaderThatTakesNothingEndsTheWriteAndAGoneOneIsAFailure) {
   IgnoreBrokenPipe();  // as every program of the package does
   int p[2];
   ASSERT_EQ(::pipe2(p, O_NONBLOCK), 0);
-  EXPECT_EQ(WriteAll(p[1], std::string(256 * 1024, 'x'), 50), Written::Stalled);
+  EXPECT_EQ(WriteToFile(p[1], std::string(256 * 1024, 'x'), 50), Written::Stalled);
   ::close(p[0]);
-  EXPECT_EQ(WriteAll(p[1], "more", 50), Written::Failed);
+  EXPECT_EQ(WriteToFile(p[1], "more", 50), Written::Failed);
   EXPECT_EQ(WriteErrorText(errno), "its reader has gone");
   ::close(p[1]);
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../ProgramRun.h"
+#include "testkit/ProgramRun.h"
 #include "platform/Files.h"
 
 namespace fs = std::filesystem;

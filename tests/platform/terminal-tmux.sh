@@ -7,8 +7,8 @@ set -u
 demo=$(realpath "$1")
 command -v tmux >/dev/null || { echo "tmux is missing: skipped"; exit 77; }
 work=$(mktemp -d)
-sock="rzn-term-$$"
-T() { tmux -L "$sock" -f "$work/conf" "$@"; }
+sock="$work/tmux.sock"  # a private server, its socket gone with the folder
+T() { tmux -S "$sock" -f "$work/conf" "$@"; }
 cleanup() { T kill-server 2>/dev/null; rm -rf "$work"; }
 trap cleanup EXIT
 printf 'set -g status off\nset -g default-terminal screen\n' >"$work/conf"
@@ -81,11 +81,13 @@ wait_for "^Keys: $n\$" && { T capture-pane -p -t t | grep -q '^Last key: char 13
 T resize-window -t t -x 80 -y 24
 wait_for 'needs at least 80 x 25' || fail "no request for a larger window"
 T capture-pane -p -t t | grep -q '^This terminal is 80 x 24 characters.$' || fail "size not named"
-T send-keys -t t x
-sleep 1  # time for the demo to read the key while the window is too small
+# Ctrl-C passes while too small: once it is read, the x before it has been read (and dropped).
+T send-keys -t t x C-c
+n=$((n + 1))
 T resize-window -t t -x 80 -y 25
 wait_for '^RZN6000 terminal check' || fail "screen not redrawn after the resize"
-T capture-pane -p -t t | grep -q "^Keys: $n\$" || fail "a key typed while too small was taken"
+wait_for "^Keys: $n\$" || fail "Ctrl-C typed while too small was not taken"
+T capture-pane -p -t t | grep -q "^Last key: char 3\$" || fail "a key typed while too small was taken"
 
 # A child program gets the terminal and gives it back; Ctrl-C there ends the child only.
 n=$((n + 1)); T send-keys -t t '!'

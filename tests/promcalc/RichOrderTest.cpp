@@ -89,6 +89,7 @@ TEST_F(RichOrderCalc, OrderFileOnDiskComputesToTheSameImageEveryRun) {
     EXPECT_EQ(again, image) << "run " << run;
     EXPECT_EQ(quiet.asked, out.asked);
   }
+  std::filesystem::remove(path);  // nothing left in the temporary folder
 }
 
 }  // namespace

@@ -105,9 +105,8 @@ TEST(VirtualLine, ModemChangesAndBytesAreSeenInTheOrderSent) {
   w.dev.send(0x61);
   w.dev.setModemStatus(0);
   w.dev.send(0xE1);
+  // The device writes each message to the socket before its call returns: all four are there.
   ASSERT_TRUE(w.pc->waitEvent(1000));
-  // Give the socket time to deliver all four messages, then look.
-  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(w.pc->modemStatus(), modem::CTS);
   EXPECT_EQ(w.pc->read(1000), 0x61);
   EXPECT_EQ(w.pc->modemStatus(), 0);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/ProgramRun.h"
+#include "testkit/ProgramRun.h"
 
 namespace {
 

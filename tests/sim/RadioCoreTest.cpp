@@ -3,13 +3,27 @@
 
 #include <string>
 
-#include "burn/Frame.h"
 #include "sim/radiosim/RadioCore.h"
 
 namespace {
 
 using radiosim::Out;
 using Bytes = std::vector<std::uint8_t>;
+
+// A frame of the service bus as it goes on the wire, written out here rather than taken from
+// burnunit, whose frames the radio is there to judge: lead 61H, header N * 16 + T, the N data
+// bytes, and the check, NOT of the XOR of all bytes before it.
+Bytes WireFrame(int type, const Bytes& data) {
+  Bytes f = data;
+  f.insert(f.begin(), {0x61, static_cast<std::uint8_t>(data.size() << 4 | static_cast<unsigned>(type))});
+  std::uint8_t x = 0;
+  for (std::uint8_t b : f) x ^= b;
+  f.push_back(static_cast<std::uint8_t>(~x));
+  return f;
+}
+
+// The PC's frame writing ABH to PROM 0010H: 61H 44H 08H C0H 10H ABH A9H.
+const Bytes WriteAB{0x61, 0x44, 0x08, 0xC0, 0x10, 0xAB, 0xA9};
 
 // What the radio sends up to `untilUs`, as text: "M30" modem status, "D61" a byte.
 std::string Drain(radiosim::RadioCore& r, std::uint64_t untilUs) {
@@ -50,7 +64,7 @@ TEST(RadioCore, AnswersABadCheckWithA100AndStoresTheRepeatedWrite) {
   r.onLine(0xFB, 1000);
   r.onModem(0x01, 1000);
   EXPECT_EQ(Drain(r, 10'000), "M10 DE1 M00");
-  Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
+  Bytes f = WriteAB;
   f.back() ^= 0x01;
   r.onModem(0x03, 10'000);  // the PC sends with DTR and RTS up
   for (std::uint8_t b : f) r.onByte(b, 10'000);
@@ -73,7 +87,7 @@ TEST(RadioCore, TakesThePcsBytesOnlyWithDtrAndRtsUpAndTheBusReleased) {
   r.onLine(0xFB, 0);
   r.onModem(0x01, 0);
   EXPECT_EQ(Drain(r, 0), "M20 M00 M10");  // the grant E1H is on the wire until 1145 us
-  const Bytes f = burn::BuildFrame(4, Bytes{0x08, 0xC0, 0x10, 0xAB});
+  const Bytes f = WriteAB;
   for (std::uint8_t b : f) r.onByte(b, 1200);  // DTR alone: the box does not pass them on
   EXPECT_EQ(r.stats().lostOnBus, static_cast<int>(f.size()));
   r.onModem(0x03, 500);
@@ -146,16 +160,16 @@ TEST(RadioCore, AnswersAReadWithWhatTheBusPromisesAndExtrasOnlyWhenAsked) {
     r.onModem(0x01, 1000);
     EXPECT_EQ(Drain(r, 10'000), "M10 DE1 M00");
     r.onModem(0x03, 10'000);
-    for (std::uint8_t b : burn::BuildFrame(4, Bytes{0x07, 0xC0, 0x00, 0x08})) r.onByte(b, 10'000);
+    for (std::uint8_t b : WireFrame(4, Bytes{0x07, 0xC0, 0x00, 0x08})) r.onByte(b, 10'000);
     r.onModem(0x00, 10'000);
-    const Bytes answer = burn::BuildFrame(4, Bytes{0x09, 0xC0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF});
+    const Bytes answer = WireFrame(4, Bytes{0x09, 0xC0, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0xFF, 0xFF});
     EXPECT_EQ(Drain(r, 20'000), "M10 D21 M00 M10" + Sent(answer) + " M00");
     r.onModem(0x03, 20'000);
     r.onByte(0x21, 20'000);
     EXPECT_EQ(Drain(r, 30'000), extras ? "M10 DA1 D01 M00" : "") << "after the acknowledgement";
     if (extras) {
       r.onByte(0x21, 30'000);
-      EXPECT_EQ(Drain(r, 40'000), "M10" + Sent(burn::BuildFrame(2, Bytes{0x00})) + " M00");
+      EXPECT_EQ(Drain(r, 40'000), "M10" + Sent(WireFrame(2, Bytes{0x00})) + " M00");
       EXPECT_EQ(r.stats().extrasSent, 2);
     }
   }

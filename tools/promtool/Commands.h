@@ -13,6 +13,9 @@ namespace promtool {
 
 using Args = std::vector<std::string>;
 
+// The whole program: the command named by argv[1] run on the arguments after it.
+int Main(int argc, char** argv);
+
 int Calc(const Args& args);
 int List(const Args& args);
 int Check(const Args& args);

@@ -32,7 +32,7 @@ const char* const kUsage =
 
 }  // namespace
 
-int main(int argc, char** argv) {
+int promtool::Main(int argc, char** argv) {
   plat::IgnoreBrokenPipe();
   std::string cmd = argc > 1 ? argv[1] : "";
   promtool::Args args(argv + (argc > 1 ? 2 : 1), argv + argc);

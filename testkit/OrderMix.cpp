@@ -1,4 +1,4 @@
-#include "OrderMix.h"
+#include "testkit/OrderMix.h"
 
 #include <string>
 

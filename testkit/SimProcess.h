@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "tests/ProgramRun.h"
+#include "testkit/ProgramRun.h"
 
 namespace burntest {
 
