@@ -1,5 +1,8 @@
 #include "ledger/Progress.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <chrono>
 #include <memory>
 
@@ -9,6 +12,15 @@ namespace fp::ledger {
 
 Progress::Progress(std::string setting, std::int64_t id, ProgressText text)
     : setting_(std::move(setting)), id_(id), text_(std::move(text)), value_(0) {
+  // The thread takes no signal: the programs' end signals go to the transfer's thread, whose
+  // waits on the line they cut short. It inherits the mask it is started with.
+  struct Restore {
+    sigset_t before;
+    ~Restore() { pthread_sigmask(SIG_SETMASK, &before, nullptr); }
+  } restore{};
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_SETMASK, &all, &restore.before);
   thread_ = std::thread([this] {
     std::int64_t written = 0;
     std::unique_ptr<Ledger> ledger;

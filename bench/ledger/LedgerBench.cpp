@@ -125,17 +125,20 @@ void HistoryAll(benchmark::State& state, bool postgres) {
   state.counters["records"] = static_cast<double>(ledger->history({}).size());
 }
 
-// The same records handed one at a time, as promtool history --all reads them.
-void HistoryAllOneAtATime(benchmark::State& state, bool postgres) {
+// The same records handed one at a time, whole (as --json reads them) or only what a listing
+// line shows (as promtool history --all reads them).
+void HistoryAllOneAtATime(benchmark::State& state, bool postgres, bool lineOnly) {
   auto ledger = Large(postgres);
   if (!ledger) {
     state.SkipWithError("RZN_BENCH_PG is not set");
     return;
   }
+  fp::ledger::Filter f;
+  f.lineOnly = lineOnly;
   std::size_t n = 0;
   for (auto _ : state) {
     n = 0;
-    ledger->each({}, [&](const fp::ledger::Record& r) { n += r.fnr.size() > 0; });
+    ledger->each(f, [&](const fp::ledger::Record& r) { n += r.fnr.size() > 0; });
     benchmark::DoNotOptimize(n);
   }
   state.counters["records"] = static_cast<double>(n);
@@ -158,8 +161,10 @@ BENCHMARK_CAPTURE(RecordOneTransfer, postgresql, true)->Unit(benchmark::kMillise
 BENCHMARK(RecorderBeginAndEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryAll, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryAll, postgresql, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HistoryAllOneAtATime, sqlite, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(HistoryAllOneAtATime, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, sqlite, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, postgresql, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, sqlite_lines, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, postgresql_lines, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryOfOneRadio, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryOfOneRadio, postgresql, true)->Unit(benchmark::kMillisecond);
 
