@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
 #include "ledger/Pending.h"
 #include "ledger/Process.h"
@@ -72,13 +73,17 @@ bool Recorder::begin(const Start& s, const Ask& ask) {
     // Ends kept from earlier runs go in first, so that only what has none is marked interrupted.
     try {
       CompletePending(*ledger_, setting_);
-    } catch (const Error&) {
+    } catch (const std::exception&) {
       // Left for the next start; this transfer's own record is what counts now.
     }
     ledger_->markInterrupted(r.host, r.startedMs);
     r.id = ledger_->begin(r, images);
     begun_ = true;
-    if (s.progress) progress_ = std::make_unique<Progress>(setting_, r.id, s.progress);
+    try {
+      if (s.progress) progress_ = std::make_unique<Progress>(setting_, r.id, s.progress);
+    } catch (const std::system_error&) {
+      // No thread to be had: the record then says how far the write got only at its end.
+    }
     return true;
   } catch (const Error& e) {
     problem = e.what();
