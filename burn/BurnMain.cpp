@@ -92,9 +92,9 @@ int BurnRun::main(const std::vector<std::string>& args) {
     oldprc_ = con_.kbpreprc([this](int key) { return preprc(key); });
     hooked_ = true;
 
-    if (u_.task != Task::Read) loadImage();
+    if (u_.task != Task::Read && !u_.pickImage) loadImage();
     if (!u_.compareFile.empty()) loadCompareImage();
-    if (!BeginLedger(u_, con_)) quit(RunEnd::Quit);
+    if (!u_.pickImage && !BeginLedger(u_, con_)) quit(RunEnd::Quit);
 
     u_.codeplugdata.fill(0xFF);
     u_.codeplugdata[0] = 0x00;
@@ -114,6 +114,11 @@ int BurnRun::main(const std::vector<std::string>& args) {
     }
     if (u_.task != Task::Write) readRadio();
     if (u_.task == Task::Read) quit(compareRead());
+    if (u_.pickImage) {  // the fleet station: the radio's row's image, recorded from here on
+      u_.identityOutcome = u_.pickImage(u_.readData, u_);
+      if (!u_.identityOutcome.empty()) quit(RunEnd::Refused);
+      if (!BeginLedger(u_, con_)) quit(RunEnd::Quit);
+    }
 
     milliseconds(timing_, 100);
     con_.vdspls(20, 10, "F10 = QUIT");
@@ -321,7 +326,7 @@ void BurnRun::showEnd(RunEnd end) {
     u_.endText += (u_.endText.empty() ? "" : " ") + text;
     for (std::string& r : fp::WrapWords(text, ScreenCols - EndCol)) rows.push_back(std::move(r));
   }
-  if (end == RunEnd::Quit) return;  // its message took its key already
+  if (end == RunEnd::Quit || u_.pickImage) return;  // its message took its key already; the station shows it
   const int room = KeyRow - FirstEndRow;
   if (static_cast<int>(rows.size()) > room) rows.resize(room);  // never: the texts are a few rows
   const int first = std::min(EndRow, KeyRow - static_cast<int>(rows.size()));

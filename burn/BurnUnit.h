@@ -5,6 +5,8 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -88,6 +90,10 @@ struct BurnUnit {
   int blocksDiffered = 0, blocksInImage = 0;  // --changed
   std::string endText;   // the last message, for the terminal after the screen is given back
   fp::ledger::Recorder ledger;  // the service ledger's record of the run
+  // The fleet station: the image is the radio's row's, chosen once the radio is read (sets
+  // filename, promdata and nbytes); the reason when the radio is not to be written. The run
+  // ends without a key of its own: the station shows how it ended.
+  std::function<std::string(std::span<const std::uint8_t> radio, BurnUnit& u)> pickImage;
 };
 
 }  // namespace burn

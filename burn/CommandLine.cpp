@@ -33,6 +33,11 @@ constexpr Option Options[] = {
        c.task = Task::Changed;
        c.image = v;
      }},
+    {"--fleet", "the fleet's folder (burnunit --fleet DIR)",
+     [](Command& c, const std::string& v) {
+       c.task = Task::Fleet;
+       c.image = v;
+     }},
     {"--compare", "the image to compare the radio with (burnunit --read FILE.obj --compare IMAGE.obj)",
      [](Command& c, const std::string& v) { c.compareImage = v; }},
     {"--other-radio", "", [](Command& c, const std::string&) { c.otherRadio = true; }},
@@ -90,6 +95,8 @@ std::string UsageText() {
          "       burnunit --backup FILE.obj IMAGE.obj  read the radio into FILE.obj, then write IMAGE.obj\n"
          "       burnunit --changed IMAGE.obj          read the radio, then write only the 8-byte blocks\n"
          "                [--backup FILE.obj]          that differ from IMAGE.obj (the read kept in FILE.obj)\n"
+         "       burnunit --fleet DIR                  the fleet station (promtool fleet make): each radio\n"
+         "                                             found by its serial number, --changed with its image\n"
          "       burnunit --ports                      list the serial ports and the one COM1 is now\n"
          "       burnunit --check [--loopback] [--json]  check port, permission, line, modem lines and the\n"
          "                                             first answer of box and radio, writing nothing\n"
@@ -107,7 +114,8 @@ std::string UsageText() {
          "UV-EPROM), 5 interrupted (F7, F10, a signal). --check: 0 when every step passed, else the\n"
          "number of the first step that failed.\n"
          "Each run is recorded in the service ledger (RZN_LEDGER, see promtool history); --no-ledger-ok\n"
-         "goes on without the record when the ledger cannot be used, where no one can be asked.\n";
+         "goes on without the record when the ledger cannot be used, where no one can be asked.\n"
+         "--fleet runs until F10 or Esc between two radios (exit code 0 when every row is done, else 5).\n";
 }
 
 }  // namespace burn

@@ -4,6 +4,7 @@
 //   burnunit --read FILE.obj [--compare IMAGE.obj] read the radio's PROM into FILE.obj
 //   burnunit --backup FILE.obj IMAGE.obj            read into FILE.obj, then write IMAGE.obj
 //   burnunit --changed IMAGE.obj [--backup FILE.obj] read the radio, write only the blocks that differ
+//   burnunit --fleet DIR                             the fleet station: radio after radio, each its row's image
 //   burnunit --ports | --help | --version
 //
 // The one optional argument of a write stays as fieldprg passes it: the first argument that
@@ -17,11 +18,11 @@
 
 namespace burn {
 
-enum class Task : std::uint8_t { Write, Read, Backup, Changed, Ports, Help, Version, Bad };
+enum class Task : std::uint8_t { Write, Read, Backup, Changed, Fleet, Ports, Help, Version, Bad };
 
 struct Command {
   Task task = Task::Write;
-  std::string image = "TEMP.OBJ";  // the image to write (Write, Backup, Changed)
+  std::string image = "TEMP.OBJ";  // the image to write (Write, Backup, Changed); Fleet: the folder
   std::string readFile;            // where the radio's PROM goes (Read, Backup, Changed with --backup)
   std::string compareImage;        // Read: the image the radio is compared with
   bool otherRadio = false;         // write into a radio of another type or serial number without asking

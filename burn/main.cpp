@@ -16,6 +16,7 @@
 #include "burn/BurnRun.h"
 #include "burn/CheckProtocol.h"
 #include "burn/ConsoleBridge.h"
+#include "burn/FleetStation.h"
 #include "burn/LineEdge.h"
 #include "console/Console.h"
 #include "console/Headless.h"
@@ -32,6 +33,8 @@ int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& 
   burn::ConsoleBridge bridge(console);
   burn::LineEdge edge("", m.clock());
   burn::BusLink link(edge, m.clock());
+  if (const burn::Command cmd = burn::ParseCommand(args); cmd.task == burn::Task::Fleet)
+    return burn::RunFleetStation(cmd.image, bridge, link, m.clock(), u.headless, u.interrupted);
   burn::BurnRun run(u, bridge, link, m.clock());
   return run.main(args);
 }

@@ -85,31 +85,21 @@ std::string FieldName(const Field<Record> (&rows)[N], std::size_t at) {
   return std::string(rows[line].key) + " " + std::string(key);
 }
 
-std::string YesNo(bool b) { return b ? "Y" : "N"; }
-
-// A frequency as the channel line writes it, without the blanks that align it.
-std::string Frequency(double mhz) {
-  const std::string s = FrequencyText(mhz);
-  const std::size_t first = s.find_first_not_of(' ');
-  return first == std::string::npos ? s : s.substr(first);
+// A channel field as the channel line writes it; a frequency without the blanks that align it.
+std::string ChannelValue(const fp::ChannelField& f, const ChannelSlot& c) {
+  std::string s = SlotText(f, c);
+  if (f.value == SlotValue::Frequency) s.erase(0, std::min(s.find_first_not_of(' '), s.size()));
+  return s;
 }
 
-struct ChannelField {
-  const char* name;
-  std::string (*value)(const ChannelSlot&);
-  Part part;
-};
-
-constexpr ChannelField ChannelFields[] = {
-    {"CHF", [](const ChannelSlot& c) { return c.CHF.str(); }, Part::Number},
-    {"TXF", [](const ChannelSlot& c) { return Frequency(c.TXF); }, Part::Transmit},
-    {"RXF", [](const ChannelSlot& c) { return Frequency(c.RXF); }, Part::Receive},
-    {"CGE", [](const ChannelSlot& c) { return c.CGE.str(); }, Part::Tones},
-    {"CGD", [](const ChannelSlot& c) { return c.CGD.str(); }, Part::Tones},
-    {"POW", [](const ChannelSlot& c) { return YesNo(c.POW); }, Part::Flags},
-    {"PLG", [](const ChannelSlot& c) { return YesNo(c.PLG); }, Part::Flags},
-    {"SPS", [](const ChannelSlot& c) { return std::string(1, static_cast<char>('0' + c.SPS)); }, Part::Flags},
-};
+// The part of the channel's bytes in the image that a channel field sets.
+Part PartOf(const fp::ChannelField& f) {
+  if (f.name == "CHF") return Part::Number;
+  if (f.name == "TXF") return Part::Transmit;
+  if (f.name == "RXF") return Part::Receive;
+  if (f.name == "CGE" || f.name == "CGD") return Part::Tones;
+  return Part::Flags;  // POW, PLG, SPS
+}
 
 std::pair<std::uint16_t, std::uint16_t> BlockRange(int j) {
   const std::uint16_t first = img::action::Block(j);
@@ -164,9 +154,9 @@ void CompareChannels(const OrderRecord& a, const OrderRecord& b, Collector& out)
       continue;
     }
     place.kind = Kind::ChannelField;
-    for (const ChannelField& f : ChannelFields) {
-      place.part = f.part;
-      out.field(ChannelName(no) + " " + f.name, f.value(ca), f.value(cb), place);
+    for (const fp::ChannelField& f : fp::ChannelFields) {
+      place.part = PartOf(f);
+      out.field(ChannelName(no) + " " + std::string(f.name), ChannelValue(f, ca), ChannelValue(f, cb), place);
     }
   }
 }

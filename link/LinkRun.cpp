@@ -49,11 +49,12 @@ int LinkRun::main(const std::vector<std::string>& args) {
     ll_.filename = inv.image;
     ll_.readFile = inv.readFile;
     ll_.otherRadio = inv.otherRadio;
-    if (!ll_.filename.empty() && !loadImage()) return ExitCode(Outcome::FileFault);
-    if (!BeginLedger(ll_, c_)) return ExitCode(Outcome::FileFault);
+    if (!ll_.filename.empty() && !ll_.pickImage && !loadImage()) return ExitCode(Outcome::FileFault);
+    if (!ll_.pickImage && !BeginLedger(ll_, c_)) return ExitCode(Outcome::FileFault);
     c_.vidcurshape(0);
     openPort();
-    ll_.model = ask(text::PontoQuestion) ? fp::xfer::PontoModel::PontoII : fp::xfer::PontoModel::PontoIII;
+    if (!ll_.modelKnown)
+      ll_.model = ask(text::PontoQuestion) ? fp::xfer::PontoModel::PontoII : fp::xfer::PontoModel::PontoIII;
     setUpLine();
     ll_.outcome = transfer();
     showOutcome();
@@ -72,10 +73,29 @@ Outcome LinkRun::transfer() {
   // The identity read goes before the header's, whose pause and emptied ring after the answer
   // also take what a box may send after the pairs.
   if (ll_.mode != Mode::Backup && !readIdentity()) return Outcome::CommFailed;
+  // The fleet station finds the radio by its whole serial number, whose start lies below 07D0H.
+  constexpr std::uint16_t SerialStart = 0x07C0;
+  if (ll_.pickImage && !readBlock(fp::xfer::RadioAddress(SerialStart), ll_.serialStart)) {
+    failWith(WithCheckHint("The box gave no good answer to the read of the radio's serial number; nothing was written."));
+    return Outcome::CommFailed;
+  }
   if (!readHeader()) return Outcome::CommFailed;
   if (ll_.header[0] & UvEpromBit) {
     failWith("PROM byte C000H is " + Hex2(ll_.header[0]) + "H: nothing was written.");
     return Outcome::UvEprom;
+  }
+  if (ll_.pickImage) {  // the fleet station: the radio's row's image, recorded from here on
+    std::array<std::uint8_t, fp::PromSize> seen;
+    seen.fill(0xFF);
+    std::copy(ll_.header.begin(), ll_.header.end(), seen.begin());
+    std::copy(ll_.serialStart.begin(), ll_.serialStart.end(), seen.begin() + SerialStart);
+    std::copy(ll_.identityBytes.begin(), ll_.identityBytes.end(), seen.begin() + box::IdentityRead);
+    if (const std::string why = ll_.pickImage(seen, ll_); !why.empty()) {
+      failWith(why);
+      return Outcome::OtherRadio;
+    }
+    if (!BeginLedger(ll_, c_)) return Outcome::FileFault;  // the image recorded as its file holds it
+    ll_.image[fp::xfer::RadioOwnByte] = ll_.header[fp::xfer::RadioOwnByte];  // and sent with the radio's own byte
   }
   if (!mayWrite()) return Outcome::OtherRadio;
   const Outcome written = writeImage();
@@ -181,6 +201,7 @@ void LinkRun::showOutcome() {
     if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
   for (const std::string& d : ll_.differences) why += "; " + d;
   showWhy(why);
+  if (ll_.pickImage) return;  // the station shows how it ended
   c_.vdspls(KeyRow, MsgCol, text::HitAnyKey);
   c_.vidclreol();
   c_.kbnec();

@@ -5,6 +5,8 @@
 #include <array>
 #include <csignal>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,13 @@ struct LoadLink {
   std::string traceText;    // the trace file (RZN_TRACE) could not be written: why
   std::string imageNote;    // the image file is shorter than the PROM: what is sent for the rest
   fp::ledger::Recorder ledger;  // the service ledger's record of the run
+  // The fleet station: the image is the radio's row's, picked once the radio's identity is read
+  // (given the bytes read, FFH elsewhere; sets filename and image); the sentence why the radio
+  // is not written. The box model is asked once a station (modelKnown), and the run ends
+  // without a key of its own: the station shows how it ended.
+  std::function<std::string(std::span<const std::uint8_t> seen, LoadLink& ll)> pickImage;
+  std::array<std::uint8_t, 16> serialStart{};  // the station: 07C0H-07CFH, the serial number's start
+  bool modelKnown = false;
 };
 
 }  // namespace loadlink

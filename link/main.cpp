@@ -20,6 +20,7 @@
 #include "console/Console.h"
 #include "console/Headless.h"
 #include "link/CheckProtocol.h"
+#include "link/FleetStation.h"
 #include "link/Invocation.h"
 #include "link/LinkRun.h"
 #include "serial/SerialPorts.h"
@@ -29,10 +30,14 @@
 
 namespace {
 
+// loadlink --fleet DIR: the fleet station.
+bool IsFleet(const std::vector<std::string>& args) { return args.size() == 3 && args[1] == "--fleet"; }
+
 int Run(plat::Machine& m, const std::vector<std::string>& args, loadlink::LoadLink& ll, std::FILE* transcript) {
   con::Console console(m);
   console.setTranscript(transcript);
   con::ComPorts com(console);
+  if (IsFleet(args)) return loadlink::RunFleetStation(args[2], console, com, ll);
   loadlink::LinkRun run(ll, console, com);
   return run.main(args);
 }
@@ -75,7 +80,8 @@ int main(int argc, char** argv) {
   loadlink::LoadLink ll;
   const std::vector<std::string> args = ll.ledger.takeOptions({argv, argv + argc}, con::HeadlessWanted());
   if (args.size() > 1 && args[1] == "--check") return fp::check::RunCheckCommand(loadlink::CheckProtocol(), args);
-  if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
+  if (!IsFleet(args))
+    if (const int code = WithoutRun(loadlink::ParseInvocation(args)); code >= 0) return code;
   ll.endSignal = &plat::CatchEndSignals();  // the waits look at it on every pass, as for Esc
   int code = 1;
   if (con::HeadlessWanted()) {

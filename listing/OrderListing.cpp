@@ -14,8 +14,6 @@ namespace {
 constexpr int ScreenChannelsPerPage = 18;
 constexpr std::size_t ChannelRuleWidth = 65;
 constexpr std::size_t DigitCellWidth = 4;
-constexpr std::size_t CgdColumn = 39;
-constexpr std::size_t PowColumn = 46;
 
 // One number, formatted as printf does (an int or a double).
 template <class Number>
@@ -91,17 +89,17 @@ void OrderLister::Telegrams(const SpsSlot& p, std::initializer_list<Tg::Key> key
   for (Tg::Key k : keys) Telegram(Str(TelegramKeys[k]) + ":", p.Tel[k]);
 }
 
+// A channel of the table: its fields in their columns, the technical number after the channel
+// number, and the tone codes of CGE and CGD when the calculation has set both.
 std::string ChannelLine(const ChannelSlot& c) {
-  std::string line = c.CHF.str();
-  if (line.size() == 1) line += ' ';
-  line += "  " + Fmt("%2d", c.TNo) + "  " + Fmt("%10.6f", c.TXF) + "  " + Fmt("%10.6f", c.RXF) + "  ";
-  line += c.CGE.str();
-  PadTo(line, CgdColumn);
-  line += c.CGD.str();
-  PadTo(line, PowColumn);
-  line += c.POW ? "Y   " : "N   ";
-  line += c.PLG ? "Y   " : "N   ";
-  line += Fmt("%d", c.SPS) + "   ";
+  std::string line;
+  for (const ChannelField& f : ChannelFields) {
+    line += f.listing.prefix;
+    std::string cell = SlotText(f, c);
+    PadTo(cell, f.listing.width);
+    line += cell;
+    if (&f == &ChannelFields[0]) line += "  " + Fmt("%2d", c.TNo);
+  }
   char e = c.CgeMark.empty() ? ' ' : c.CgeMark[0];
   char g = c.CgdMark.empty() ? ' ' : c.CgdMark[0];
   if (IsHexDigit(e) && IsHexDigit(g)) line += std::string(1, e) + "   " + std::string(1, g);

@@ -1,6 +1,7 @@
 // The channel screen: one row per channel, 18 channels a page, frequencies checked against the
 // band of the radio type and channel-guard codes against the CTCSS group.
-#include <cstdio>
+#include <array>
+#include <cstddef>
 #include <string>
 
 #include "order/EntryFrame.h"
@@ -12,16 +13,12 @@ namespace {
 constexpr int ChannelsPerPage = 18;
 constexpr int FirstChannelRow = 4;
 
-// Columns of a channel row; the frequency and channel-guard fields take their ranges from the
-// band and the group when the screen starts.
-constexpr FieldSpec FieldCHF{0, "", 1, 1, 2, "N", "N^", 1, 99, 0, 80};
-constexpr FieldSpec FieldTXF{0, "", 1, 5, 10, "?", "0.000000^", 0, 0, 6, 81};
-constexpr FieldSpec FieldRXF{0, "", 1, 16, 10, "?", "0.000000^", 0, 0, 6, 82};
-constexpr FieldSpec FieldCGE{0, "", 1, 29, 6, "N", "", 0, 0, 1, 83};
-constexpr FieldSpec FieldCGD{0, "", 1, 37, 6, "N", "", 0, 0, 1, 84};
-constexpr FieldSpec FieldPOW{0, "", 1, 45, 1, "N", "Y^N^", 0, 0, 0, 85};
-constexpr FieldSpec FieldPLG{0, "", 1, 51, 1, "N", "Y^N^", 0, 0, 0, 86};
-constexpr FieldSpec FieldSPS{0, "", 1, 57, 1, "0", "0^1^2^3^", 0, 0, 0, 87};
+// The entry field of a channel row's column; the frequency and channel-guard fields take their
+// ranges and lists from the band and the group when the screen starts.
+constexpr FieldSpec ColumnOf(const ChannelField& f) {
+  const ChannelColumn& e = f.entry;
+  return {0, "", 1, e.valueCol, e.width, e.deflt, f.syntax, e.min, e.max, e.decimals, f.help};
+}
 
 // Channel-guard codes by the CTCSS group: a list, and a range of tone frequencies.
 struct GuardCodes {
@@ -46,34 +43,38 @@ GuardCodes GuardCodesFor(const LString<1>& cgg) {
   }
 }
 
-// A frequency as the field shows it: 6 decimals in 10 characters.
-LString<80> FrequencyText(double mhz) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%10.6f", mhz);
-  return LString<80>(buf);
-}
-
 // Edits a frequency; returns the entry as a number (0 for the entry 0.000000). The value
 // stored is that number plus one tenth of a hertz.
-double AskFrequency(FieldPrg& s, const FieldSpec& f, double& value) {
-  LString<80> text = FrequencyText(value);
-  Ask(s, f, text);
+double AskFrequency(FieldPrg& s, const FieldSpec& spec, double& value) {
+  LString<80> text(FrequencyText(value));
+  Ask(s, spec, text);
   const double entry = ValuErr(text.view(), s.in);
   value = entry + FrequencyOffset;
   return entry;
 }
 
-// A Y/N field over a flag: shown "Y" or "N", true unless the entry is "N".
-void AskFlag(FieldPrg& s, const FieldSpec& f, bool& flag) {
-  LString<80> text(flag ? "Y" : "N");
-  Ask(s, f, text);
-  flag = text != "N";
-}
-
-void AskPersonality(FieldPrg& s, const FieldSpec& f, int& sps) {
-  LString<80> text(std::to_string(sps));
-  Ask(s, f, text);
-  if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') sps = text[0] - '0';
+// Edits the field of the row in the slot as the entry field given describes it. A flag is
+// shown "Y" or "N" and is true unless the entry is "N"; a personality takes a digit 0..3.
+// Returns the entry of a frequency (0 for the entry 0.000000), otherwise 0.
+double AskSlot(FieldPrg& s, const ChannelField& f, const FieldSpec& spec, ChannelSlot& c) {
+  const SlotAccess& a = f.access;
+  LString<80> text(SlotText(f, c));
+  switch (f.value) {
+    case SlotValue::Frequency: return AskFrequency(s, spec, c.*a.frequency);
+    case SlotValue::Text:
+      Ask(s, spec, text);
+      a.text.set(c, text.view());
+      break;
+    case SlotValue::Flag:
+      Ask(s, spec, text);
+      c.*a.flag = text != "N";
+      break;
+    case SlotValue::Personality:
+      Ask(s, spec, text);
+      if (text.size() == 1 && text[0] >= '0' && text[0] <= '3') c.*a.number = text[0] - '0';
+      break;
+  }
+  return 0;
 }
 
 void DrawChannelPage(FieldPrg& s) {
@@ -93,12 +94,20 @@ char ChannelScreen(FieldPrg& s, int& lastEdited) {
   const FrequencyLimits rx = BandLimits(o, Side::Receive);
   const GuardCodes guard = GuardCodesFor(o.CGG);
 
-  FieldSpec txf = FieldTXF, rxf = FieldRXF, cge = FieldCGE, cgd = FieldCGD;
-  txf.min = tx.lower, txf.max = tx.upper;
-  rxf.min = rx.lower, rxf.max = rx.upper;
-  cge.syntax = cgd.syntax = guard.list;
-  cge.min = cgd.min = guard.min;
-  cge.max = cgd.max = guard.max;
+  // The columns in the order of the table, with what the band and the group decide.
+  std::array<FieldSpec, std::size(ChannelFields)> spec{};
+  for (std::size_t k = 0; k < spec.size(); ++k) spec[k] = ColumnOf(ChannelFields[k]);
+  auto column = [&](std::string_view name) -> FieldSpec& {
+    return spec[static_cast<std::size_t>(&ChannelFieldNamed(name) - ChannelFields)];
+  };
+  column("TXF").min = tx.lower, column("TXF").max = tx.upper;
+  column("RXF").min = rx.lower, column("RXF").max = rx.upper;
+  for (const char* cg : {"CGE", "CGD"}) {
+    column(cg).syntax = guard.list;
+    column(cg).min = guard.min;
+    column(cg).max = guard.max;
+  }
+  const bool shortLists = ShortListsOfType(o.CbType);
 
   lastEdited = 0;
   for (int no = 1; no <= ChannelCount; ++no) {
@@ -107,19 +116,20 @@ char ChannelScreen(FieldPrg& s, int& lastEdited) {
     ChannelSlot& ch = o.Channel(no);
     lastEdited = no;
 
-    Ask(s, OnRow(FieldCHF, row), ch.CHF);
-    if (ch.CHF == "N") break;  // the table ends at this channel
-    AskFrequency(s, OnRow(txf, row), ch.TXF);
-    if (AskFrequency(s, OnRow(rxf, row), ch.RXF) == 0) {
-      ch.RXF = ch.TXF;  // receive on the transmit frequency
-      s.in.WriteAt(rxf.valueCol, row, FrequencyText(ch.RXF).view());
+    for (std::size_t k = 0; k < spec.size(); ++k) {
+      const ChannelField& f = ChannelFields[k];
+      const FieldSpec& at = OnRow(spec[k], row);
+      if (f.name == "PLG" && shortLists) {
+        ch.PLG = false;
+        continue;
+      }
+      const double entry = AskSlot(s, f, at, ch);
+      if (f.name == "CHF" && ch.CHF == "N") return AskOk(s);  // the table ends at this channel
+      if (f.name == "RXF" && entry == 0) {
+        ch.RXF = ch.TXF;  // receive on the transmit frequency
+        s.in.WriteAt(at.valueCol, row, FrequencyText(ch.RXF));
+      }
     }
-    Ask(s, OnRow(cge, row), ch.CGE);
-    Ask(s, OnRow(cgd, row), ch.CGD);
-    AskFlag(s, OnRow(FieldPOW, row), ch.POW);
-    if (ShortListsOfType(o.CbType)) ch.PLG = false;
-    else AskFlag(s, OnRow(FieldPLG, row), ch.PLG);
-    AskPersonality(s, OnRow(FieldSPS, row), ch.SPS);
   }
   return AskOk(s);
 }

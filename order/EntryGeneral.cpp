@@ -12,21 +12,18 @@ namespace fp {
 namespace {
 
 // The editable characters of the type code: their position in TYP (counted from 0, see
-// radio/RadioTypes.h), field on row 3. The models offered come from the radio table.
+// radio/RadioTypes.h), field on row 3; each offers its characters of TYP's default. The models
+// offered come from the radio table.
 struct TypePart {
   std::size_t at;
   FieldSpec field;
 };
-constexpr TypePart TypeModel{typ::TxBand, {3, "", 1, 15, typ::ModelLength, "112", "", 0, 0, 0, 2}};
-constexpr TypePart TypeCode{typ::Code, {3, "", 1, 19, 2, "25", "01^06^10^15^25^", 0, 0, 0, 7}};
-constexpr TypePart TypeLetter{typ::Letter, {3, "", 1, 23, 1, "L", "L^R^P^", 0, 0, 0, 3}};
+constexpr TypePart TypeModel{typ::TxBand, {3, "", 1, 15, typ::ModelLength, "", "", 0, 0, 0, 2}};
+constexpr TypePart TypeCode{typ::Code, {3, "", 1, 19, 2, "", "01^06^10^15^25^", 0, 0, 0, 7}};
+constexpr TypePart TypeLetter{typ::Letter, {3, "", 1, 23, 1, "", "L^R^P^", 0, 0, 0, 3}};
 
 // The volumes from which the lists of MAV, GCV and ACA are cut: the list of MIV.
 std::string_view AllVolumes() { return OrderFieldNamed("MIV").syntax; }
-
-// The help text of options A and B for a band digit without options (the rows give the one
-// for a band digit with options).
-constexpr int HelpNoBandOption = 5;
 
 // Options A and B take what the radio table gives their band digit: "L" or "H" for '7',
 // otherwise only "0".
@@ -36,14 +33,15 @@ void AskBandOption(FieldPrg& s, std::string_view name, char bandDigit) {
   FieldSpec f = SpecOf(row);
   f.deflt = choice.deflt;
   f.syntax = choice.syntax;
-  if (!choice.withOptions) f.help = HelpNoBandOption;
+  if (!choice.withOptions) f.help = row.entry.noChoiceHelp;
   AskField(s, row, s.order, f);
 }
 
 // Copy and Overwrite count from 1, as the field editor's text helpers do.
 void AskTypePart(FieldPrg& s, const TypePart& part, std::string_view syntax) {
-  LString<80> work(Copy(s.order.TYP.view(), part.at + 1, static_cast<std::size_t>(part.field.width)));
-  Ask(s, part.field, work, syntax, part.field.deflt);
+  const auto width = static_cast<std::size_t>(part.field.width);
+  LString<80> work(Copy(s.order.TYP.view(), part.at + 1, width));
+  Ask(s, part.field, work, syntax, Copy(OrderFieldNamed("TYP").deflt, part.at + 1, width));
   Overwrite(s.order.TYP, work.view(), part.at + 1);
 }
 void AskTypePart(FieldPrg& s, const TypePart& part) { AskTypePart(s, part, part.field.syntax); }

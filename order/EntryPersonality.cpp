@@ -9,8 +9,6 @@
 namespace fp {
 namespace {
 
-constexpr FieldSpec FieldSPS{3, "Sys.Personality    SPS=", LeftLabelCol, LeftValueCol, 1, "N", "Y^N^", 0, 0, 0, 0};
-
 // With types 3 and 5 of the control box the address and status digits have shorter lists.
 constexpr std::string_view ShortADI = "0^1^2^3^";
 constexpr std::string_view ShortSDI = "0^1^";
@@ -48,11 +46,11 @@ char PersonalityFirstScreen(FieldPrg& s, int p) {
   DrawEntryFrame(s, TitleKeepPersonality, PersonalityScreenName(" << Input:  SPS=", p));
 
   if (UsedByChannels(s.order, p)) sp.SPS = "Y";
-  else Ask(s, FieldSPS, sp.SPS);
-  if (sp.SPS != "Y") return 0;
+  else AskField(s, SpsInUse, sp);
+  if (!sp.InUse()) return 0;
 
-  const bool shortLists = ShortListsOfType(cbType);
   auto ask = [&](std::string_view name) { AskField(s, SpsFieldNamed(name), sp); };
+  const bool shortLists = ShortListsOfType(cbType);
   const SpsField& adi = SpsFieldNamed("ADI");
   AskField(s, adi, sp, shortLists ? ShortADI : adi.syntax, adi.EntryDefault());
   const SpsField& sdi = SpsFieldNamed("SDI");

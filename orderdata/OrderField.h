@@ -17,6 +17,8 @@ enum class FileForm {
   Comment,   // "KEY=text": the whole rest of the line, commas and all
   FileOnly,  // a line of the file with no field of the order ("Ord=", "Prg=")
   Telegram,  // the line of the telegram with this key (its sub-fields follow as rows)
+  Opening,   // "KEY=" and the number of a block of lines (a personality's), opening them: the
+             // field is "Y" where that line stands; no row of a table
 };
 
 constexpr bool IsSubField(FileForm form) { return form == FileForm::Sub || form == FileForm::SubCut; }
@@ -44,6 +46,8 @@ struct EntryPlace {
   double max = 0;
   int decimals = 0;
   std::string_view deflt;  // offered on the screen when it is not the record's default
+  int noChoiceHelp = 0;    // the help where the screen has nothing to choose (A and B of a band
+                           // without options); 0: the row's
 };
 
 // The general lines of the order listing: line 1 (type, options, box, serial number), 2 and 3;
@@ -76,17 +80,18 @@ template <auto Member>
 inline constexpr auto TextOf = MemberOf<Member>::access;
 
 // A place asked by the screen's own steps, and one of the general screen's columns.
-constexpr EntryPlace Head(int row, std::string_view label, int labelCol, int valueCol, int width) {
-  return {EntryScreen::GeneralHead, row, label, labelCol, valueCol, width, 0, 0, 0, {}};
+constexpr EntryPlace Head(int row, std::string_view label, int labelCol, int valueCol, int width,
+                          int noChoiceHelp = 0) {
+  return {EntryScreen::GeneralHead, row, label, labelCol, valueCol, width, 0, 0, 0, {}, noChoiceHelp};
 }
 constexpr EntryPlace On(EntryScreen screen, int row, std::string_view label, int labelCol, int valueCol,
                         int width, double min = 0, double max = 0, std::string_view deflt = {}) {
-  return {screen, row, label, labelCol, valueCol, width, min, max, 0, deflt};
+  return {screen, row, label, labelCol, valueCol, width, min, max, 0, deflt, 0};
 }
 constexpr EntryPlace Column(int row, std::string_view label, bool left, int width, double min = 0,
                             double max = 0, int decimals = 0, std::string_view deflt = {}) {
   return {EntryScreen::GeneralColumns, row, label, left ? LeftLabelCol : RightLabelCol,
-          left ? LeftValueCol : RightValueCol, width, min, max, decimals, deflt};
+          left ? LeftValueCol : RightValueCol, width, min, max, decimals, deflt, 0};
 }
 
 template <class Record>

@@ -9,13 +9,6 @@
 #include "platform/Files.h"
 
 namespace fp {
-namespace {
-
-// ---- writing -------------------------------------------------------------------------------
-
-std::string YesNo(bool b) { return b ? "Y" : "N"; }
-
-}  // namespace
 
 std::string TelegramText(const Telegram& t) {
   if (!t.InUse()) return "N";
@@ -32,9 +25,12 @@ std::string TelegramText(const Telegram& t) {
 }
 
 std::string ChannelLine(const ChannelSlot& c) {
-  return "CHF=" + c.CHF.str() + ",TXF=" + FrequencyText(c.TXF) + ",RXF=" + FrequencyText(c.RXF) +
-         ",CGE=" + c.CGE.str() + ",CGD=" + c.CGD.str() + ",POW=" + YesNo(c.POW) +
-         ",PLG=" + YesNo(c.PLG) + ",SPS=" + static_cast<char>('0' + c.SPS);
+  std::string line;
+  for (const ChannelField& f : ChannelFields) {
+    if (!line.empty()) line += ',';
+    line += std::string(f.name) + "=" + SlotText(f, c);
+  }
+  return line;
 }
 
 namespace {
@@ -58,6 +54,7 @@ void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], co
     switch (f.form) {
       case FileForm::FileOnly:
       case FileForm::Telegram: out.push_back(key + "=" + special(f)); break;
+      case FileForm::Opening: break;  // written by the block's writer
       case FileForm::Line:
       case FileForm::Comment: out.push_back(key + "=" + std::string(f.text.get(r))); break;
       case FileForm::Sub:
@@ -72,19 +69,17 @@ void WriteRows(std::vector<std::string>& out, const Field<Record> (&rows)[N], co
   }
 }
 
-// The lines of a personality: its "SPS=" line, then its rows.
+// The lines of personality j: its opening line with its number, then its rows.
 void PersonalityBlock(std::vector<std::string>& out, int j, const SpsSlot& p) {
-  out.push_back("SPS=" + std::string(1, static_cast<char>('0' + j)));
+  out.push_back(std::string(SpsInUse.key) + "=" + std::to_string(j));
   WriteRows(out, SpsFields, p, [&](const SpsField& f) { return TelegramText(p.Tel[TelegramIndex(f.key)]); });
 }
 
 // ---- reading -------------------------------------------------------------------------------
 
-// The keys of the lines that are not rows of a field table: the channels and the start of a
-// personality. The lines of the general part are those of OrderFields, the lines of a
-// personality those of SpsFields.
-constexpr std::string_view ChannelKey = "CHF";
-constexpr std::string_view PersonalityKey = "SPS";
+// The lines of the general part are those of OrderFields, the lines of a personality its opening
+// line (SpsInUse) and those of SpsFields, a channel line the fields of ChannelFields.
+constexpr std::string_view ChannelKey = ChannelFields[0].name;
 
 constexpr std::size_t KeyLength = 3;   // a line's key: its first three characters
 constexpr std::size_t ValueStart = 4;  // its value: from the character after the "="
@@ -159,16 +154,32 @@ void ReadTelegram(Telegram& t, std::string_view line, std::string_view v) {
 
 // For each option letter in turn (the option rows from `first` on): the option is the character
 // after the letter, and the search goes on two characters after it. A letter not found counts
-// as found just before the text.
+// as found just before the text. An empty option is written as its letter alone: followed by
+// the blank and the next letter, or ending the line when it is the last; a letter that ends the
+// line before the last option (a line cut short) leaves its option as it was.
 template <class Record, std::size_t N>
 void ReadOptions(Record& o, const Field<Record> (&rows)[N], std::size_t first, std::string_view v) {
   for (std::size_t r = first; r < N && rows[r].form == FileForm::Option; ++r) {
     const Field<Record>& f = rows[r];
     std::size_t at = v.find(f.key[0]);
-    std::size_t valueAt = at == std::string_view::npos ? 0 : at + 1;
-    // A letter without a character after it leaves its option as it was.
-    if (valueAt < v.size()) f.text.set(o, v.substr(valueAt, 1));
-    v.remove_prefix(std::min(valueAt + 1, v.size()));
+    if (at == std::string_view::npos) {
+      if (!v.empty()) f.text.set(o, v.substr(0, 1));
+      v.remove_prefix(std::min<std::size_t>(1, v.size()));
+      continue;
+    }
+    const std::string_view after = v.substr(at + 1);
+    const bool nextOption = r + 1 < N && rows[r + 1].form == FileForm::Option;
+    if (after.empty() && nextOption) {
+      v = after;
+      continue;
+    }
+    if (after.empty() || (after[0] == ' ' && nextOption && after.substr(1, 1) == rows[r + 1].key)) {
+      f.text.set(o, "");
+      v.remove_prefix(at + 1);
+      continue;
+    }
+    f.text.set(o, after.substr(0, 1));
+    v.remove_prefix(std::min(at + 2, v.size()));
   }
 }
 
@@ -177,20 +188,18 @@ template <class Record, std::size_t N>
 void ReadSubFields(Record& o, const Field<Record> (&rows)[N], std::size_t row, std::string_view line) {
   for (std::size_t r = row + 1; r < N && IsSubField(rows[r].form); ++r) {
     const Field<Record>& f = rows[r];
-    const std::string subKey = "," + std::string(f.key) + "=";
-    auto v = Sub(line, subKey, f.text.length);
-    if (!v) continue;
+    auto rest = After(line, "," + std::string(f.key) + "=");
+    if (!rest) continue;
     if (f.form == FileForm::SubCut) {
-      f.text.set(o, Cut(*v));
+      f.text.set(o, Cut(rest->substr(0, f.text.length)));
       continue;
     }
-    // Sub: the characters as they stand, the empty text when the line ends right after its "="
-    // (the writer puts an empty field there, as an "ACE" entered as blanks). A sub-field that
-    // the writer follows with another one on the same line (MAT, BAS) is left by nothing after
-    // its "=", because an empty text, written back, would be followed by the comma of the next
-    // sub-field, which would then be read as the value.
-    const bool inner = r + 1 < N && IsSubField(rows[r + 1].form);
-    if (!v->empty() || !inner) f.text.set(o, *v);
+    // Sub: the characters as they stand, up to the key of a sub-field that follows it on the
+    // line: an empty field is written "MAT=,MAC=Y" and is read back empty, not as ",".
+    std::string_view v = *rest;
+    for (std::size_t next = r + 1; next < N && IsSubField(rows[next].form); ++next)
+      v = v.substr(0, v.find("," + std::string(rows[next].key) + "="));
+    f.text.set(o, v.substr(0, f.text.length));
   }
 }
 
@@ -206,6 +215,7 @@ void ReadRow(Record& r, const Field<Record> (&rows)[N], std::size_t row, std::st
     case FileForm::Line: f.text.set(r, v); break;
     case FileForm::FileOnly:
     case FileForm::Telegram:
+    case FileForm::Opening:
     case FileForm::Sub:
     case FileForm::SubCut: break;
   }
@@ -222,6 +232,18 @@ std::size_t LineRow(const Field<Record> (&rows)[N], std::string_view key) {
   return N;
 }
 
+// The characters of a channel field that the reader takes after its key: a text as many as it
+// holds, a frequency ten, a flag and a personality one.
+std::size_t SlotFileLength(const ChannelField& f) {
+  switch (f.value) {
+    case SlotValue::Text: return f.access.text.length;
+    case SlotValue::Frequency: return 10;
+    case SlotValue::Flag:
+    case SlotValue::Personality: return 1;
+  }
+  return 0;
+}
+
 // A name from an "Ord=" line may become the name of later files: only a plain file name.
 bool PlainFileName(std::string_view name) {
   return name.find('/') == std::string_view::npos && name.find('\0') == std::string_view::npos &&
@@ -229,13 +251,6 @@ bool PlainFileName(std::string_view name) {
 }
 
 }  // namespace
-
-std::string FrequencyText(double mhz) {
-  char buf[400];  // the longest double in fixed notation has 309 digits before the point
-  int n = std::snprintf(buf, sizeof buf, "%10.6f", mhz);
-  if (n < 0) return "  0.000000";
-  return std::string(buf, std::min(static_cast<std::size_t>(n), sizeof buf - 1));
-}
 
 std::vector<std::string> OrderFileLines(const OrderRecord& o, std::string_view orderName) {
   std::vector<std::string> out;
@@ -331,8 +346,8 @@ void OrderFileReader::ApplyLine(std::string_view line) {
   const std::string_view key = line.substr(0, KeyLength);
   const std::size_t general = LineRow(OrderFields, key);
   const std::size_t personal = LineRow(SpsFields, key);
-  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey &&
-      key != PersonalityKey)
+  const bool opening = key == SpsInUse.key;
+  if (general == std::size(OrderFields) && personal == std::size(SpsFields) && key != ChannelKey && !opening)
     return;
   ++recognised_;
 
@@ -343,23 +358,23 @@ void OrderFileReader::ApplyLine(std::string_view line) {
                                                        : line.substr(ValueStart, comma - ValueStart);
   if (general < std::size(OrderFields)) {
     ApplyGeneralLine(general, line, rest, v);
+  } else if (opening) {
+    double p = std::round(Number(v, SpsInUse.name));
+    if (p >= 0 && p < SpsCount) {
+      sps_ = static_cast<int>(p);
+      SpsInUse.text.set(o_.Sps[static_cast<std::size_t>(sps_)], "Y");
+    } else {
+      sps_ = -1;  // no personality: its lines are skipped up to the next good opening line
+    }
   } else if (personal < std::size(SpsFields)) {
-    // The lines of a personality go to the one of the last good "SPS=" line.
+    // The lines of a personality go to the one of the last good opening line.
     if (sps_ < 0) return;
     SpsSlot& p = o_.Sps[static_cast<std::size_t>(sps_)];
     const SpsField& f = SpsFields[personal];
     if (f.form == FileForm::Telegram) ReadTelegram(p.Tel[TelegramIndex(f.key)], line, v);
     ReadRow(p, SpsFields, personal, line, rest, v);
-  } else if (key == ChannelKey) {
-    ApplyChannel(line, v);
   } else {
-    double p = std::round(Number(v, "SPS"));
-    if (p >= 0 && p < SpsCount) {
-      sps_ = static_cast<int>(p);
-      o_.Sps[static_cast<std::size_t>(sps_)].SPS = "Y";
-    } else {
-      sps_ = -1;  // no personality: its lines are skipped up to the next good "SPS="
-    }
+    ApplyChannel(line, v);
   }
 }
 
@@ -381,27 +396,26 @@ void OrderFileReader::ApplyChannel(std::string_view line, std::string_view v) {
   // later ones unreachable: such a line fills no slot.
   if (v == "N") return;
   ChannelSlot& c = o_.Channel(channel_);
-  c.CHF = v;
-  // A frequency that the line lacks is 0, as after the defaults, also in a slot 99 that an
-  // earlier line filled.
-  auto f = Sub(line, ",TXF=", 10);
-  c.TXF = f ? Frequency(Cut(*f), "TXF", channel_) : 0;
-  f = Sub(line, ",RXF=", 10);
-  c.RXF = f ? Frequency(Cut(*f), "RXF", channel_) : 0;
-  auto guard = [&](std::string_view subKey) {
-    auto s = Sub(line, subKey, 6);
-    return s ? Cut(*s) : std::string_view("N");
-  };
-  c.CGE = guard(",CGE=");
-  c.CGD = guard(",CGD=");
-  auto flag = [&](std::string_view subKey) {
-    auto s = Sub(line, subKey, 1);
-    return s && *s == "Y";
-  };
-  c.POW = flag(",POW=");
-  c.PLG = flag(",PLG=");
-  auto sps = Sub(line, ",SPS=", 1);
-  c.SPS = sps ? static_cast<int>(std::round(Number(*sps, "SPS", channel_))) : 0;
+  // The first field is the line's value; a field that the line lacks takes its default (a
+  // frequency 0, also in a slot 99 that an earlier line filled).
+  for (const ChannelField& f : ChannelFields) {
+    const bool first = &f == &ChannelFields[0];
+    const std::optional<std::string_view> text =
+        first ? v : Sub(line, "," + std::string(f.name) + "=", SlotFileLength(f));
+    if (!text) {
+      SetSlotText(f, c, f.deflt);
+      continue;
+    }
+    const SlotAccess& a = f.access;
+    switch (f.value) {
+      case SlotValue::Text: a.text.set(c, first ? *text : Cut(*text)); break;
+      case SlotValue::Frequency: c.*a.frequency = Frequency(Cut(*text), f.name, channel_); break;
+      case SlotValue::Flag: c.*a.flag = *text == "Y"; break;
+      case SlotValue::Personality:
+        c.*a.number = static_cast<int>(std::round(Number(*text, f.name, channel_)));
+        break;
+    }
+  }
   if (channel_ < ChannelCount) ++channel_;
 }
 

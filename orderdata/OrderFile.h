@@ -29,11 +29,9 @@ std::string OrderFileText(const OrderRecord& order, std::string_view orderName);
 // A telegram as its line holds it after the key: "N" when out of use, otherwise the 16 digits
 // each followed by ".", then TON, PRE, DUR and the follow-ons.
 std::string TelegramText(const Telegram& t);
-// The line of a channel slot: "CHF=..,TXF=..,RXF=..,CGE=..,CGD=..,POW=..,PLG=..,SPS=..".
+// The line of a channel slot: "CHF=..,TXF=..,RXF=..,CGE=..,CGD=..,POW=..,PLG=..,SPS=..", the
+// fields of ChannelFields (a frequency as FrequencyText gives it).
 std::string ChannelLine(const ChannelSlot& c);
-
-// A channel frequency as the file holds it: at least 10 characters, exactly 6 decimals.
-std::string FrequencyText(double mhz);
 
 // Reads an order file given in pieces of any size, in constant memory whatever the input
 // (only the first 255 characters of a line are kept, the rest of the line is skipped). Lines

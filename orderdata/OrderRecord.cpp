@@ -1,8 +1,12 @@
 #include "orderdata/OrderRecord.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 
+#include "text/Convert.h"
 #include "orderdata/ControlBox.h"
 
 namespace fp {
@@ -22,8 +26,44 @@ void ResetTelegram(Telegram& t) {
 }
 
 SpsSlot::SpsSlot() {
+  SpsInUse.text.set(*this, SpsInUse.deflt);
   for (const SpsField& f : SpsFields)
     if (f.text.set != nullptr) f.text.set(*this, f.deflt);
+}
+
+ChannelSlot::ChannelSlot() {
+  for (const ChannelField& f : ChannelFields) SetSlotText(f, *this, f.deflt);
+}
+
+std::string FrequencyText(double mhz) {
+  char buf[400];  // the longest double in fixed notation has 309 digits before the point
+  int n = std::snprintf(buf, sizeof buf, "%10.6f", mhz);
+  if (n < 0) return "  0.000000";
+  return std::string(buf, std::min(static_cast<std::size_t>(n), sizeof buf - 1));
+}
+
+std::string SlotText(const ChannelField& f, const ChannelSlot& c) {
+  const SlotAccess& a = f.access;
+  switch (f.value) {
+    case SlotValue::Text: return std::string(a.text.get(c));
+    case SlotValue::Frequency: return FrequencyText(c.*a.frequency);
+    case SlotValue::Flag: return c.*a.flag ? "Y" : "N";
+    case SlotValue::Personality: return std::to_string(c.*a.number);
+  }
+  return {};
+}
+
+void SetSlotText(const ChannelField& f, ChannelSlot& c, std::string_view text) {
+  const SlotAccess& a = f.access;
+  double number = 0;
+  if (f.value == SlotValue::Frequency || f.value == SlotValue::Personality)
+    if (!ValuErrConvert(text, number) || !std::isfinite(number)) number = 0;
+  switch (f.value) {
+    case SlotValue::Text: a.text.set(c, text); return;
+    case SlotValue::Frequency: c.*a.frequency = number; return;
+    case SlotValue::Flag: c.*a.flag = text == "Y"; return;
+    case SlotValue::Personality: c.*a.number = static_cast<int>(std::round(std::clamp(number, -1e9, 1e9))); return;
+  }
 }
 
 OrderRecord::OrderRecord() { LoadDefaults(*this, ProductionData{}); }
@@ -40,6 +80,12 @@ const OrderField& OrderFieldNamed(std::string_view name) {
   for (const OrderField& f : OrderFields)
     if (f.name == name) return f;
   throw std::logic_error("no order field " + std::string(name));
+}
+
+const ChannelField& ChannelFieldNamed(std::string_view name) {
+  for (const ChannelField& f : ChannelFields)
+    if (f.name == name) return f;
+  throw std::logic_error("no channel field " + std::string(name));
 }
 
 const SpsField& SpsFieldNamed(std::string_view name) {

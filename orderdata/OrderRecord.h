@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "text/LString.h"
 #include "orderdata/OrderField.h"
@@ -72,7 +74,7 @@ void ResetTelegram(Telegram& t);
 // One system personality with its 21 telegrams. The fields' defaults are those of SpsFields
 // below (the in-use flag "N"; LoadDefaults sets it to "Y" for personality 0).
 struct SpsSlot {
-  LString<1> SPS{"N"};  // personality in use: "Y" or "N"
+  LString<1> SPS;       // personality in use: "Y" or "N"
   LString<1> ADI;       // address digits ("0".."3" with CbType 3 or 5)
   LString<1> SDI;       // status digits ("0".."1" with CbType 3 or 5)
   LString<1> PRI;       // privacy
@@ -109,9 +111,9 @@ struct SpsSlot {
 };
 
 // The fields of a personality, one row each, in the order of its lines in the order file (after
-// its "SPS=" line), with the telegram lines that carry some of them. The defaults, the order
-// file, the personality screens and the listing take them from here; the in-use flag is the
-// personality's own.
+// its opening line), with the telegram lines that carry some of them. The defaults, the order
+// file, the personality screens and the listing take them from here; the in-use flag is
+// SpsInUse below.
 using SpsField = Field<SpsSlot>;
 inline constexpr int PrivacyLabelCol = 19;
 inline constexpr std::string_view PlgLabel = " Codeplug needed: ,PLG=";
@@ -198,27 +200,117 @@ inline constexpr SpsField SpsFields[] = {
     {"FDE", "FDE", FileForm::Telegram, {}, "", "", 0, {}, {}},
 };
 
+// The in-use flag of a personality. It is no row of SpsFields, whose rows are values the order
+// file holds: the file holds the personality's lines where the flag is not "N", opened by the
+// line "SPS=" with the personality's number, and the flag is "Y" where that line stands. Its
+// row gives the key, the default and the personality screen's field (F1: the general help; the
+// screen sets it without asking while a channel uses the personality).
+inline constexpr SpsField SpsInUse = {"SPS", "SPS", FileForm::Opening, TextOf<&SpsSlot::SPS>, "N", "Y^N^", 0,
+                                      On(EntryScreen::Personality, 3, "Sys.Personality    SPS=", LeftLabelCol,
+                                         LeftValueCol, 1), {}};
+
 // The row of the personality field with that name ("ADI", "PriBDT"); it must be one of the table's.
 const SpsField& SpsFieldNamed(std::string_view name);
 
-// One channel slot. The slots in use are contiguous from slot 1.
+// One channel slot. The slots in use are contiguous from slot 1. The fields' defaults are those
+// of ChannelFields below (the constructor sets them).
 struct ChannelSlot {
-  LString<2> CHF{"N"};   // channel number "1".."99"; "N" marks the slot not in use
-  double TXF = 0;        // transmit frequency in MHz (stored with FrequencyOffset added)
-  double RXF = 0;        // receive frequency in MHz (as TXF)
-  LString<6> CGE{"N"};   // channel-guard encoder: tone code, "CS", "N" or a tone 67.0..210.7
-  LString<6> CGD{"N"};   // channel-guard decoder, as CGE
-  bool POW = false;      // power (screen column "PWR")
-  bool PLG = false;      // codeplug needed
-  int SPS = 0;           // personality of the channel, 0..3 (an order file can bring 0..9)
+  LString<2> CHF;    // channel number "1".."99"; "N" marks the slot not in use
+  double TXF{};      // transmit frequency in MHz (stored with FrequencyOffset added)
+  double RXF{};      // receive frequency in MHz (as TXF)
+  LString<6> CGE;    // channel-guard encoder: tone code, "CS", "N" or a tone 67.0..210.7
+  LString<6> CGD;    // channel-guard decoder, as CGE
+  bool POW{};        // power (screen column "PWR")
+  bool PLG{};        // codeplug needed
+  int SPS{};         // personality of the channel, 0..3 (an order file can bring 0..9)
   // Derived, not in the order file: set by the PROM calculation.
   int TNo = 0;               // technical number 0..255
   LString<1> CgeMark{" "};   // tone code of CGE ("0".."E", "F" no tone); blank when cleared
   LString<1> CgdMark{" "};   // tone code of CGD, as CgeMark
 
+  ChannelSlot();
   bool InUse() const { return CHF != "N"; }
   bool operator==(const ChannelSlot&) const = default;
 };
+
+// How a channel slot holds a field, and so how its text is made and read.
+enum class SlotValue {
+  Text,         // the characters; the order file's reader ends them at a comma, trailing blanks removed
+  Frequency,    // MHz, as FrequencyText gives it; stored with FrequencyOffset added
+  Flag,         // "Y" or "N"; read: true for "Y" only
+  Personality,  // one digit; read as a number, rounded
+};
+
+// The access to a field of a channel slot, by its kind (one of the members is set).
+struct SlotAccess {
+  TextAccess<ChannelSlot> text;
+  double ChannelSlot::*frequency = nullptr;
+  bool ChannelSlot::*flag = nullptr;
+  int ChannelSlot::*number = nullptr;
+};
+template <auto Member>
+constexpr SlotAccess SlotOf() {
+  using M = decltype(Member);
+  if constexpr (std::is_same_v<M, double ChannelSlot::*>) return {{}, Member, nullptr, nullptr};
+  else if constexpr (std::is_same_v<M, bool ChannelSlot::*>) return {{}, nullptr, Member, nullptr};
+  else if constexpr (std::is_same_v<M, int ChannelSlot::*>) return {{}, nullptr, nullptr, Member};
+  else return {TextOf<Member>, nullptr, nullptr, nullptr};
+}
+
+// A column of the channel screen (its row is the channel's) and of the listing's channel table.
+struct ChannelColumn {
+  int valueCol = 0;
+  int width = 0;
+  double min = 0;  // no range when min and max are both 0; the screen sets them where the band
+  double max = 0;  // or the CTCSS group decides
+  int decimals = 0;
+  std::string_view deflt;  // offered on the screen
+};
+struct ChannelListed {
+  std::string_view prefix;  // before the field
+  std::size_t width = 0;    // the field filled with blanks up to this width
+};
+
+// The fields of a channel slot, one row each, in the order of the channel line of the order file
+// ("CHF=1,TXF= 80.000000,...": the first row's key is the line's). The defaults, the order file,
+// the channel screen and the listing's channel table take them from here.
+struct ChannelField {
+  std::string_view name;  // the member's name, also its key in the channel line
+  SlotValue value;
+  SlotAccess access;
+  std::string_view deflt;   // the text of the default ("0" for a frequency of 0)
+  std::string_view syntax;  // the screen's list; empty: none, or one the screen builds
+  int help = 0;
+  ChannelColumn entry;
+  ChannelListed listing;
+};
+inline constexpr ChannelField ChannelFields[] = {
+    // name, value, member, default, list, help, screen column, listing column
+    {"CHF", SlotValue::Text, SlotOf<&ChannelSlot::CHF>(), "N", "N^", 80, {1, 2, 1, 99, 0, "N"}, {"", 2}},
+    {"TXF", SlotValue::Frequency, SlotOf<&ChannelSlot::TXF>(), "0", "0.000000^", 81, {5, 10, 0, 0, 6, "?"}, {"  ", 0}},
+    {"RXF", SlotValue::Frequency, SlotOf<&ChannelSlot::RXF>(), "0", "0.000000^", 82, {16, 10, 0, 0, 6, "?"}, {"  ", 0}},
+    // The lists and ranges of CGE and CGD come from the CTCSS group.
+    {"CGE", SlotValue::Text, SlotOf<&ChannelSlot::CGE>(), "N", "", 83, {29, 6, 0, 0, 1, "N"}, {"  ", 7}},
+    {"CGD", SlotValue::Text, SlotOf<&ChannelSlot::CGD>(), "N", "", 84, {37, 6, 0, 0, 1, "N"}, {"", 7}},
+    {"POW", SlotValue::Flag, SlotOf<&ChannelSlot::POW>(), "N", "Y^N^", 85, {45, 1, 0, 0, 0, "N"}, {"", 4}},
+    // Not asked with the short lists of the control box; then "N".
+    {"PLG", SlotValue::Flag, SlotOf<&ChannelSlot::PLG>(), "N", "Y^N^", 86, {51, 1, 0, 0, 0, "N"}, {"", 4}},
+    {"SPS", SlotValue::Personality, SlotOf<&ChannelSlot::SPS>(), "0", "0^1^2^3^", 87, {57, 1, 0, 0, 0, "0"}, {"", 4}},
+};
+
+// The row of the channel field with that name ("TXF"); it must be one of the table's.
+const ChannelField& ChannelFieldNamed(std::string_view name);
+
+// A channel frequency as the order file, the screen and the listing show it: at least 10
+// characters, exactly 6 decimals.
+std::string FrequencyText(double mhz);
+
+// The text of a field of the slot: a text as it stands, a frequency as FrequencyText gives it,
+// a flag "Y" or "N", the personality's digits.
+std::string SlotText(const ChannelField& f, const ChannelSlot& c);
+// Sets a field of the slot that is no text from its text as SlotText gives it (a frequency
+// without the offset; for the defaults); a text that is no number gives 0.
+void SetSlotText(const ChannelField& f, ChannelSlot& c, std::string_view text);
 
 struct OrderRecord {
   // General part; its defaults, file keys and entry places are those of OrderFields below.
@@ -273,9 +365,10 @@ inline constexpr OrderField OrderFields[] = {
      Head(5, "SerialNo:", 1, 13, 12), {1, 8, "  F-Nr:"}},
     {"Prg", "Prg", FileForm::FileOnly, {}, "", "", 0, {}, {}},
     {"TYP", "Typ", FileForm::Line, TextOf<&OrderRecord::TYP>, "RZN6112S25CxL", "", 0, {}, {1, 0, "TYP:"}},
-    // A and B take their list from the band digit of the model; help 5 where it has no options.
-    {"OptA", "A", FileForm::Option, TextOf<&OrderRecord::OptA>, "0", "", 4, Head(4, "A", 11, 12, 1), {1, 1, "  OPT: A"}},
-    {"OptB", "B", FileForm::Option, TextOf<&OrderRecord::OptB>, "0", "", 4, Head(4, "B", 14, 15, 1), {1, 2, " B"}},
+    // A and B take their list and default from the band digit of the model; help 5 where it has
+    // no options.
+    {"OptA", "A", FileForm::Option, TextOf<&OrderRecord::OptA>, "0", "", 4, Head(4, "A", 11, 12, 1, 5), {1, 1, "  OPT: A"}},
+    {"OptB", "B", FileForm::Option, TextOf<&OrderRecord::OptB>, "0", "", 4, Head(4, "B", 14, 15, 1, 5), {1, 2, " B"}},
     {"OptC", "C", FileForm::Option, TextOf<&OrderRecord::OptC>, "0", "0^D^", 6, Head(4, "C", 17, 18, 1), {1, 3, " C"}},
     {"OptE", "E", FileForm::Option, TextOf<&OrderRecord::OptE>, "F", "F^", 8, Head(4, "E", 23, 24, 1), {1, 4, " E"}},
     {"OptG", "G", FileForm::Option, TextOf<&OrderRecord::OptG>, "0", "0^B^C^", 10, Head(4, "G", 29, 30, 1), {1, 5, " G"}},

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "fleet/Fleet.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "shell/Shell.h"
@@ -39,6 +40,9 @@ void TransferMenu(FieldPrg& s, const ShellOptions& options) {
   if (auto program = LocateTransferProgram(*p, plat::CurrentDirectory(), options.programDir)) {
     std::vector<std::string> argv = {*program, TransferArgument(s)};
     if (!p->option.empty()) argv.insert(argv.begin() + 1, std::string(p->option));
+    // A fleet folder of the current name (promtool fleet make ... -o NAME) starts the station.
+    if (const std::string fleet = DataFilePath(s, s.FileName.view(), ""); fleet::HoldsFleet(fleet))
+      argv = {*program, "--fleet", fleet};
     // The child has the terminal while it runs; the screen is drawn again when it ends. Its
     // exit code is not looked at.
     started = s.machine().withTerminalReleased([&] { return plat::RunProgram(*program, argv); }).started;

@@ -1,5 +1,6 @@
 // The first screen of a personality and the order of a personality's screens.
 #include "EntryFixture.h"
+#include "orderdata/OrderFile.h"
 
 namespace fp::test {
 namespace {
@@ -85,6 +86,24 @@ TEST_F(EntryTest, PrivacySubFieldsStartFromTheirDefaultsEveryTime) {
   EXPECT_EQ(sp.PriBDT, "N");
   EXPECT_EQ(sp.MAT, "Y");
   EXPECT_EQ(sp.MAC, "Y");
+}
+
+// MAT starts empty, BAS shows what it holds (here empty, as an order file can leave it): left
+// with Esc they are stored empty, and the order file brings them back empty.
+TEST_F(EntryTest, MatAndBasLeftWithEscComeBackEmptyFromTheOrderFile) {
+  SpsSlot& sp = Sps(*this, 0);
+  sp.BAS.clear();
+  Keys(PersonalityKeys({{"PRI", "Y\r"}, {"MAT", "\x1b"}, {"TON", Put("BEE", 3)}, {"BAS", "\x1b"},
+                        {"DTM", "\r"}, {"POS", ""}}) + "Y");
+  ASSERT_EQ(PersonalityFirstScreen(s, 0), 'Y');
+  EXPECT_EQ(KeysLeft(), 0u);
+  ASSERT_EQ(sp.MAT, "");
+  ASSERT_EQ(sp.BAS, "");
+  OrderRecord read;
+  ReadOrderText(OrderFileText(o, "F1"), read);
+  EXPECT_EQ(read.Sps[0].MAT, "");
+  EXPECT_EQ(read.Sps[0].BAS, "");
+  EXPECT_EQ(read.Sps[0], sp);
 }
 
 TEST(PersonalityHints, MacListFollowsPrivacy) {

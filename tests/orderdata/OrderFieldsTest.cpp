@@ -74,23 +74,31 @@ TEST(OrderFields, TheDefaultsAreTheRows) {
     const std::string_view expected = f.name == "Fnr" ? std::string_view("F4076M000001") : f.deflt;
     EXPECT_EQ(f.text.get(o), expected) << f.name;
   }
-  for (const SpsSlot& p : o.Sps)
+  for (const SpsSlot& p : o.Sps) {
     for (const SpsField& f : SpsFields)
       if (f.text.get != nullptr) {
         EXPECT_EQ(f.text.get(p), f.deflt) << f.name;
       }
+    EXPECT_EQ(SpsInUse.text.get(p), &p == &o.Sps[0] ? "Y" : SpsInUse.deflt);  // personality 0 in use
+  }
 }
 
-// Each field changed alone comes back alone: its key, its form and its place on the line are
-// its own.
-TEST(OrderFields, EachFieldComesBackAloneThroughTheFile) {
+OrderRecord ThroughTheFile(const OrderRecord& written) {
+  OrderRecord read;
+  ReadOrderText(OrderFileText(written, "F1"), read);
+  return read;
+}
+
+// Each field of the general part and of a personality set alone to valueOf(row) comes back with
+// it, and nothing else changes.
+template <class ValueOf>
+void EachFieldComesBack(ValueOf valueOf) {
   for (const OrderField& f : OrderFields) {
     if (f.text.set == nullptr) continue;
     OrderRecord written;
-    const std::string value = OtherValue(f);
+    const std::string value = valueOf(f);
     f.text.set(written, value);
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
+    const OrderRecord read = ThroughTheFile(written);
     EXPECT_EQ(f.text.get(read), value) << f.name;
     EXPECT_EQ(read, written) << f.name;
   }
@@ -99,44 +107,93 @@ TEST(OrderFields, EachFieldComesBackAloneThroughTheFile) {
     OrderRecord written;
     written.Sps[2].SPS = "Y";
     written.Sps[2].Tel[Tg::TOE].Dig[0] = "1";  // a telegram line in use before a sub-field
-    const std::string value = OtherValue(f);
+    const std::string value = valueOf(f);
     f.text.set(written.Sps[2], value);
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
+    const OrderRecord read = ThroughTheFile(written);
     EXPECT_EQ(f.text.get(read.Sps[2]), value) << f.name;
     EXPECT_EQ(read, written) << f.name;
   }
 }
 
-// A sub-field emptied comes back empty at the end of its line (in the middle of one the next
-// sub-field's comma is read as its value).
-TEST(OrderFields, AnEmptySubFieldAtTheEndOfItsLineComesBackEmpty) {
-  auto lastOnItsLine = [](const auto& rows, std::size_t r) {
-    return rows[r].form == FileForm::Sub && (r + 1 == std::size(rows) || !IsSub(rows[r + 1].form));
-  };
-  for (std::size_t r = 0; r < std::size(OrderFields); ++r) {
-    if (!lastOnItsLine(OrderFields, r)) continue;
-    const OrderField& f = OrderFields[r];
+// Each field changed alone comes back alone: its key, its form and its place on the line are
+// its own.
+TEST(OrderFields, EachFieldComesBackAloneThroughTheFile) {
+  EachFieldComesBack([](const auto& f) { return OtherValue(f); });
+}
+
+// An emptied field comes back empty, wherever its line holds it: at the end of the line, or
+// before another sub-field ("MAT=,MAC=Y" is MAT empty, not MAT ","), and the others keep theirs.
+TEST(OrderFields, AnEmptyFieldComesBackEmpty) {
+  EachFieldComesBack([](const auto&) { return std::string(); });
+  for (const ChannelField& f : ChannelFields) {
+    if (f.value != SlotValue::Text || &f == &ChannelFields[0]) continue;
     OrderRecord written;
-    f.text.set(written, "");
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
-    EXPECT_EQ(f.text.get(read), "") << f.name;
+    written.Channel(1).CHF = "1";
+    f.access.text.set(written.Channel(1), "");
+    const OrderRecord read = ThroughTheFile(written);
+    EXPECT_EQ(f.access.text.get(read.Channel(1)), "") << f.name;
+    EXPECT_EQ(OrderFileText(read, "F1"), OrderFileText(written, "F1")) << f.name;
   }
-  for (std::size_t r = 0; r < std::size(SpsFields); ++r) {
-    const SpsField& f = SpsFields[r];
-    if (!lastOnItsLine(SpsFields, r)) continue;
-    OrderRecord written;
-    f.text.set(written.Sps[0], "");
-    OrderRecord read;
-    ReadOrderText(OrderFileText(written, "F1"), read);
-    EXPECT_EQ(f.text.get(read.Sps[0]), "") << f.name;
-  }
+  // A telegram's sub-fields, also between two others.
+  OrderRecord written;
+  Telegram& t = written.Sps[0].Tel[Tg::SNC];
+  t.Dig[0] = "1";
+  t.Dig[1] = "2";
+  t.Fol1 = "SDE";
+  t.Fol2 = "STF";
+  for (LString<4>* sub : {&t.PRE, &t.DUR, &t.Pre1, &t.Dur1, &t.Pre2, &t.Dur2}) sub->clear();
+  t.TON.clear();
+  EXPECT_EQ(ThroughTheFile(written), written);
+
   OrderRecord o;
   ReadOrderText("ODA=2,TIO=\nACA=5,ALT=,\n", o);
   EXPECT_EQ(o.ODA, "2");
   EXPECT_EQ(o.TIO, "");
   EXPECT_EQ(o.ALT, ",");  // raw: the characters as they stand
+}
+
+// The channel fields: each a key of its own on the channel line, the slot's defaults the rows',
+// and each field changed alone in a slot coming back alone through the file.
+TEST(OrderFields, ChannelFieldsAreTheRowsOfTheChannelLine) {
+  std::set<std::string_view> names;
+  for (const ChannelField& f : ChannelFields) {
+    EXPECT_TRUE(names.insert(f.name).second) << f.name;
+    EXPECT_EQ(f.name.size(), 3u) << f.name;
+    EXPECT_NE(f.help, 0) << f.name;
+  }
+  EXPECT_EQ(ChannelFields[0].name, "CHF");  // the line's key
+
+  const ChannelSlot slot;
+  for (const ChannelField& f : ChannelFields) {
+    const std::string expected = f.value == SlotValue::Frequency ? FrequencyText(0) : std::string(f.deflt);
+    EXPECT_EQ(SlotText(f, slot), expected) << f.name;
+  }
+
+  struct Case {
+    std::string_view name;
+    void (*change)(ChannelSlot&);
+  };
+  const Case cases[] = {
+      {"TXF", [](ChannelSlot& c) { c.TXF = 146.5 + FrequencyOffset; }},
+      {"RXF", [](ChannelSlot& c) { c.RXF = 451.0125 + FrequencyOffset; }},
+      {"CGE", [](ChannelSlot& c) { c.CGE = "107.2"; }},
+      {"CGD", [](ChannelSlot& c) { c.CGD = "CS"; }},
+      {"POW", [](ChannelSlot& c) { c.POW = true; }},
+      {"PLG", [](ChannelSlot& c) { c.PLG = true; }},
+      {"SPS", [](ChannelSlot& c) { c.SPS = 2; }},
+  };
+  EXPECT_EQ(std::size(cases) + 1, std::size(ChannelFields));
+  for (const Case& k : cases) {
+    OrderRecord written;
+    written.Channel(1).CHF = "7";
+    written.Channel(2).CHF = "12";
+    k.change(written.Channel(2));
+    const OrderRecord read = ThroughTheFile(written);
+    const ChannelField& f = ChannelFieldNamed(k.name);
+    EXPECT_EQ(SlotText(f, read.Channel(2)), SlotText(f, written.Channel(2))) << k.name;
+    EXPECT_EQ(SlotText(f, read.Channel(1)), SlotText(f, ChannelSlot{})) << k.name;
+    EXPECT_EQ(OrderFileText(read, "F1"), OrderFileText(written, "F1")) << k.name;
+  }
 }
 
 }  // namespace

@@ -362,7 +362,7 @@ TEST(OrderFileRead, OptionsByLetter) {
       {"Opt=AH BL", "HL0F00"},              // each letter is searched behind the one before
       {"Opt=HA GB EF CD BH AL", "  D B "},  // so letters out of order find the wrong places
       {"Opt=xyz", "xyzF00"},                // letters not found take the next character
-      {"Opt=A", "000F00"},                  // a letter at the end leaves its option
+      {"Opt=A", "000F00"},                  // a letter ending a line cut short leaves its option
       {"Opt=", "000F00"},
   };
   for (const Case& c : cases) {
@@ -441,12 +441,28 @@ TEST(OrderFileRead, EmptyFieldAtTheEndOfItsLineReadsBackEmpty) {
   EXPECT_EQ(p.ACE, "");
   EXPECT_EQ(p.REP, "1");
 
-  // MAT and BAS stand before another sub-field: with nothing after their "=" they keep their
-  // value, since an empty one would be written back as ",MAT=,MAC=" and read as ",".
+  // MAT and BAS stand before another sub-field: empty, they end at its key, wherever it stands.
   OrderRecord inner = Read(Lines({"SPS=0", "PRI=Y,MAC=N,MAT=", "TON=ZV1,BAS="}));
-  EXPECT_EQ(inner.Sps[0].MAT, "Y");
-  EXPECT_EQ(inner.Sps[0].BAS, "N");
-  EXPECT_EQ(Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,MAC=Y"})).Sps[0].MAT, ",");
+  EXPECT_EQ(inner.Sps[0].MAT, "");
+  EXPECT_EQ(inner.Sps[0].BAS, "");
+  EXPECT_EQ(Read(Lines({"SPS=0", "TON=BEE,PRE=S,DUR=S,BAS=,PAU=3,DTM=N"})).Sps[0].BAS, "");
+  const OrderRecord mat = Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,MAC=Y"}));
+  EXPECT_EQ(mat.Sps[0].MAT, "");
+  EXPECT_EQ(mat.Sps[0].MAC, "Y");
+  // A comma that an earlier reading of such a line made MAT is written back and read as before.
+  EXPECT_EQ(Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=,,MAC=Y"})).Sps[0].MAT, ",");
+  EXPECT_EQ(Read(Lines({"SPS=0", "PRI=Y,BDT=N,MAT=NY,MAC=Y"})).Sps[0].MAT, "N");
+}
+
+// An option emptied is written as its letter alone and read back empty; a blank stays a blank.
+TEST(OrderFileRead, EmptyAndBlankOptions) {
+  OrderRecord o = Read(Lines({"Opt=A B0 C  ED G0 H"}));
+  EXPECT_EQ(o.OptA, "");
+  EXPECT_EQ(o.OptB, "0");
+  EXPECT_EQ(o.OptC, " ");
+  EXPECT_EQ(o.OptE, "D");
+  EXPECT_EQ(o.OptG, "0");
+  EXPECT_EQ(o.OptH, "");
 }
 
 TEST(OrderFileRead, OrderNameMustBeAPlainFileName) {

@@ -104,6 +104,22 @@ TEST_F(TransferTest, ChangedStartsBurnunitWritingOnlyWhatDiffers) {
   EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / "burnunit", "--changed", "/srv/orders/        .obj"}));
 }
 
+TEST_F(TransferTest, AFleetFolderOfTheCurrentNameStartsTheFleetStation) {
+  ScratchDir data;
+  const std::string fleet = data / "BRIGADE";
+  fs::create_directory(fleet);
+  WriteText(fleet + "/fleet.json", "{}", fs::perms::owner_all);
+  s.DataPath = data.path();
+  s.FileName = "BRIGADE";
+  InstallFake(work / "loadlink");
+  InstallFake(work / "burnunit");
+  for (const char key : {'P', 'C'}) {
+    fs::remove(log);
+    EXPECT_EQ(Transfer(key), "");
+    EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / (key == 'P' ? "loadlink" : "burnunit"), "--fleet", fleet}));
+  }
+}
+
 TEST_F(TransferTest, PrefersTheCurrentDirectory) {
   InstallFake(programDir / "loadlink");
   InstallFake(work / "loadlink.exe");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "CalcOrder.h"
@@ -23,6 +24,16 @@ struct BatchResult {
 // by the caller (EndBySignal).
 BatchResult RunBatch(const std::vector<CalcJob>& jobs, const CalcSettings& settings, unsigned threads,
                      const std::function<void(std::size_t, const OrderOutcome&)>& report);
+
+// The SETUP options of a batch (--year, --week, --text, --crystal, --setup-from, --jobs) at
+// args[i]: 1 taken (i on its value), 0 not one of them, -1 refused (said on standard error,
+// after "promtool COMMAND: ").
+int ParseSetupOption(const std::vector<std::string>& args, std::size_t& i, CalcSettings& settings, unsigned& jobs,
+                     const std::string& command);
+
+// The threads of a batch without --jobs; the name of a stopping signal ("SIGTERM").
+unsigned DefaultJobs();
+const char* SignalName(int sig);
 
 // Ends the program by the signal that stopped the batch (its default action).
 [[noreturn]] void EndBySignal(int sig);

@@ -69,62 +69,84 @@ bool SetStyle(CalcOptions& o, CalcStyle style, const std::string& option) {
   return true;
 }
 
+}  // namespace
+
+int ParseSetupOption(const Args& args, std::size_t& i, CalcSettings& settings, unsigned& jobs, const std::string& command) {
+  const std::string& a = args[i];
+  auto value = [&](std::string& v) {
+    if (i + 1 >= args.size()) {
+      std::cerr << "promtool " << command << ": " << a << " needs a value\n";
+      return false;
+    }
+    v = args[++i];
+    return true;
+  };
+  std::string v;
+  if (a == "--year") {
+    if (!value(v)) return -1;
+    if (!TwoDigits(v) || std::stoi(v) < 88) {
+      std::cerr << "promtool " << command << ": --year takes two digits, 88 or more\n";
+      return -1;
+    }
+    settings.prod.ProdYear = v;
+  } else if (a == "--week") {
+    if (!value(v)) return -1;
+    if (!TwoDigits(v) || std::stoi(v) > 53) {
+      std::cerr << "promtool " << command << ": --week takes two digits, 00 to 53\n";
+      return -1;
+    }
+    settings.prod.ProdWeek = v;
+  } else if (a == "--text") {
+    if (!value(v)) return -1;
+    settings.prod.PromTextLine = v;
+  } else if (a == "--crystal") {
+    if (!value(v)) return -1;
+    if (v != "std" && v != "alt") {
+      std::cerr << "promtool " << command << ": --crystal takes std or alt\n";
+      return -1;
+    }
+    settings.crystal = v == "alt" ? 'A' : 'S';
+  } else if (a == "--setup-from") {
+    if (!value(v)) return -1;
+    auto image = LoadImage(v);
+    if (!image) return -1;
+    const fp::ImageSetup setup = fp::SetupFromImage(*image);
+    settings.prod.ProdYear = setup.prod.ProdYear;
+    settings.prod.ProdWeek = setup.prod.ProdWeek;
+    settings.prod.PromTextLine = setup.prod.PromTextLine;
+    settings.crystal = setup.crystal;
+  } else if (a == "--jobs") {
+    if (!value(v)) return -1;
+    if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) == 0) {
+      std::cerr << "promtool " << command << ": --jobs takes a number from 1 to 999\n";
+      return -1;
+    }
+    jobs = static_cast<unsigned>(std::stoi(v));
+  } else {
+    return 0;
+  }
+  return 1;
+}
+
+namespace {
+
 // False (with the reason on standard error) when the arguments are not usable.
 bool ParseOptions(const Args& args, CalcOptions& o) {
   for (std::size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
-    auto value = [&](std::string& v) {
+    if (a == "-o") {
       if (i + 1 >= args.size()) {
         std::cerr << "promtool calc: " << a << " needs a value\n";
         return false;
       }
-      v = args[++i];
-      return true;
-    };
-    std::string v;
-    if (a == "-o") {
-      if (!value(o.out)) return false;
-    } else if (a == "--year") {
-      if (!value(v)) return false;
-      if (!TwoDigits(v) || std::stoi(v) < 88) {
-        std::cerr << "promtool calc: --year takes two digits, 88 or more\n";
-        return false;
-      }
-      o.settings.prod.ProdYear = v;
-    } else if (a == "--week") {
-      if (!value(v)) return false;
-      if (!TwoDigits(v) || std::stoi(v) > 53) {
-        std::cerr << "promtool calc: --week takes two digits, 00 to 53\n";
-        return false;
-      }
-      o.settings.prod.ProdWeek = v;
-    } else if (a == "--text") {
-      if (!value(v)) return false;
-      o.settings.prod.PromTextLine = v;
-    } else if (a == "--crystal") {
-      if (!value(v)) return false;
-      if (v != "std" && v != "alt") {
-        std::cerr << "promtool calc: --crystal takes std or alt\n";
-        return false;
-      }
-      o.settings.crystal = v == "alt" ? 'A' : 'S';
-    } else if (a == "--setup-from") {
-      if (!value(v)) return false;
-      auto image = LoadImage(v);
-      if (!image) return false;
-      const fp::ImageSetup setup = fp::SetupFromImage(*image);
-      o.settings.prod.ProdYear = setup.prod.ProdYear;
-      o.settings.prod.ProdWeek = setup.prod.ProdWeek;
-      o.settings.prod.PromTextLine = setup.prod.PromTextLine;
-      o.settings.crystal = setup.crystal;
-    } else if (a == "--jobs") {
-      if (!value(v)) return false;
-      if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos || std::stoi(v) == 0) {
-        std::cerr << "promtool calc: --jobs takes a number from 1 to 999\n";
-        return false;
-      }
-      o.jobs = static_cast<unsigned>(std::stoi(v));
-    } else if (a == "--verbose") {
+      o.out = args[++i];
+      continue;
+    }
+    if (const int taken = ParseSetupOption(args, i, o.settings, o.jobs, "calc"); taken != 0) {
+      if (taken < 0) return false;
+      continue;
+    }
+    if (a == "--verbose") {
       if (!SetStyle(o, CalcStyle::Verbose, a)) return false;
       o.settings.progress = true;
     } else if (a == "--quiet") {
@@ -220,6 +242,8 @@ std::vector<CalcJob> Jobs(const CalcOptions& o) {
   return jobs;
 }
 
+}  // namespace
+
 // One thread per core, up to eight: the images of a batch mostly go into one folder, whose
 // entries the file system changes one at a time, so more threads only wait for each other.
 unsigned DefaultJobs() {
@@ -235,8 +259,6 @@ const char* SignalName(int sig) {
     default: return "SIGQUIT";
   }
 }
-
-}  // namespace
 
 int Calc(const Args& args) {
   if (WantsHelp(args)) {

@@ -21,6 +21,7 @@ int List(const Args& args);
 int Check(const Args& args);
 int Diff(const Args& args);
 int Decode(const Args& args);
+int Fleet(const Args& args);
 int History(const Args& args);
 int Restore(const Args& args);
 int LedgerTool(const Args& args);

@@ -27,6 +27,8 @@ const char* const kUsage =
     "                          the transfers of the service ledger, or one radio's life\n"
     "  restore ID -o IMAGE.OBJ an image the ledger holds, back in a file\n"
     "  ledger check            the ledger's images against their digests\n"
+    "  fleet make TEMPLATE.DTA FLEET.csv -o DIR | fleet status DIR\n"
+    "                          one order and image per row of a table; the fleet's state\n"
     "\n"
     "  promtool COMMAND --help shows the help of one command; --version the revision.\n";
 
@@ -49,6 +51,7 @@ int promtool::Main(int argc, char** argv) {
   if (cmd == "check") return promtool::Check(args);
   if (cmd == "diff") return promtool::Diff(args);
   if (cmd == "decode") return promtool::Decode(args);
+  if (cmd == "fleet") return promtool::Fleet(args);
   if (cmd == "history") return promtool::History(args);
   if (cmd == "restore") return promtool::Restore(args);
   if (cmd == "ledger") return promtool::LedgerTool(args);
