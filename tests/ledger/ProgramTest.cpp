@@ -240,7 +240,10 @@ TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
   EXPECT_EQ(write.imageFile, img);
   const auto sent = l->image(write.writtenDigest);
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->size(), 2048u) << "the image as sent, 00H after the file's 64 bytes";
+  std::ifstream written(img, std::ios::binary);
+  Bytes want((std::istreambuf_iterator<char>(written)), {});
+  want.resize(2048, 0x00);
+  EXPECT_EQ(*sent, want) << "the image as its file holds it (the radio's own bytes too), 00H after its 64 bytes";
   EXPECT_EQ(read.kind, fp::ledger::Kind::Read);
   EXPECT_EQ(read.outcome, Outcome::Done) << read.reason;
   std::ifstream f(dir + "/RADIO.OBJ", std::ios::binary);
