@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "check/BenchCheck.h"
+#include "text/JsonText.h"
 
 namespace fp::check {
 namespace {
@@ -15,23 +16,6 @@ const char* StatusWord(Status s) {
   return "";
 }
 
-std::string Quoted(const std::string& s) {
-  std::string q = "\"";
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      q += '\\';
-      q += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      q += buf;
-    } else {
-      q += static_cast<char>(c);
-    }
-  }
-  return q + "\"";
-}
-
 }  // namespace
 
 std::string StepLine(const StepResult& step) {
@@ -43,13 +27,13 @@ std::string StepLine(const StepResult& step) {
 }
 
 std::string CheckJson(const CheckResult& result) {
-  std::string j = "{\n  \"program\": " + Quoted(result.program) + ",\n  \"port\": " + Quoted(result.port) +
+  std::string j = "{\n  \"program\": " + fp::JsonText(result.program) + ",\n  \"port\": " + fp::JsonText(result.port) +
                   ",\n  \"exitCode\": " + std::to_string(result.exitCode()) + ",\n  \"steps\": [";
   for (std::size_t i = 0; i < result.steps.size(); ++i) {
     const StepResult& s = result.steps[i];
-    j += std::string(i ? "," : "") + "\n    {\"step\": " + std::to_string(s.number) + ", \"name\": " + Quoted(s.name) +
-         ", \"result\": " + Quoted(StatusWord(s.status)) + ", \"text\": " + Quoted(s.text) +
-         ", \"waited\": " + Quoted(s.waited) + "}";
+    j += std::string(i ? "," : "") + "\n    {\"step\": " + std::to_string(s.number) + ", \"name\": " + fp::JsonText(s.name) +
+         ", \"result\": " + fp::JsonText(StatusWord(s.status)) + ", \"text\": " + fp::JsonText(s.text) +
+         ", \"waited\": " + fp::JsonText(s.waited) + "}";
   }
   return j + "\n  ]\n}\n";
 }

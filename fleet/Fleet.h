@@ -45,10 +45,6 @@ struct Fleet {
 // The serial number as the fleet compares it: trailing blanks, 00H and FFH dropped, upper case.
 std::string SerialKey(std::string_view serial);
 
-// A text as a JSON string; bytes outside printable ASCII as \u00XX, so that an order's code
-// page 437 comes back byte for byte.
-std::string JsonText(std::string_view s);
-
 // The fleet file's text (JSON) and back.
 std::string FleetJson(const Fleet& f);
 // nullopt with why when the text is not a fleet file.

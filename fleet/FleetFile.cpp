@@ -9,27 +9,11 @@
 #include "image/ImageFile.h"
 #include "ledger/Sha256.h"
 #include "platform/Files.h"
+#include "text/JsonText.h"
 
 namespace fp::fleet {
 
 // ---- JSON, as much as the fleet file needs -------------------------------------------------
-
-std::string JsonText(std::string_view s) {
-  std::string out = "\"";
-  for (const unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20 || c >= 0x7F) {  // the order's code page 437 kept byte for byte
-      char buf[8];
-      std::snprintf(buf, sizeof buf, "\\u%04x", c);
-      out += buf;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
 
 namespace {
 

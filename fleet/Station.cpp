@@ -7,6 +7,7 @@
 #include "compare/Differences.h"
 #include "image/RadioIdentity.h"
 #include "platform/Files.h"
+#include "text/JsonText.h"
 
 namespace fp::fleet {
 namespace {
