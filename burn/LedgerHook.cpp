@@ -7,6 +7,22 @@
 #include "text/TextFit.h"
 
 namespace burn {
+namespace {
+
+// Blocks verified and the image offset after the last of them, in one number.
+std::int64_t Reached(const BurnUnit& u) { return std::int64_t{u.blocksVerified} << 32 | u.writtenEnd; }
+
+std::string ReachedText(std::int64_t reached) {
+  const int verified = static_cast<int>(reached >> 32), end = static_cast<int>(reached & 0xFFFFFFFF);
+  if (verified == 0) return "none verified";
+  char text[64];
+  // Every block is 8 bytes but the first, the one byte 0001H.
+  std::snprintf(text, sizeof text, "block %04XH (%d blocks verified)",
+                fp::xfer::RadioAddress(static_cast<std::size_t>(end < 8 ? end - 1 : end - 8)), verified);
+  return text;
+}
+
+}  // namespace
 
 bool BeginLedger(BurnUnit& u, RunConsole& con) {
   fp::ledger::Start s;
@@ -21,6 +37,7 @@ bool BeginLedger(BurnUnit& u, RunConsole& con) {
     s.image = std::span<const std::uint8_t>(u.promdata.data(), static_cast<std::size_t>(u.nbytes));
   }
   s.readFile = u.readFile;
+  if (u.task != Task::Read) s.progress = ReachedText;
   const auto ask = [&con](const std::string& problem, const std::string& question) {
     int row = 10;
     for (const std::string& line : fp::WrapWords(problem, 70)) {
@@ -42,6 +59,8 @@ bool BeginLedger(BurnUnit& u, RunConsole& con) {
   return false;
 }
 
+void AdvanceLedger(BurnUnit& u) { u.ledger.advanced(Reached(u)); }
+
 void EndLedger(BurnUnit& u, RunEnd end, const std::vector<std::string>& paragraphs) {
   using fp::ledger::Outcome;
   fp::ledger::End e;
@@ -53,14 +72,9 @@ void EndLedger(BurnUnit& u, RunEnd end, const std::vector<std::string>& paragrap
   else if (u.writingBegan && end != RunEnd::BlockFailed) e.outcome = Outcome::Interrupted;
   else e.outcome = Outcome::Failed;
   if (u.writingBegan) {
-    char text[64];
-    if (u.blocksVerified > 0)
-      std::snprintf(text, sizeof text, "block %04XH (%d blocks verified)", fp::xfer::RadioAddress(u.writtenEnd - 8),
-                    u.blocksVerified);
-    else
-      std::snprintf(text, sizeof text, "none verified");
-    e.lastBlock = text;
+    e.lastBlock = ReachedText(Reached(u));
     if (end == RunEnd::BlockFailed) {
+      char text[64];
       std::snprintf(text, sizeof text, "; block %04XH did not verify", u.lastAttempt.addr);
       e.lastBlock += text;
     }

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "burn/BurnRun.h"
+#include "burn/LedgerHook.h"
 
 namespace burn {
 
@@ -89,6 +90,7 @@ std::uint8_t BurnRun::writeBlocks(const std::vector<Block>& todo) {
     if (result != 0xFF) return result;
     ++u_.blocksVerified;
     u_.writtenEnd = std::max(u_.writtenEnd, b.offset + b.bytes);
+    AdvanceLedger(u_);
   }
   u_.allWritten = result == 0xFF;
   return result;

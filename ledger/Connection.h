@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,14 @@ using Row = std::vector<Value>;
 
 enum class Dialect : std::uint8_t { Sqlite, Postgres };
 
+// The row a statement that reads is at; what it gives is valid until the next row.
+class Cursor {
+ public:
+  virtual ~Cursor() = default;
+  virtual std::int64_t integer(int column) const = 0;    // NULL reads 0
+  virtual std::string_view text(int column) const = 0;  // NULL reads ""
+};
+
 class Connection {
  public:
   virtual ~Connection() = default;
@@ -26,6 +35,10 @@ class Connection {
   virtual std::string where() const = 0;
   // Throws Error with where() and the database's words.
   virtual std::vector<Row> run(std::string_view sql, const std::vector<Value>& params = {}) = 0;
+  // Runs a statement that reads and hands each row to `row` as it comes, none of them kept:
+  // a long history costs no more memory than one row.
+  virtual void each(std::string_view sql, const std::vector<Value>& params,
+                    const std::function<void(const Cursor&)>& row) = 0;
   // A transaction that writes: taken at once (SQLite: BEGIN IMMEDIATE, so that two writers
   // wait for each other instead of failing), committed durably.
   virtual void beginWrite() = 0;

@@ -9,13 +9,15 @@
 //   RZN_LEDGER=off              no ledger
 //
 // A record is written twice: begun before the first byte goes to the radio, completed after
-// the last; nothing of the ledger happens in between. A record left begun (a power cut, kill -9)
-// is marked interrupted by the next program that opens the ledger on that machine, once the
-// program that began it is gone. The schema has a version and is migrated forward on opening;
+// the last. In between, the transfer only publishes how far it got; a thread of the ledger's own
+// writes that into the record now and then. A record left begun (a power cut, kill -9) is marked
+// interrupted by the next program that opens the ledger on that machine, once the program that
+// began it is gone; it then says how far the write got. The schema has a version and is migrated forward on opening;
 // a file that is not a ledger, or one of a newer release, is reported and left as it is.
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -78,6 +80,9 @@ struct Filter {
   std::optional<std::int64_t> id;
   std::size_t limit = 0;  // 0: all
   bool oldestFirst = false;
+  // Only what a line of the listing shows (id, kind, start, program, outcome, type, Fnr, the
+  // files, reason and last block); the other fields read empty. A long listing reads faster.
+  bool lineOnly = false;
 };
 
 struct ImageCheck {
@@ -95,11 +100,17 @@ class Ledger {
   // Records the transfer as begun (and the images it names) in one transaction, synced;
   // gives its id.
   virtual std::int64_t begin(const Record& r, std::span<const Bytes> images) = 0;
-  // Completes a begun record in one transaction.
-  virtual void complete(const Record& r, std::span<const Bytes> images) = 0;
+  // Completes a record not yet ended (begun, or marked interrupted meanwhile) in one
+  // transaction; false when it was ended already or is not there.
+  virtual bool complete(const Record& r, std::span<const Bytes> images) = 0;
+  // How far a write under way got, into its begun record, in one small transaction.
+  virtual void progress(std::int64_t id, const std::string& lastBlock) = 0;
   // Marks the begun records of this host whose program is gone as interrupted; how many.
   virtual int markInterrupted(const std::string& host, std::int64_t nowMs) = 0;
   virtual std::vector<Record> history(const Filter& f) = 0;
+  // The same records handed one at a time to `record` as they are read (valid for the call):
+  // what a long listing uses, at the memory of one record.
+  virtual void each(const Filter& f, const std::function<void(const Record&)>& record) = 0;
   virtual std::optional<Bytes> image(const std::string& digest) = 0;
   // The one digest that starts with `prefix` (8 hex digits at least); "" when none or several.
   virtual std::string findDigest(const std::string& prefix) = 0;

@@ -37,11 +37,13 @@ std::optional<Outcome> OutcomeFromText(std::string_view s) {
 
 std::string DefaultLedgerPath() {
   const char* xdg = std::getenv("XDG_DATA_HOME");
-  std::string base;
-  if (xdg && *xdg == '/') base = xdg;
-  else if (const char* home = std::getenv("HOME"); home && *home) base = std::string(home) + "/.local/share";
-  else base = ".";
-  return base + "/rzn6000/ledger.sqlite";
+  const char* home = std::getenv("HOME");
+  const bool fromXdg = xdg && *xdg == '/', fromHome = !fromXdg && home && *home;
+  // Made from its first piece and appended to: GCC 12 at -O3 takes a literal assigned to or
+  // put before a string for an overlapping copy (-Wrestrict) where there is none.
+  std::string path(fromXdg ? xdg : fromHome ? home : ".");
+  if (fromHome) path.append("/.local/share");
+  return path.append("/rzn6000/ledger.sqlite");
 }
 
 std::string LedgerSetting() {

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 
 #include "ledger/Connection.h"
 
@@ -55,38 +56,27 @@ class PostgresConnection final : public Connection {
   Dialect dialect() const override { return Dialect::Postgres; }
   std::string where() const override { return where_; }
 
-  std::vector<Row> run(std::string_view sql, const std::vector<Value>& params) override {
-    std::vector<std::string> text(params.size());
-    std::vector<const char*> values(params.size());
-    std::vector<int> lengths(params.size()), formats(params.size());
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const Value& v = params[i];
-      if (const auto* n = std::get_if<std::int64_t>(&v)) {
-        text[i] = std::to_string(*n);
-        values[i] = text[i].c_str();
-      } else if (const auto* s = std::get_if<std::string>(&v)) {
-        values[i] = s->c_str();
-      } else if (const auto* b = std::get_if<Bytes>(&v)) {
-        values[i] = reinterpret_cast<const char*>(b->data());
-        lengths[i] = static_cast<int>(b->size());
-        formats[i] = 1;
-      } else {
-        values[i] = nullptr;
+  void each(std::string_view sql, const std::vector<Value>& params,
+            const std::function<void(const Cursor&)>& row) override {
+    struct At final : Cursor {
+      PGresult* res = nullptr;
+      int r = 0;
+      std::int64_t integer(int c) const override { return std::strtoll(PQgetvalue(res, r, c), nullptr, 10); }
+      std::string_view text(int c) const override {
+        return {PQgetvalue(res, r, c), static_cast<std::size_t>(PQgetlength(res, r, c))};
       }
-    }
-    const std::string stmt(sql);
-    PGresult* res = PQexecParams(pg_, stmt.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
-                                 lengths.data(), formats.data(), 0);
-    struct Clear {
-      PGresult* r;
-      ~Clear() { PQclear(r); }
-    } guard{res};
-    const ExecStatusType st = PQresultStatus(res);
-    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
-      std::string why = Trimmed(res ? PQresultErrorMessage(res) : PQerrorMessage(pg_));
-      if (PQstatus(pg_) != CONNECTION_OK) why = "the server is gone: " + why;
-      throw Error(where_ + ": " + why);
-    }
+    };
+    Result result;
+    execute(result, sql, params);
+    At at;
+    at.res = result.r;
+    for (const int n = PQntuples(at.res); at.r < n; ++at.r) row(at);
+  }
+
+  std::vector<Row> run(std::string_view sql, const std::vector<Value>& params) override {
+    Result result;
+    execute(result, sql, params);
+    PGresult* const res = result.r;
     std::vector<Row> rows;
     const int nrows = PQntuples(res), ncols = PQnfields(res);
     for (int r = 0; r < nrows; ++r) {
@@ -121,6 +111,46 @@ class PostgresConnection final : public Connection {
   }
 
  private:
+  struct Result {
+    PGresult* r = nullptr;
+    Result() = default;
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    ~Result() { PQclear(r); }
+  };
+
+  // Runs the statement with its parameters $1, $2 ...; throws Error when the server refused it.
+  void execute(Result& result, std::string_view sql, const std::vector<Value>& params) {
+    std::vector<std::string> text(params.size());
+    std::vector<const char*> values(params.size());
+    std::vector<int> lengths(params.size()), formats(params.size());
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const Value& v = params[i];
+      if (const auto* n = std::get_if<std::int64_t>(&v)) {
+        text[i] = std::to_string(*n);
+        values[i] = text[i].c_str();
+      } else if (const auto* s = std::get_if<std::string>(&v)) {
+        values[i] = s->c_str();
+      } else if (const auto* b = std::get_if<Bytes>(&v)) {
+        values[i] = reinterpret_cast<const char*>(b->data());
+        lengths[i] = static_cast<int>(b->size());
+        formats[i] = 1;
+      } else {
+        values[i] = nullptr;
+      }
+    }
+    const std::string stmt(sql);
+    result.r = PQexecParams(pg_, stmt.c_str(), static_cast<int>(params.size()), nullptr, values.data(),
+                            lengths.data(), formats.data(), 0);
+    PGresult* const res = result.r;
+    const ExecStatusType st = PQresultStatus(res);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+      std::string why = Trimmed(res ? PQresultErrorMessage(res) : PQerrorMessage(pg_));
+      if (PQstatus(pg_) != CONNECTION_OK) why = "the server is gone: " + why;
+      throw Error(where_ + ": " + why);
+    }
+  }
+
   static std::string Trimmed(std::string s) {
     while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
     for (char& c : s)

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <system_error>
 
+#include "ledger/Pending.h"
 #include "ledger/Process.h"
 #include "ledger/Sha256.h"
 #include "platform/Files.h"
@@ -68,9 +70,20 @@ bool Recorder::begin(const Start& s, const Ask& ask) {
       r.writtenDigest = Sha256Hex(s.image);
       TakeIdentity(r, s.image);
     }
+    // Ends kept from earlier runs go in first, so that only what has none is marked interrupted.
+    try {
+      CompletePending(*ledger_, setting_);
+    } catch (const std::exception&) {
+      // Left for the next start; this transfer's own record is what counts now.
+    }
     ledger_->markInterrupted(r.host, r.startedMs);
     r.id = ledger_->begin(r, images);
     begun_ = true;
+    try {
+      if (s.progress) progress_ = std::make_unique<Progress>(setting_, r.id, s.progress);
+    } catch (const std::system_error&) {
+      // No thread to be had: the record then says how far the write got only at its end.
+    }
     return true;
   } catch (const Error& e) {
     problem = e.what();
@@ -92,6 +105,7 @@ bool Recorder::begin(const Start& s, const Ask& ask) {
 void Recorder::end(const End& e) {
   if (!begun_ || ended_) return;
   ended_ = true;
+  progress_.reset();
   Record& r = record_;
   r.endedMs = NowMs();
   r.durationMs = std::max<std::int64_t>(0, r.endedMs - r.startedMs);
@@ -106,6 +120,7 @@ void Recorder::end(const End& e) {
     if (r.writtenDigest.empty()) TakeIdentity(r, e.read);
   }
   // Once more on a new connection when the first attempt fails (a server restarted meanwhile).
+  std::string failure;
   for (int attempt = 0; attempt < 2; ++attempt) {
     try {
       if (!ledger_) ledger_ = OpenLedger(setting_);
@@ -113,11 +128,18 @@ void Recorder::end(const End& e) {
       return;
     } catch (const std::exception& x) {
       ledger_.reset();
-      if (attempt == 1)
-        note_ = "The service ledger could not complete record " + std::to_string(r.id) + ": " + Ended(x.what()) +
-                " It shows as interrupted from the next start on; the transfer itself ended as said here.";
+      failure = x.what();
     }
   }
+  std::string why;
+  const std::string kept = KeepPending(setting_, r, images, why);
+  note_ = "The service ledger could not complete record ";
+  note_.append(std::to_string(r.id)).append(": ").append(Ended(failure));
+  if (!kept.empty())
+    note_.append(" Its end is kept in ").append(kept).append(" and goes into the ledger at the next start;");
+  else
+    note_.append(" Nor could its end be kept (").append(why).append("): it shows as interrupted from the next start on;");
+  note_.append(" the transfer itself ended as said here.");
 }
 
 }  // namespace fp::ledger

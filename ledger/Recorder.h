@@ -1,10 +1,13 @@
 // What burnunit and loadlink call: once before a read, backup or write, once after it. All the
-// ledger's work happens in these two calls; nothing of it between two blocks of the protocol.
+// ledger's work on the transfer's thread happens in these two calls; between two blocks the
+// transfer only publishes how far it got (advanced(): an atomic store), which the ledger's own
+// thread writes into the record now and then.
 //
 // A ledger that fails (cannot be opened, a full disk, locked past its timeout, the server gone)
 // is told before the transfer begins: the program asks whether to go on without the record.
 // Headless, the option --no-ledger-ok goes on and its absence refuses. The transfer's own
-// result is never lost to the ledger: a record that cannot be completed is said in the end text.
+// result is never lost to the ledger: a record that cannot be completed at the end is kept in a
+// pending file, said in the end text, and completed from it at the next start.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include "ledger/Ledger.h"
+#include "ledger/Progress.h"
 
 namespace fp::ledger {
 
@@ -28,6 +32,8 @@ struct Start {
   std::string imageFile;   // the image to write (Write, Backup)
   std::string readFile;    // where the radio's PROM goes (Read, Backup)
   std::span<const std::uint8_t> image;  // the image file's bytes (Write, Backup)
+  ProgressText progress;   // the text of how far a write got, from the number advanced() takes;
+                           // none: nothing is written between begin and end
 };
 
 struct End {
@@ -50,6 +56,11 @@ class Recorder {
   // Records the transfer as begun. false: the user (or the missing option) said not to go on
   // without the record; refusal() says why.
   bool begin(const Start& s, const Ask& ask);
+  // How far the write got now (0: nothing yet), for the ledger's thread to write into the
+  // record. Costs the caller one atomic store.
+  void advanced(std::int64_t value) noexcept {
+    if (progress_) progress_->publish(value);
+  }
   // Completes the record (once; later calls do nothing). Never throws.
   void end(const End& e);
 
@@ -61,6 +72,7 @@ class Recorder {
 
  private:
   std::unique_ptr<Ledger> ledger_;
+  std::unique_ptr<Progress> progress_;
   Record record_;
   std::string setting_;
   bool begun_ = false, ended_ = false;

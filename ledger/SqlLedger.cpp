@@ -42,6 +42,13 @@ const char* const Columns =
     " image_file, read_file, written_digest, read_digest, radio_type, fnr, prod_year, prod_week, outcome, reason,"
     " last_block, duration_ms";
 
+// What a listing line shows: the file a read went into or the image written, and the reason
+// and last block only of a transfer that did not end well.
+const char* const LineColumns =
+    "id, kind, started_ms, program, outcome, radio_type, fnr, CASE kind WHEN 'read' THEN read_file ELSE image_file END,"
+    " CASE WHEN outcome IN ('failed', 'interrupted') THEN reason ELSE '' END,"
+    " CASE WHEN outcome IN ('failed', 'interrupted') THEN last_block ELSE '' END";
+
 std::string InDialect(std::string sql, Dialect d) {
   auto put = [&](const std::string& token, const std::string& word) {
     for (std::size_t at; (at = sql.find(token)) != std::string::npos;) sql.replace(at, token.size(), word);
@@ -51,40 +58,48 @@ std::string InDialect(std::string sql, Dialect d) {
   return sql;
 }
 
-std::string Take(Value& v) {
-  if (auto* s = std::get_if<std::string>(&v)) return std::move(*s);
-  return AsText(v);
-}
-
 Value TextOrNull(const std::string& s) { return s.empty() ? Value{} : Value{s}; }
 
-Record FromRow(Row& r) {
-  Record x;
-  x.id = AsInt(r[0]);
-  x.kind = KindFromText(AsText(r[1])).value_or(Kind::Write);
-  x.startedMs = AsInt(r[2]);
-  x.endedMs = AsInt(r[3]);
-  x.program = Take(r[4]);
-  x.version = Take(r[5]);
-  x.port = Take(r[6]);
-  x.device = Take(r[7]);
-  x.user = Take(r[8]);
-  x.host = Take(r[9]);
-  x.process = Take(r[10]);
-  x.orderFile = Take(r[11]);
-  x.imageFile = Take(r[12]);
-  x.readFile = Take(r[13]);
-  x.writtenDigest = Take(r[14]);
-  x.readDigest = Take(r[15]);
-  x.radioType = Take(r[16]);
-  x.fnr = Take(r[17]);
-  x.prodYear = static_cast<int>(AsInt(r[18]));
-  x.prodWeek = static_cast<int>(AsInt(r[19]));
-  x.outcome = OutcomeFromText(AsText(r[20])).value_or(Outcome::Begun);
-  x.reason = Take(r[21]);
-  x.lastBlock = Take(r[22]);
-  x.durationMs = AsInt(r[23]);
-  return x;
+// One row of Columns into a record whose strings keep their room from the row before.
+void Fill(const Cursor& c, Record& x) {
+  x.id = c.integer(0);
+  x.kind = KindFromText(c.text(1)).value_or(Kind::Write);
+  x.startedMs = c.integer(2);
+  x.endedMs = c.integer(3);
+  x.program = c.text(4);
+  x.version = c.text(5);
+  x.port = c.text(6);
+  x.device = c.text(7);
+  x.user = c.text(8);
+  x.host = c.text(9);
+  x.process = c.text(10);
+  x.orderFile = c.text(11);
+  x.imageFile = c.text(12);
+  x.readFile = c.text(13);
+  x.writtenDigest = c.text(14);
+  x.readDigest = c.text(15);
+  x.radioType = c.text(16);
+  x.fnr = c.text(17);
+  x.prodYear = static_cast<int>(c.integer(18));
+  x.prodWeek = static_cast<int>(c.integer(19));
+  x.outcome = OutcomeFromText(c.text(20)).value_or(Outcome::Begun);
+  x.reason = c.text(21);
+  x.lastBlock = c.text(22);
+  x.durationMs = c.integer(23);
+}
+
+void FillLine(const Cursor& c, Record& x) {
+  x.id = c.integer(0);
+  x.kind = KindFromText(c.text(1)).value_or(Kind::Write);
+  x.startedMs = c.integer(2);
+  x.program = c.text(3);
+  x.outcome = OutcomeFromText(c.text(4)).value_or(Outcome::Begun);
+  x.radioType = c.text(5);
+  x.fnr = c.text(6);
+  x.readFile = x.kind == Kind::Read ? c.text(7) : std::string_view();
+  x.imageFile = x.kind == Kind::Read ? std::string_view() : c.text(7);
+  x.reason = c.text(8);
+  x.lastBlock = c.text(9);
 }
 
 class SqlLedger final : public Ledger {
@@ -122,15 +137,23 @@ class SqlLedger final : public Ledger {
     });
   }
 
-  void complete(const Record& r, std::span<const Bytes> images) override {
-    inTransaction([&] {
+  bool complete(const Record& r, std::span<const Bytes> images) override {
+    return inTransaction([&] {
       storeImages(images);
-      c_->run(
-          "UPDATE transfers SET ended_ms = $2, device = $3, read_digest = $4, radio_type = $5, fnr = $6,"
-          " prod_year = $7, prod_week = $8, outcome = $9, reason = $10, last_block = $11, duration_ms = $12"
-          " WHERE id = $1",
-          {r.id, r.endedMs, r.device, TextOrNull(r.readDigest), r.radioType, r.fnr, std::int64_t{r.prodYear},
-           std::int64_t{r.prodWeek}, std::string(OutcomeText(r.outcome)), r.reason, r.lastBlock, r.durationMs});
+      return !c_->run(
+                    "UPDATE transfers SET ended_ms = $2, device = $3, read_digest = $4, radio_type = $5, fnr = $6,"
+                    " prod_year = $7, prod_week = $8, outcome = $9, reason = $10, last_block = $11,"
+                    " duration_ms = $12 WHERE id = $1 AND ended_ms IS NULL RETURNING id",
+                    {r.id, r.endedMs, r.device, TextOrNull(r.readDigest), r.radioType, r.fnr,
+                     std::int64_t{r.prodYear}, std::int64_t{r.prodWeek}, std::string(OutcomeText(r.outcome)),
+                     r.reason, r.lastBlock, r.durationMs})
+                  .empty();
+    });
+  }
+
+  void progress(std::int64_t id, const std::string& lastBlock) override {
+    inTransaction([&] {
+      c_->run("UPDATE transfers SET last_block = $2 WHERE id = $1 AND ended_ms IS NULL", {id, lastBlock});
       return 0;
     });
   }
@@ -154,24 +177,30 @@ class SqlLedger final : public Ledger {
   }
 
   std::vector<Record> history(const Filter& f) override {
-    std::string sql = std::string("SELECT ") + Columns + " FROM transfers WHERE 1 = 1";
+    std::vector<Record> out;
+    each(f, [&](const Record& r) { out.push_back(r); });
+    return out;
+  }
+
+  void each(const Filter& f, const std::function<void(const Record&)>& record) override {
+    std::string sql = std::string("SELECT ").append(f.lineOnly ? LineColumns : Columns).append(" FROM transfers WHERE 1 = 1");
     std::vector<Value> p;
-    auto where = [&](const std::string& cond, Value v) {
+    auto where = [&](const char* cond, Value v) {
       p.push_back(std::move(v));
-      sql += " AND " + cond + " $" + std::to_string(p.size());
+      sql.append(" AND ").append(cond).append(" $").append(std::to_string(p.size()));
     };
     if (f.id) where("id =", *f.id);
     if (!f.fnr.empty()) where("fnr =", f.fnr);
     if (!f.type.empty()) where("radio_type =", TypeText(f.type));
     if (f.sinceMs > 0) where("started_ms >=", f.sinceMs);
     if (f.outcome) where("outcome =", std::string(OutcomeText(*f.outcome)));
-    sql += f.oldestFirst ? " ORDER BY started_ms, id" : " ORDER BY started_ms DESC, id DESC";
-    if (f.limit > 0) sql += " LIMIT " + std::to_string(f.limit);
-    std::vector<Record> out;
-    auto rows = c_->run(sql, p);
-    out.reserve(rows.size());
-    for (Row& r : rows) out.push_back(FromRow(r));
-    return out;
+    sql.append(f.oldestFirst ? " ORDER BY started_ms, id" : " ORDER BY started_ms DESC, id DESC");
+    if (f.limit > 0) sql.append(" LIMIT ").append(std::to_string(f.limit));
+    Record r;
+    c_->each(sql, p, [&](const Cursor& c) {
+      (f.lineOnly ? FillLine : Fill)(c, r);
+      record(r);
+    });
   }
 
   std::optional<Bytes> image(const std::string& digest) override {

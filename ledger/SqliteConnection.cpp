@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <cstring>
+#include <functional>
 #include <filesystem>
 
 #include "ledger/Connection.h"
@@ -46,26 +47,9 @@ class SqliteConnection final : public Connection {
   std::string where() const override { return path_; }
 
   std::vector<Row> run(std::string_view sql, const std::vector<Value>& params) override {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &st, nullptr) != SQLITE_OK) fail();
-    struct Finalize {
-      sqlite3_stmt* s;
-      ~Finalize() { sqlite3_finalize(s); }
-    } guard{st};
-    for (std::size_t i = 0; i < params.size(); ++i) {
-      const std::string name = "$" + std::to_string(i + 1);
-      const int at = sqlite3_bind_parameter_index(st, name.c_str());
-      if (at == 0) continue;
-      const Value& v = params[i];
-      int rc = SQLITE_OK;
-      if (const auto* n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(st, at, *n);
-      else if (const auto* s = std::get_if<std::string>(&v))
-        rc = sqlite3_bind_text(st, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
-      else if (const auto* b = std::get_if<Bytes>(&v))
-        rc = sqlite3_bind_blob(st, at, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
-      else rc = sqlite3_bind_null(st, at);
-      if (rc != SQLITE_OK) fail();
-    }
+    Statement guard;
+    prepare(guard, sql, params);
+    sqlite3_stmt* const st = guard.s;
     std::vector<Row> rows;
     for (;;) {
       const int rc = sqlite3_step(st);
@@ -93,6 +77,28 @@ class SqliteConnection final : public Connection {
     return rows;
   }
 
+  void each(std::string_view sql, const std::vector<Value>& params,
+            const std::function<void(const Cursor&)>& row) override {
+    struct At final : Cursor {
+      sqlite3_stmt* st = nullptr;
+      std::int64_t integer(int c) const override { return sqlite3_column_int64(st, c); }
+      std::string_view text(int c) const override {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(st, c));
+        return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(st, c))) : std::string_view();
+      }
+    };
+    Statement guard;
+    prepare(guard, sql, params);
+    At at;
+    at.st = guard.s;
+    for (;;) {
+      const int rc = sqlite3_step(at.st);
+      if (rc == SQLITE_DONE) return;
+      if (rc != SQLITE_ROW) fail();
+      row(at);
+    }
+  }
+
   void beginWrite() override { run("BEGIN IMMEDIATE", {}); }
   void commit() override { run("COMMIT", {}); }
   void rollback() noexcept override {
@@ -105,6 +111,34 @@ class SqliteConnection final : public Connection {
   }
 
  private:
+  struct Statement {
+    sqlite3_stmt* s = nullptr;
+    Statement() = default;
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+    ~Statement() { sqlite3_finalize(s); }
+  };
+
+  // The statement compiled, its parameters $1, $2 ... bound.
+  void prepare(Statement& guard, std::string_view sql, const std::vector<Value>& params) {
+    if (sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &guard.s, nullptr) != SQLITE_OK) fail();
+    sqlite3_stmt* const st = guard.s;
+    for (std::size_t i = 0; i < params.size(); ++i) {
+      const std::string name = std::string(1, '$').append(std::to_string(i + 1));
+      const int at = sqlite3_bind_parameter_index(st, name.c_str());
+      if (at == 0) continue;
+      const Value& v = params[i];
+      int rc = SQLITE_OK;
+      if (const auto* n = std::get_if<std::int64_t>(&v)) rc = sqlite3_bind_int64(st, at, *n);
+      else if (const auto* s = std::get_if<std::string>(&v))
+        rc = sqlite3_bind_text(st, at, s->data(), static_cast<int>(s->size()), SQLITE_TRANSIENT);
+      else if (const auto* b = std::get_if<Bytes>(&v))
+        rc = sqlite3_bind_blob(st, at, b->data(), static_cast<int>(b->size()), SQLITE_TRANSIENT);
+      else rc = sqlite3_bind_null(st, at);
+      if (rc != SQLITE_OK) fail();
+    }
+  }
+
   [[noreturn]] void fail() {
     const int code = sqlite3_extended_errcode(db_);
     std::string why = sqlite3_errmsg(db_);

@@ -4,6 +4,14 @@
 #include "text/TextFit.h"
 
 namespace loadlink {
+namespace {
+
+std::string TakenText(std::int64_t records) {
+  if (records <= 0) return {};
+  return "record " + std::to_string(records - 1) + " (" + std::to_string(records) + " of 128 taken)";
+}
+
+}  // namespace
 
 bool BeginLedger(LoadLink& ll, con::Console& c) {
   fp::ledger::Start s;
@@ -17,6 +25,7 @@ bool BeginLedger(LoadLink& ll, con::Console& c) {
     s.image = ll.image;
   }
   s.readFile = ll.readFile;
+  if (ll.mode != Mode::Read) s.progress = TakenText;
   const auto ask = [&c](const std::string& problem, const std::string& question) {
     int row = 16;
     for (const std::string& line : fp::WrapWords(problem, 74)) {
@@ -35,6 +44,8 @@ bool BeginLedger(LoadLink& ll, con::Console& c) {
   return false;
 }
 
+void AdvanceLedger(LoadLink& ll) { ll.ledger.advanced(ll.recordsDone); }
+
 void EndLedger(LoadLink& ll) {
   using fp::ledger::Outcome;
   fp::ledger::End e;
@@ -47,8 +58,7 @@ void EndLedger(LoadLink& ll) {
   else if (read && ll.outcome == loadlink::Outcome::Differs) e.outcome = Outcome::Done;
   else if (ll.recordsDone > 0 && ll.recordsDone < 128 && ll.outcome != loadlink::Outcome::Differs) e.outcome = Outcome::Interrupted;
   else e.outcome = Outcome::Failed;
-  if (ll.recordsDone > 0) e.lastBlock = "record " + std::to_string(ll.recordsDone - 1) + " (" +
-                                        std::to_string(ll.recordsDone) + " of 128 taken)";
+  e.lastBlock = TakenText(ll.recordsDone);
   if (ll.outcome != loadlink::Outcome::None || ll.recordsDone > 0) e.device = std::string(fp::xfer::NameOf(ll.model));
   if (ll.promRead) e.read = ll.prom;
   ll.ledger.end(e);

@@ -50,7 +50,11 @@ int LinkRun::main(const std::vector<std::string>& args) {
     ll_.readFile = inv.readFile;
     ll_.otherRadio = inv.otherRadio;
     if (!ll_.filename.empty() && !ll_.pickImage && !loadImage()) return ExitCode(Outcome::FileFault);
-    if (!ll_.pickImage && !BeginLedger(ll_, c_)) return ExitCode(Outcome::FileFault);
+    if (!ll_.pickImage && !BeginLedger(ll_, c_)) return ExitCode(Outcome::FileFault);  // the image as its file holds it
+    if (ll_.imageLoaded && !ll_.pickImage) {  // the radio's own bytes are not the image's to send
+      ll_.image[fp::xfer::PromTypeByte] = 0x00;
+      ll_.image[fp::xfer::RadioOwnByte] = 0x00;
+    }
     c_.vidcurshape(0);
     openPort();
     if (!ll_.modelKnown)
@@ -110,8 +114,6 @@ bool LinkRun::loadImage() {
     return false;
   }
   ll_.imageLoaded = true;
-  ll_.image[fp::xfer::PromTypeByte] = 0x00;
-  ll_.image[fp::xfer::RadioOwnByte] = 0x00;
   if (r.bytes < ll_.image.size())
     ll_.imageNote = r.path + " holds " + std::to_string(r.bytes) + " bytes: 00H is sent for " +
                     Hex2(static_cast<std::uint8_t>(r.bytes >> 8)) + Hex2(static_cast<std::uint8_t>(r.bytes)) + "H to 07FFH.";

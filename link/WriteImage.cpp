@@ -1,5 +1,6 @@
 // The image as 128 write records, each answered by ">"; with --verify read back and the
 // records that differ written again.
+#include "link/LedgerHook.h"
 #include "link/LinkRun.h"
 #include "link/RadioCompare.h"
 
@@ -28,6 +29,7 @@ Outcome LinkRun::writeImage() {
   for (int k = 0; k < box::Records; ++k) {
     if (const Outcome o = writeRecord(k); o != Outcome::Ok) return o;
     ll_.recordsDone = k + 1;
+    AdvanceLedger(ll_);
   }
   return Outcome::Ok;
 }

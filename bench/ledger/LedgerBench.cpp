@@ -109,6 +109,9 @@ std::unique_ptr<fp::ledger::Ledger> Large(bool postgres) {
             std::string(i % 50 ? "verified" : "interrupted")});
   }
   c->commit();
+  // As a ledger in use has it: its write-ahead log taken into the file (SQLite does so on its
+  // own once the log passes 1000 pages; one transaction of 100 000 records leaves it whole).
+  if (!postgres) c->run("PRAGMA wal_checkpoint(TRUNCATE)", {});
   return ledger;
 }
 
@@ -120,6 +123,25 @@ void HistoryAll(benchmark::State& state, bool postgres) {
   }
   for (auto _ : state) benchmark::DoNotOptimize(ledger->history({}));
   state.counters["records"] = static_cast<double>(ledger->history({}).size());
+}
+
+// The same records handed one at a time, whole (as --json reads them) or only what a listing
+// line shows (as promtool history --all reads them).
+void HistoryAllOneAtATime(benchmark::State& state, bool postgres, bool lineOnly) {
+  auto ledger = Large(postgres);
+  if (!ledger) {
+    state.SkipWithError("RZN_BENCH_PG is not set");
+    return;
+  }
+  fp::ledger::Filter f;
+  f.lineOnly = lineOnly;
+  std::size_t n = 0;
+  for (auto _ : state) {
+    n = 0;
+    ledger->each(f, [&](const fp::ledger::Record& r) { n += r.fnr.size() > 0; });
+    benchmark::DoNotOptimize(n);
+  }
+  state.counters["records"] = static_cast<double>(n);
 }
 
 void HistoryOfOneRadio(benchmark::State& state, bool postgres) {
@@ -139,6 +161,10 @@ BENCHMARK_CAPTURE(RecordOneTransfer, postgresql, true)->Unit(benchmark::kMillise
 BENCHMARK(RecorderBeginAndEnd)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryAll, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryAll, postgresql, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, sqlite, false, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, postgresql, true, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, sqlite_lines, false, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(HistoryAllOneAtATime, postgresql_lines, true, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryOfOneRadio, sqlite, false)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(HistoryOfOneRadio, postgresql, true)->Unit(benchmark::kMillisecond);
 

@@ -58,6 +58,8 @@ class LedgerTest : public testing::TestWithParam<Backend> {
       setting = WithDatabase(server, db);
     }
     ::setenv("RZN_LEDGER", setting.c_str(), 1);
+    // Ends that a ledger could not take are kept here, not in the user's own folder.
+    ::setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
   }
   void TearDown() override {
     if (!db.empty()) {

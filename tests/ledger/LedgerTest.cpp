@@ -1,8 +1,10 @@
 // The ledger's records, history, images and schema on both backends.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
+#include "ledger/Pending.h"
 #include "ledger/Process.h"
 #include "ledger/Sha256.h"
 #include "tests/ledger/Backends.h"
@@ -296,6 +298,81 @@ TEST(LedgerSetting, DefaultIsTheUsersDataFolderAndOffIsOff) {
   EXPECT_TRUE(fp::ledger::IsOff("off"));
   EXPECT_TRUE(fp::ledger::IsPostgres("postgresql://bench@db.shop/ledger"));
   EXPECT_FALSE(fp::ledger::IsPostgres("/home/service/postgresql.sqlite"));
+}
+
+// A kept end goes into its record once, with the image read; an end kept for a record ended
+// meanwhile changes nothing; a file that is no kept end (damaged, cut short) is left alone.
+TEST_P(Ledger, AKeptEndIsTakenAtTheNextStartOnceAndOnlyIntoARecordNotEnded) {
+  auto l = open();
+  const Bytes img = Image(5), read = Image(9);
+  Record r = Begun(Kind::Backup, 2'000'000, &img);
+  r.id = l->begin(r, std::vector<Bytes>{img});
+  r.endedMs = 2'050'000;
+  r.durationMs = 50'000;
+  r.outcome = Outcome::Verified;
+  r.reason = "All 257 blocks written and verified:\nthe image is in the radio.";
+  r.lastBlock = "block C7F8H (257 blocks verified)";
+  r.readDigest = fp::ledger::Sha256Hex(read);
+  const Record done = Recorded(*l, Kind::Read, 3'000'000, nullptr, &read, Outcome::Done);
+  Record late = done;
+  late.outcome = Outcome::Failed;
+  std::string why;
+  const std::string kept = fp::ledger::KeepPending(setting, r, std::vector<Bytes>{read}, why);
+  ASSERT_FALSE(kept.empty()) << why;
+  ASSERT_FALSE(fp::ledger::KeepPending(setting, late, {}, why).empty()) << why;
+  const std::string damaged = kept.substr(0, kept.rfind('-') + 1).append("99");
+  std::ofstream(damaged) << "rzn6000 ledger record end 1\r\nid 99\r\nout";
+
+  EXPECT_EQ(fp::ledger::CompletePending(*l, setting), 1);
+  fp::ledger::Filter oldestFirst;
+  oldestFirst.oldestFirst = true;
+  const auto h = l->history(oldestFirst);
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].outcome, Outcome::Verified);
+  EXPECT_EQ(h[0].reason, r.reason);
+  EXPECT_EQ(h[0].lastBlock, r.lastBlock);
+  EXPECT_EQ(h[0].endedMs, r.endedMs);
+  EXPECT_EQ(l->image(h[0].readDigest), read);
+  EXPECT_EQ(h[1].outcome, Outcome::Done) << "ended already: its own end stays";
+  EXPECT_FALSE(std::filesystem::exists(kept));
+  EXPECT_TRUE(std::filesystem::exists(damaged));
+  EXPECT_EQ(fp::ledger::CompletePending(*l, setting), 0);
+}
+
+// A listing line reads only what it shows, and the same as the whole record holds.
+TEST_P(Ledger, ALineOfTheListingHoldsWhatTheWholeRecordHolds) {
+  auto l = open();
+  const Bytes img = Image(3), read = Image(4, "F77");
+  Recorded(*l, Kind::Read, 1'000'000, nullptr, &read, Outcome::Done);
+  Record failed = Begun(Kind::Write, 2'000'000, &img);
+  failed.id = l->begin(failed, std::vector<Bytes>{img});
+  failed.endedMs = 2'001'000;
+  failed.outcome = Outcome::Interrupted;
+  failed.reason = "No answer.";
+  failed.lastBlock = "block C0F0H (31 blocks verified)";
+  l->complete(failed, {});
+  Recorded(*l, Kind::Write, 3'000'000, &img, nullptr, Outcome::Verified);
+  fp::ledger::Filter f;
+  const auto whole = l->history(f);
+  f.lineOnly = true;
+  std::vector<Record> lines;
+  l->each(f, [&](const Record& r) { lines.push_back(r); });
+  ASSERT_EQ(lines.size(), whole.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Record &a = lines[i], &b = whole[i];
+    EXPECT_EQ(a.id, b.id);
+    EXPECT_EQ(a.kind, b.kind);
+    EXPECT_EQ(a.startedMs, b.startedMs);
+    EXPECT_EQ(a.program, b.program);
+    EXPECT_EQ(a.outcome, b.outcome);
+    EXPECT_EQ(a.radioType, b.radioType);
+    EXPECT_EQ(a.fnr, b.fnr);
+    EXPECT_EQ(a.kind == Kind::Read ? a.readFile : a.imageFile, b.kind == Kind::Read ? b.readFile : b.imageFile);
+    const bool notWell = b.outcome == Outcome::Failed || b.outcome == Outcome::Interrupted;
+    EXPECT_EQ(a.reason, notWell ? b.reason : "");
+    EXPECT_EQ(a.lastBlock, notWell ? b.lastBlock : "");
+  }
+  EXPECT_EQ(lines[1].lastBlock, failed.lastBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Both, Ledger, testing::Values(Backend::Sqlite, Backend::Postgres), Name);

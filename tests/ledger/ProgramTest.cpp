@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -143,13 +144,76 @@ TEST_P(Programs, ALedgerGoneDuringTheRunCostsTheTransferNothingAndSaysSo) {
   const std::string log = Slurp(dir + "/run.log");
   EXPECT_NE(log.find("blocks written and verified"), std::string::npos) << log;
   EXPECT_NE(log.find("could not complete record"), std::string::npos) << log;
+  EXPECT_NE(log.find("goes into the ledger at the next start"), std::string::npos) << log;
   if (postgres()) fp::ledger::OpenPostgres(server)->run("ALTER DATABASE " + db + " WITH ALLOW_CONNECTIONS true", {});
   else holder->rollback();
   holder.reset();
-  // The record stays begun until the next start on this machine marks it.
+  ASSERT_EQ(open()->history({}).at(0).outcome, Outcome::Begun) << "the end is not in the ledger yet";
+  // The next start, the ledger back, puts the kept end into the record.
+  burntest::SimProcess next({"--power-on-ms", "0"});
+  ASSERT_TRUE(next.started());
+  EXPECT_EQ(Wait(StartBurnunit(next.socket, img, dir + "/next.log")), 0) << Slurp(dir + "/next.log");
+  fp::ledger::Filter oldestFirst;
+  oldestFirst.oldestFirst = true;
+  const auto all = open()->history(oldestFirst);
+  ASSERT_EQ(all.size(), 2u);
+  const fp::ledger::Record& first = all[0];
+  EXPECT_EQ(first.outcome, Outcome::Verified) << first.reason;
+  EXPECT_GT(first.endedMs, first.startedMs);
+  EXPECT_NE(first.reason.find("blocks written and verified"), std::string::npos) << first.reason;
+  EXPECT_TRUE(open()->image(first.readDigest).has_value() || first.readDigest.empty());
+  EXPECT_EQ(all[1].outcome, Outcome::Verified);
+  for (const std::string& folder : {dir, dir + "/state/rzn6000"})
+    for (std::error_code ec; const auto& e : std::filesystem::directory_iterator(folder, ec))
+      EXPECT_EQ(e.path().filename().string().find("pending"), std::string::npos) << e.path() << " taken and removed";
+}
+
+// The record of a write killed under way says how far it got: the blocks the simulated radio
+// holds, at most a few blocks (one update interval) ahead of what the record says.
+TEST_P(Programs, KilledMidWriteTheRecordSaysHowFarTheWriteGot) {
+  const std::string path = dir + "/LONG.OBJ";
+  std::string bytes(256, '\0');
+  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 7 + 3);
+  std::ofstream(path, std::ios::binary) << bytes;
+  std::mt19937 random(27);
+  std::optional<burntest::SimProcess> sim;
+  sim.emplace(std::vector<std::string>{"--power-on-ms", "0"});
+  ASSERT_TRUE(sim->started());
+  const std::string dump = sim->dir + "/prom.bin";
+  const pid_t pid = StartBurnunit(sim->socket, path, dir + "/run.log");
+  // Killed once the record says a few blocks are in, at an instant between two updates.
+  const auto verified = [](const std::string& lastBlock) {
+    const std::size_t open = lastBlock.find('(');
+    return open == std::string::npos ? -1 : std::atoi(lastBlock.c_str() + open + 1);
+  };
+  std::string said;
+  for (int i = 0; i < 1000 && verified(said) < 6; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const auto h = open()->history({});
+    said = h.empty() ? "" : h[0].lastBlock;
+  }
+  ASSERT_GE(verified(said), 6) << "the record follows the write: " << said;
+  ASSERT_LT(verified(said), 20) << said;
+  std::this_thread::sleep_for(std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 600)(random)));
+  ::kill(pid, SIGKILL);
+  Wait(pid);
+  sim->wait();  // it ends when the line closes, its PROM written
+  std::ifstream held(dump, std::ios::binary);
+  const std::string radio((std::istreambuf_iterator<char>(held)), {});
+  ASSERT_GE(radio.size(), bytes.size()) << "the simulator's PROM at its end";
+  sim.reset();
+  // The blocks the radio holds: 0001H, 0003H-000AH, then one for each 8 bytes from 0008H on.
+  int holds = 2;
+  while (holds - 1 < 32 && radio.compare(8 * (holds - 1), 8, bytes, 8 * (holds - 1), 8) == 0) ++holds;
   auto l = open();
-  ASSERT_EQ(l->history({}).size(), 1u);
-  EXPECT_EQ(l->markInterrupted(fp::ledger::HostName(), fp::ledger::NowMs()), 1);
+  l->markInterrupted(fp::ledger::HostName(), fp::ledger::NowMs());
+  const auto all = l->history({});
+  ASSERT_EQ(all.size(), 1u);
+  const fp::ledger::Record& r = all[0];
+  EXPECT_EQ(r.outcome, Outcome::Interrupted);
+  const int recorded = verified(r.lastBlock);
+  EXPECT_LE(recorded, holds) << r.lastBlock << ": never ahead of the radio";
+  EXPECT_GE(recorded, holds - 4) << r.lastBlock << " while the radio holds " << holds << " blocks";
 }
 
 TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
@@ -176,7 +240,10 @@ TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
   EXPECT_EQ(write.imageFile, img);
   const auto sent = l->image(write.writtenDigest);
   ASSERT_TRUE(sent);
-  EXPECT_EQ(sent->size(), 2048u) << "the image as sent, 00H after the file's 64 bytes";
+  std::ifstream written(img, std::ios::binary);
+  Bytes want((std::istreambuf_iterator<char>(written)), {});
+  want.resize(2048, 0x00);
+  EXPECT_EQ(*sent, want) << "the image as its file holds it (the radio's own bytes too), 00H after its 64 bytes";
   EXPECT_EQ(read.kind, fp::ledger::Kind::Read);
   EXPECT_EQ(read.outcome, Outcome::Done) << read.reason;
   std::ifstream f(dir + "/RADIO.OBJ", std::ios::binary);

@@ -1,5 +1,7 @@
 // promtool history [RADIO]: the transfers of the service ledger, newest first; with a radio's
 // serial number, that radio's life, oldest first, each write with what it changed.
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <iostream>
@@ -34,44 +36,73 @@ const char* const kHelp =
 
 constexpr std::size_t DefaultLimit = 100;
 
+// Local time, the zone looked up once an hour of the listing rather than once a line.
 std::string When(std::int64_t ms) {
+  static thread_local std::time_t hour = -1;
+  static thread_local std::tm atHour{};
   const std::time_t t = static_cast<std::time_t>(ms / 1000);
-  std::tm tm{};
-  localtime_r(&t, &tm);
-  char buf[32];
-  std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tm);
-  return buf;
-}
-
-std::string Padded(std::string s, std::size_t n) {
-  if (s.size() > n) s = s.substr(0, n - 1) + "~";
-  s.resize(n, ' ');
-  return s;
-}
-
-std::string BaseName(const std::string& path) {
-  const std::size_t slash = path.rfind('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Line(const fp::ledger::Record& r) {
-  using fp::ledger::Kind;
-  const std::string file = r.kind == Kind::Read ? r.readFile : r.imageFile;
-  std::string s = Padded(std::to_string(r.id), 6) + When(r.startedMs) + "  " +
-                  Padded(std::string(fp::ledger::KindText(r.kind)), 7) + Padded(r.program, 9) +
-                  Padded(std::string(fp::ledger::OutcomeText(r.outcome)), 12) + Padded(r.radioType, 6) +
-                  Padded(r.fnr.empty() ? "-" : r.fnr, 13) + BaseName(file);
-  while (!s.empty() && s.back() == ' ') s.pop_back();
-  return s;
-}
-
-std::string Details(const fp::ledger::Record& r) {
-  std::string d;
-  if (r.outcome == fp::ledger::Outcome::Failed || r.outcome == fp::ledger::Outcome::Interrupted) {
-    if (!r.lastBlock.empty()) d += "      last block: " + r.lastBlock + "\n";
-    if (!r.reason.empty()) d += "      " + r.reason + "\n";
+  const std::time_t h = t - ((t % 3600) + 3600) % 3600;
+  if (h != hour) {
+    localtime_r(&h, &atHour);
+    hour = h;
   }
-  return d;
+  std::tm tm = atHour;
+  // The hour's local minutes and seconds on (a zone may be half an hour off UTC).
+  const int at = tm.tm_min * 60 + tm.tm_sec + static_cast<int>(t - h);
+  if (at < 3600) {
+    tm.tm_min = at / 60;
+    tm.tm_sec = at % 60;
+  } else {
+    localtime_r(&t, &tm);
+  }
+  // "YYYY-MM-DD HH:MM:SS" by hand: a long listing spends a good part of its time in printf.
+  std::string out = "0000-00-00 00:00:00";
+  const auto put = [&out](std::size_t from, int value, int digits) {
+    for (int d = digits - 1; d >= 0; --d, value /= 10) out[from + static_cast<std::size_t>(d)] = static_cast<char>('0' + value % 10);
+  };
+  put(0, std::clamp(tm.tm_year + 1900, 0, 9999), 4);
+  put(5, tm.tm_mon + 1, 2);
+  put(8, tm.tm_mday, 2);
+  put(11, tm.tm_hour, 2);
+  put(14, tm.tm_min, 2);
+  put(17, tm.tm_sec, 2);
+  return out;
+}
+
+// `s` into `out` in a column of n, cut with "~" where longer.
+void Column(std::string& out, std::string_view s, std::size_t n) {
+  if (s.size() > n) {
+    out.append(s.substr(0, n - 1)).push_back('~');
+    return;
+  }
+  out.append(s).append(n - s.size(), ' ');
+}
+
+std::string_view BaseName(std::string_view path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+void AppendLine(std::string& out, const fp::ledger::Record& r) {
+  using fp::ledger::Kind;
+  const std::size_t start = out.size();
+  Column(out, std::to_string(r.id), 6);
+  out.append(When(r.startedMs)).append("  ");
+  Column(out, fp::ledger::KindText(r.kind), 7);
+  Column(out, r.program, 9);
+  Column(out, fp::ledger::OutcomeText(r.outcome), 12);
+  Column(out, r.radioType, 6);
+  Column(out, r.fnr.empty() ? std::string_view("-") : std::string_view(r.fnr), 13);
+  out.append(BaseName(r.kind == Kind::Read ? r.readFile : r.imageFile));
+  while (out.size() > start && out.back() == ' ') out.pop_back();
+  out.push_back('\n');
+}
+
+void AppendDetails(std::string& out, const fp::ledger::Record& r) {
+  if (r.outcome == fp::ledger::Outcome::Failed || r.outcome == fp::ledger::Outcome::Interrupted) {
+    if (!r.lastBlock.empty()) out.append("      last block: ").append(r.lastBlock).push_back('\n');
+    if (!r.reason.empty()) out.append("      ").append(r.reason).push_back('\n');
+  }
 }
 
 std::string Json(const fp::ledger::Record& r) {
@@ -167,12 +198,27 @@ int History(const Args& args) {
     if (!radio.empty()) return RadioLife(*ledger, radio, json);
     const std::size_t shown = f.limit;
     if (limited) ++f.limit;  // one more tells whether there are more
-    std::vector<fp::ledger::Record> found = ledger->history(f);
-    const bool more = limited && found.size() > shown;
-    if (more) found.pop_back();
+    f.lineOnly = !json;
+    // Each record formatted as it is read, the text written out in pieces of 64 KB.
     std::string out;
-    for (const fp::ledger::Record& r : found) out += json ? Json(r) + "\n" : Line(r) + "\n" + Details(r);
-    std::cout << out;
+    std::size_t n = 0;
+    bool more = false;
+    ledger->each(f, [&](const fp::ledger::Record& r) {
+      if (limited && ++n > shown) {
+        more = true;
+        return;
+      }
+      if (json) out.append(Json(r)).push_back('\n');
+      else {
+        AppendLine(out, r);
+        AppendDetails(out, r);
+      }
+      if (out.size() >= 64 * 1024) {
+        std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
+        out.clear();
+      }
+    });
+    std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     if (more) std::cerr << "promtool history: the newest " << shown << " shown; --all lists every one\n";
   } catch (const fp::ledger::Error& e) {
     std::cerr << "promtool history: " << e.what() << "\n";
@@ -181,7 +227,12 @@ int History(const Args& args) {
   return 0;
 }
 
-std::string HistoryLine(const fp::ledger::Record& r) { return Line(r) + "\n" + Details(r); }
+std::string HistoryLine(const fp::ledger::Record& r) {
+  std::string out;
+  AppendLine(out, r);
+  AppendDetails(out, r);
+  return out;
+}
 std::string HistoryJson(const fp::ledger::Record& r) { return Json(r); }
 
 }  // namespace promtool

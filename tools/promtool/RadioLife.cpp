@@ -45,8 +45,8 @@ std::string ByteChanges(const Bytes& a, const Bytes& b) {
   if (count == 0) return "the same image";
   std::string s = std::to_string(count) + (count == 1 ? " byte differs: " : " bytes differ: ");
   for (std::size_t i = 0; i < ranges.size() && i < 8; ++i) {
-    s += (i ? ", " : "") + Hex4(static_cast<unsigned>(ranges[i].first));
-    if (ranges[i].second != ranges[i].first) s += "-" + Hex4(static_cast<unsigned>(ranges[i].second));
+    s.append(i ? ", " : "").append(Hex4(static_cast<unsigned>(ranges[i].first)));
+    if (ranges[i].second != ranges[i].first) s.append("-").append(Hex4(static_cast<unsigned>(ranges[i].second)));
   }
   if (ranges.size() > 8) s += " ...";
   return s;
