@@ -268,9 +268,18 @@ void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
       if (p == 1) t.Fol1 = TelegramKeys[key];
       if (p == 2) t.Fol2 = TelegramKeys[key];
       Telegram& u = sps.Tel[key];
-      if (!IsDecoderKey(k)) DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
-      else if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
-        positions.push_back({e.seq[p].timing[0], e.seq[p].timing[1]});
+      if (!IsDecoderKey(k)) {
+        DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
+        continue;
+      }
+      // BYE or DTM of TON "S" in a decoder list is read as the personality's system; one
+      // whose B1 is DTM's names DTM itself.
+      const std::uint8_t b1 = e.seq[p].timing[1];
+      if (IsPlainDigitKey(key) && u.TON == "S" && sps.TON != "DTM" && b1 == DecoderSystemB1("DTM", sps.GRP.view()) &&
+          b1 != DecoderSystemB1(sps.TON.view(), sps.GRP.view()))
+        u.TON = "DTM";
+      if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
+        positions.push_back({e.seq[p].timing[0], b1});
     }
   }
   DecodePositions(w, sps, positions);
