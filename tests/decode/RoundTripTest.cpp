@@ -106,13 +106,14 @@ TEST(DecodeRoundTrip, OrdersOfEveryShape) {
 // a follow-on timed as DTM (9248), technical numbers with the same dividers (5481, 11588,
 // 11611, 19053), unlisted telegrams of two personalities with other group digits (14450),
 // BYE in a decoder list (22587, 22967), BYE or DTM sent as DTM in the decoder list of another
-// system (20485, 33152, 37840).
+// system (20485, 33152, 37840), a personality whose telegrams name two systems as often, told
+// by the standard preamble of a BYE following on in another list (26578).
 TEST(DecodeRoundTrip, ShapesFoundPastTheFirstSeeds) {
   Tally t;
   ProductionData prod;
-  for (unsigned seed : {3121u, 5481u, 8777u, 9248u, 11588u, 11611u, 13692u, 14450u, 15924u, 17172u, 19053u, 19342u, 20485u, 22587u, 22967u, 33152u, 37840u})
+  for (unsigned seed : {3121u, 5481u, 8777u, 9248u, 11588u, 11611u, 13692u, 14450u, 15924u, 17172u, 19053u, 19342u, 20485u, 22587u, 22967u, 26578u, 33152u, 37840u})
     Check(WidenedOrder(seed), prod, seed % 3 ? 'S' : 'A', "widened order " + std::to_string(seed), t);
-  EXPECT_EQ(t.clean, 17);
+  EXPECT_EQ(t.clean, 18);
   EXPECT_EQ(t.clean, t.cleanExact);
 }
 
