@@ -40,13 +40,14 @@ bool NominalFits(SynthModel& m, const HalfBytes& half, Side side) {
 }
 
 // How the dividers of a half are read: N as its ten bits plus turns x 1024, A negative or not.
-// The plain reading first; the others give the frequencies out of the limits (below zero, above
-// the ten bits of N) whose arithmetic makes the same bytes.
+// The plain reading first; the others give the frequencies out of the limits whose arithmetic
+// makes the same bytes: below zero (N of 0 or 1024 lower with A negative), above the ten bits
+// of N, and one 1024 N lower still for a frequency below zero the order file cannot read back.
 struct Reading {
   int turns = 0;
   bool negativeA = false;
 };
-constexpr Reading Readings[] = {{0, false}, {0, true}, {-1, true}, {1, false}, {-2, true}, {2, false}};
+constexpr Reading Readings[] = {{0, false}, {0, true}, {-1, true}, {1, false}, {-2, true}};
 
 // The order file gives f back: its text as written, read as the reader reads its ten
 // characters, computes the same half ("-4.600000" is written behind a blank that reads as "0").
@@ -58,9 +59,12 @@ bool ReadsBack(SynthModel& m, double f, const HalfBytes& half, Side side) {
 // The stored frequency whose half is `half`: the nominal one, else the nearest 1 Hz step that
 // gives the same bytes; one without a message of the calculation is preferred.
 // `accept` tells the frequencies that also give what the channel table and the crystal say.
+// With `unreadable`, only frequencies the order file gives back are taken; the first one it
+// does not is kept there.
 using Accept = std::function<bool(double)>;
 std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz,
-                                    const Accept& accept, Reading how = {}) {
+                                    const Accept& accept, Reading how = {},
+                                    std::optional<double>* unreadable = nullptr) {
   const long long nominal = std::llround(m.Nominal(half, side, how.turns, how.negativeA) * 1e6);
   // The band row is far wider than the search: a half whose band the search cannot reach,
   // or whose A lies above any A of the prescaler, has no frequency.
@@ -69,8 +73,10 @@ std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side s
       (m.Bytes(StoredHz(nominal), side)[0] & 0xF0) != band &&
       (m.Bytes(StoredHz(nominal + searchHz), side)[0] & 0xF0) != band)
     return std::nullopt;
+  // N and A have the same sign: a negative A goes with an N of 0 or below.
   const int a = SynthCodec::DividerA(half[2], how.negativeA);
-  if (a > m.Prescaler() || a < -m.Prescaler()) return std::nullopt;
+  const bool nZero = (half[0] & synth::ControlNHigh) == 0 && half[1] == 0;
+  if (a > m.Prescaler() || a < -m.Prescaler() || (how.negativeA && how.turns == 0 && !nZero)) return std::nullopt;
   std::optional<double> first;
   for (int k = 0; k <= searchHz; ++k) {
     for (int sign : {1, -1}) {
@@ -78,6 +84,10 @@ std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side s
       const double f = StoredHz(nominal + sign * k);
       bool clean = false;
       if (m.Bytes(f, side, &clean) != half || (accept && !accept(f))) continue;
+      if (unreadable && !ReadsBack(m, f, half, side)) {
+        if (!*unreadable) *unreadable = f;
+        continue;
+      }
       if (clean) return f;
       if (!first) first = f;
     }
@@ -195,15 +205,11 @@ double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t
   // The first reading with a frequency the order file gives back, the channel's own rules
   // kept where they can be; else the plain reading's frequency, named.
   const int range = SearchRange(m, half, side);
-  const auto readable = [&](const Accept& also) {
-    return [&, also](double f) { return (!also || also(f)) && ReadsBack(m, f, half, side); };
-  };
   std::optional<double> unreadable;
   for (const Accept& rule : {accept, Accept{}}) {
-    for (const Reading& how : Readings) {
-      if (auto f = FindFrequency(m, half, side, range, readable(rule), how)) return *f;
-      if (!unreadable) unreadable = FindFrequency(m, half, side, range, rule, how);
-    }
+    for (const Reading& how : Readings)
+      if (auto f = FindFrequency(m, half, side, range, rule, how, &unreadable)) return *f;
+    if (!accept) break;
   }
   const std::string name = side == Side::Receive ? "receive" : "transmit";
   if (unreadable) {
