@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "codec/ActionBlock.h"
 #include "codec/ListTiming.h"
@@ -86,12 +87,6 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
   return false;
 }
 
-// What the lists tell of the personality's tone system. BYE and DTM send DTM with TON "S";
-// named as a follow-on of another encoder list they are timed as the personality's own
-// system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
-// telegram of another system named in a BYE or DTM list and timed as DTM has TON "S" there:
-// the personality's system is its own. In a decoder list BYE and DTM are recognised as the
-// personality's system too.
 // The preamble byte of a sequence of TON "S" with the standard times, in a personality of
 // `system` with the standard times.
 std::uint8_t StandardPreamble(std::string_view system, bool plainDigits) {
@@ -103,6 +98,12 @@ std::uint8_t StandardPreamble(std::string_view system, bool plainDigits) {
   return EncodeEncoderTiming(Telegram{}, sps, plainDigits, [](std::string_view, std::string_view) { return 0.0; })[0];
 }
 
+// What the lists tell of the personality's tone system. BYE and DTM send DTM with TON "S";
+// named as a follow-on of another encoder list they are timed as the personality's own
+// system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
+// telegram of another system named in a BYE or DTM list and timed as DTM has TON "S" there:
+// the personality's system is its own. In a decoder list BYE and DTM are recognised as the
+// personality's system too.
 struct ListedSystem {
   std::optional<std::uint8_t> ownB1, ownDecoderB1;
   std::optional<std::string_view> own;
