@@ -19,6 +19,7 @@ class ConsoleBridge : public RunConsole {
   void vidsetloc(int row, int col) override { c_.vidsetloc(row, col); }
   int kbnec() override { return c_.kbnec(); }
   bool kbrdy() override { return c_.kbrdy(); }
+  bool keysUsedUp() override { return c_.machine().keyboard().usedUp(); }
   Hook kbpreprc(Hook hook) override { return c_.kbpreprc(std::move(hook)); }
   char fldyn(char preset) override {
     char answer = preset;

@@ -27,6 +27,7 @@ int FleetRadio(fp::fleet::StationLoop& loop, RunConsole& con, BusLink& link, pla
     unit.filename = d.imagePath;
     std::copy(d.image.bytes.begin(), d.image.bytes.end(), unit.promdata.begin());
     unit.nbytes = static_cast<int>(fp::PromSize);
+    unit.ledger.forFleet(loop.station().fleet().name);
     return std::string();
   };
   const std::uint64_t started = clock.nowMs();

@@ -35,6 +35,8 @@ class RunConsole {
   virtual Hook kbpreprc(Hook hook) = 0;
   // The yes/no field at the cursor; returns the answer, 'Y' or 'N'.
   virtual char fldyn(char preset) = 0;
+  // Every key of a headless run's script was read (see plat::Keyboard::usedUp).
+  virtual bool keysUsedUp() { return false; }
 };
 
 // A text to insert into a console text: "^" and "%" doubled, so it prints as it stands.

@@ -21,6 +21,7 @@ class ScriptKeys : public plat::Keyboard {
   plat::Key read() override;
   bool ready() override;
   bool waitReady(int timeoutMs) override;
+  bool usedUp() const override { return keys_.empty(); }
 
  private:
   struct Timed {

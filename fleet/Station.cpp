@@ -81,6 +81,7 @@ std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger* l) {
     if (!r.hasImage()) continue;
     ledger::Filter filter;
     filter.fnr = r.fnr;  // as the image holds it, which the ledger records
+    filter.fleet = f.name;  // a station's transfer for this fleet, not a write of its file by hand
     for (const ledger::Record& rec : l ? l->history(filter) : std::vector<ledger::Record>{}) {  // newest first
       if (rec.kind == ledger::Kind::Read || rec.writtenDigest != r.digest) continue;
       s.atMs = rec.endedMs ? rec.endedMs : rec.startedMs;

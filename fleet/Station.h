@@ -2,11 +2,12 @@
 // its row and written with its row's image only. This is the decision and the bookkeeping; the
 // transfer programs drive it between their read of the radio and their write.
 //
-// A row's state comes from the service ledger: done when a write of the row's image (its
-// digest) into that serial number was verified; failed (with the program's reason) when the
-// last such write was not; refused when the last radio that came for the row was turned away
-// (kept in the folder's refused.log, as no transfer began). A stop at any moment leaves the
-// ledger telling which radios are done, and the next station continues from there.
+// A row's state comes from the service ledger: done when a station's write for this fleet (the
+// record's fleet name) of the row's image (its digest) into that serial number was verified;
+// failed (with the program's reason) when the last such write was not; refused when the last
+// radio that came for the row was turned away (kept in the folder's refused.log, as no transfer
+// began). A stop at any moment leaves the ledger telling which radios are done, and the next
+// station continues from there.
 #pragma once
 
 #include <cstdint>

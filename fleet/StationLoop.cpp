@@ -71,7 +71,7 @@ bool StationLoop::next(const volatile std::sig_atomic_t* stop) {
   }
   scr_.row(KeyRow, 0, st_.allDone() ? "Every radio of the fleet is done. Any key: next radio; Esc or F10: end."
                                     : "Next radio: connect it and press a key. Esc or F10 ends the station.");
-  if (stop && *stop) return false;
+  if ((stop && *stop) || scr_.keysUsedUp()) return false;
   const int key = scr_.key();
   return key != StationScreen::End && !(stop && *stop);
 }

@@ -26,6 +26,8 @@ class StationScreen {
   virtual void clear() = 0;
   virtual int key() = 0;   // waits for a key: a character, Return, Backspace or End (0 for others)
   virtual bool yes() = 0;  // the program's y/N answer at the end of the last row written
+  // A headless run's key script is used up: no one is there to connect the next radio.
+  virtual bool keysUsedUp() { return false; }
 };
 
 // The exit codes of the station: every row done, or stopped before.
@@ -44,7 +46,7 @@ class StationLoop {
   // After the run: its exit code (0 written and verified), its last message, how long it took.
   void ended(int code, const std::string& endText, std::int64_t ms);
   // The table and the wait for the next radio; false when the technician ends the station
-  // (Esc or F10) or `stop` is set.
+  // (Esc or F10), `stop` is set, or a headless run's key script is used up.
   bool next(const volatile std::sig_atomic_t* stop);
   const std::string& lastOutcome() const { return last_; }
   bool lineFailed() const { return lastCode_ == 2; }

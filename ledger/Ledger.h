@@ -27,7 +27,7 @@
 
 namespace fp::ledger {
 
-inline constexpr int SchemaVersion = 2;
+inline constexpr int SchemaVersion = 3;
 
 // What went wrong with the ledger itself, in words for the screen ("/home/x/ledger.sqlite:
 // database is locked (waited 5 s)").
@@ -70,18 +70,20 @@ struct Record {
   std::string reason;          // why it failed or stopped, as the program said it
   std::string lastBlock;       // how far a write got: "block C3F0H", "record 41"
   std::int64_t durationMs = -1;
+  std::string fleet;           // the fleet a station wrote the radio for; "" outside a station
 };
 
 struct Filter {
   std::string fnr;      // exactly this serial number
   std::string type;     // type digits, "66 64" or "6664"
+  std::string fleet;    // exactly this fleet's name
   std::int64_t sinceMs = 0;
   std::optional<Outcome> outcome;
   std::optional<std::int64_t> id;
   std::size_t limit = 0;  // 0: all
   bool oldestFirst = false;
   // Only what a line of the listing shows (id, kind, start, program, outcome, type, Fnr, the
-  // files, reason and last block); the other fields read empty. A long listing reads faster.
+  // files, reason, last block and fleet); the other fields read empty. A long listing reads faster.
   bool lineOnly = false;
 };
 

@@ -64,6 +64,7 @@ bool Recorder::begin(const Start& s, const Ask& ask) {
     r.imageFile = Absolute(s.imageFile);
     r.orderFile = OrderFileOf(s.imageFile);
     r.readFile = Absolute(s.readFile);
+    r.fleet = fleet_;
     std::vector<Bytes> images;
     if (!s.image.empty()) {
       images.emplace_back(s.image.begin(), s.image.end());

@@ -15,6 +15,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ledger/Ledger.h"
@@ -52,6 +53,8 @@ class Recorder {
   // The command line without the ledger's own option (which it remembers); `headless` says
   // that no one can be asked.
   std::vector<std::string> takeOptions(std::vector<std::string> args, bool headless);
+  // The fleet station's transfer: the fleet's name goes into the record begun next.
+  void forFleet(std::string name) { fleet_ = std::move(name); }
 
   // Records the transfer as begun. false: the user (or the missing option) said not to go on
   // without the record; refusal() says why.
@@ -74,7 +77,7 @@ class Recorder {
   std::unique_ptr<Ledger> ledger_;
   std::unique_ptr<Progress> progress_;
   Record record_;
-  std::string setting_;
+  std::string setting_, fleet_;
   bool begun_ = false, ended_ = false;
   bool headless_ = false, goOnWithout_ = false;
   std::string refusal_, note_;

@@ -34,20 +34,23 @@ const std::vector<std::vector<std::string>> Steps = {
      "ALTER TABLE transfers ADD COLUMN last_block TEXT NOT NULL DEFAULT ''",
      "CREATE INDEX transfers_fnr ON transfers (fnr, started_ms)",
      "CREATE INDEX transfers_begun ON transfers (host) WHERE outcome = 'begun'"},
+    // 3: the fleet a station wrote the radio for; a fleet's records found without the rest.
+    {"ALTER TABLE transfers ADD COLUMN fleet TEXT NOT NULL DEFAULT ''",
+     "CREATE INDEX transfers_fleet ON transfers (fleet, fnr) WHERE fleet <> ''"},
 };
-static_assert(SchemaVersion == 2);
+static_assert(SchemaVersion == 3);
 
 const char* const Columns =
     "id, kind, started_ms, ended_ms, program, version, port, device, user_name, host, process, order_file,"
     " image_file, read_file, written_digest, read_digest, radio_type, fnr, prod_year, prod_week, outcome, reason,"
-    " last_block, duration_ms";
+    " last_block, duration_ms, fleet";
 
 // What a listing line shows: the file a read went into or the image written, and the reason
 // and last block only of a transfer that did not end well.
 const char* const LineColumns =
     "id, kind, started_ms, program, outcome, radio_type, fnr, CASE kind WHEN 'read' THEN read_file ELSE image_file END,"
     " CASE WHEN outcome IN ('failed', 'interrupted') THEN reason ELSE '' END,"
-    " CASE WHEN outcome IN ('failed', 'interrupted') THEN last_block ELSE '' END";
+    " CASE WHEN outcome IN ('failed', 'interrupted') THEN last_block ELSE '' END, fleet";
 
 std::string InDialect(std::string sql, Dialect d) {
   auto put = [&](const std::string& token, const std::string& word) {
@@ -86,6 +89,7 @@ void Fill(const Cursor& c, Record& x) {
   x.reason = c.text(21);
   x.lastBlock = c.text(22);
   x.durationMs = c.integer(23);
+  x.fleet = c.text(24);
 }
 
 void FillLine(const Cursor& c, Record& x) {
@@ -100,6 +104,7 @@ void FillLine(const Cursor& c, Record& x) {
   x.imageFile = x.kind == Kind::Read ? std::string_view() : c.text(7);
   x.reason = c.text(8);
   x.lastBlock = c.text(9);
+  x.fleet = c.text(10);
 }
 
 class SqlLedger final : public Ledger {
@@ -128,11 +133,11 @@ class SqlLedger final : public Ledger {
       const auto rows = c_->run(
           "INSERT INTO transfers (kind, started_ms, program, version, port, device, user_name, host, process,"
           " order_file, image_file, read_file, written_digest, radio_type, fnr, prod_year, prod_week, outcome,"
-          " reason, last_block, duration_ms) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13, $14,"
-          " $15, $16, $17, 'begun', '', '', -1) RETURNING id",
+          " reason, last_block, duration_ms, fleet) VALUES ($1, $2, $3, $4, $5, $6, $7, $8, $9, $10, $11, $12, $13,"
+          " $14, $15, $16, $17, 'begun', '', '', -1, $18) RETURNING id",
           {std::string(KindText(r.kind)), r.startedMs, r.program, r.version, r.port, r.device, r.user, r.host,
            r.process, r.orderFile, r.imageFile, r.readFile, TextOrNull(r.writtenDigest), r.radioType, r.fnr,
-           std::int64_t{r.prodYear}, std::int64_t{r.prodWeek}});
+           std::int64_t{r.prodYear}, std::int64_t{r.prodWeek}, r.fleet});
       return AsInt(rows.at(0).at(0));
     });
   }
@@ -192,6 +197,7 @@ class SqlLedger final : public Ledger {
     if (f.id) where("id =", *f.id);
     if (!f.fnr.empty()) where("fnr =", f.fnr);
     if (!f.type.empty()) where("radio_type =", TypeText(f.type));
+    if (!f.fleet.empty()) where("fleet =", f.fleet);
     if (f.sinceMs > 0) where("started_ms >=", f.sinceMs);
     if (f.outcome) where("outcome =", std::string(OutcomeText(*f.outcome)));
     sql.append(f.oldestFirst ? " ORDER BY started_ms, id" : " ORDER BY started_ms DESC, id DESC");

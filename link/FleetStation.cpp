@@ -37,6 +37,7 @@ int FleetRadio(fp::fleet::StationLoop& loop, con::Console& c, con::ComPorts& com
     run.filename = d.imagePath;
     std::copy(d.image.bytes.begin(), d.image.bytes.end(), run.image.begin());
     run.imageLoaded = true;
+    run.ledger.forFleet(loop.station().fleet().name);
     return std::string();
   };
   const std::int64_t started = fp::ledger::NowMs();

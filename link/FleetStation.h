@@ -22,6 +22,7 @@ class StationConsole : public fp::fleet::StationScreen {
   void clear() override { c_.vidclr(); }
   int key() override;
   bool yes() override;
+  bool keysUsedUp() override { return c_.machine().keyboard().usedUp(); }
 
  private:
   con::Console& c_;

@@ -52,6 +52,9 @@ class Keyboard {
   virtual bool ready() = 0;
   // Waits at most timeoutMs for a key; true when one is waiting. The default polls ready().
   virtual bool waitReady(int timeoutMs) { (void)timeoutMs; return ready(); }
+  // True when the keys come from a script and every key of it was read: no key will come but
+  // the one a used-up script repeats. A person's keyboard is never used up.
+  virtual bool usedUp() const { return false; }
 };
 
 // Thrown when a scripted keyboard has no keys left: a headless test that forgot a key ends

@@ -12,6 +12,7 @@
 #include "tests/burn/FakeConsole.h"
 #include "tests/burn/SimEdge.h"
 #include "testkit/FleetKit.h"
+#include "testkit/SimProcess.h"
 
 namespace {
 
@@ -202,6 +203,36 @@ TEST(FleetStation, AnImageChangedSinceTheFleetWasMadeIsNotWritten) {
   ASSERT_EQ(records.size(), 1u);
   EXPECT_EQ(records[0].imageFile, b.fleetDir + "/" + Fnr(3).substr(4) + ".OBJ");
   EXPECT_EQ(records[0].outcome, fp::ledger::Outcome::Verified);
+  EXPECT_EQ(records[0].fleet, "BRIGADE") << "the fleet's name, recorded by the station";
+}
+
+// burnunit --fleet without a terminal: one radio written, then the key script is used up and
+// the station ends as if stopped, instead of waiting for a next radio no one will connect.
+TEST(FleetStation, AHeadlessStationEndsWhenItsKeyScriptIsUsedUp) {
+  fleettest::Scratch scratch;
+  ASSERT_EQ(fleettest::MakeFleet(scratch.dir, "BRIGADE", fleettest::Table(3)).code, 0);
+  ASSERT_EQ(fleettest::MakeFleet(scratch.dir, "OLD", fleettest::Table(3, 1, "7")).code, 0);
+  const std::string ledger = "RZN_LEDGER=" + scratch.dir + "/ledger.sqlite";
+  burntest::SimProcess sim(
+      {"--power-on-ms", "0", "--prom-type", "00", "--prom", scratch.dir + "/OLD/" + Fnr(2).substr(4) + ".OBJ"});
+  ASSERT_TRUE(sim.started());
+  // The key for the next radio, the run's start screen and its service mode question; no more.
+  const rzntest::Result r = rzntest::RunProgram(
+      "burnunit", scratch.dir, {"--fleet", "BRIGADE"},
+      {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE SPACE y", ledger});
+  EXPECT_EQ(r.code, 5) << r.out << r.err;
+  EXPECT_NE(r.out.find("Row 2 (F9116M000002): radio done: next radio"), std::string::npos) << r.out;
+  const rzntest::Result h =
+      rzntest::RunProgram("promtool", scratch.dir, {"history", "--fleet", "BRIGADE"}, {ledger});
+  EXPECT_EQ(h.code, 0) << h.err;
+  EXPECT_NE(h.out.find("verified    61 14 F9116M000002 " + Fnr(2).substr(4) + ".OBJ  fleet BRIGADE\n"),
+            std::string::npos)
+      << h.out;
+  // No radio at all: the station shows its table and ends at once.
+  const rzntest::Result none = rzntest::RunProgram("burnunit", scratch.dir, {"--fleet", "BRIGADE"},
+                                                   {"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", ledger});
+  EXPECT_EQ(none.code, 5) << none.out << none.err;
+  EXPECT_NE(none.out.find("Fleet BRIGADE: 3 rows, 1 done, 2 waiting"), std::string::npos) << none.out;
 }
 
 }  // namespace

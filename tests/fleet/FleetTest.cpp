@@ -276,20 +276,22 @@ TEST(FleetFile, AnyBytesAreReadWithoutHarmAndNoImageNameLeavesTheFolder) {
   EXPECT_EQ(back->rows[0].messages, r.messages);
 }
 
-TEST(FleetStatus, ARowIsDoneByAVerifiedWriteOfItsImageIntoItsSerialNumber) {
+TEST(FleetStatus, ARowIsDoneByAStationsVerifiedWriteOfItsImageIntoItsSerialNumber) {
   fleettest::Scratch s;
-  const std::string table = "Fnr,CNU\r\nf9116m000001,1\r\nF9116M000002,2\r\nF9116M000003,3\r\n";
+  const std::string table =
+      "Fnr,CNU\r\nf9116m000001,1\r\nF9116M000002,2\r\nF9116M000003,3\r\nF9116M000004,4\r\nF9116M000005,5\r\n";
   ASSERT_EQ(fleettest::MakeFleet(s.dir, "F", table).code, 0);
   std::string why;
   auto fleet = LoadFleet(s.dir + "/F", why);
   ASSERT_TRUE(fleet) << why;
   auto ledger = fp::ledger::OpenLedger(s.dir + "/ledger.sqlite");
-  const auto record = [&](std::size_t row, fp::ledger::Outcome outcome, bool ownImage) {
+  const auto record = [&](std::size_t row, fp::ledger::Outcome outcome, bool ownImage, const std::string& fleetName) {
     const std::string bytes = fleettest::Slurp(s.dir + "/F/" + fleet->rows[row].image);
     fp::ledger::Bytes img(bytes.begin(), bytes.end());
     if (!ownImage) img[0x100] ^= 1;
     fp::ledger::Record r;
     r.program = "burnunit";
+    r.fleet = fleetName;
     fp::ledger::TakeIdentity(r, img);
     r.startedMs = fp::ledger::NowMs();
     r.writtenDigest = fp::ledger::Sha256Hex(img);
@@ -299,14 +301,18 @@ TEST(FleetStatus, ARowIsDoneByAVerifiedWriteOfItsImageIntoItsSerialNumber) {
     r.endedMs = r.startedMs + 1;
     ledger->complete(r, {});
   };
-  record(0, fp::ledger::Outcome::Verified, true);      // a serial number of small letters, as written
-  record(1, fp::ledger::Outcome::Interrupted, true);
-  record(2, fp::ledger::Outcome::Verified, false);     // another image into radio 3: not this fleet's
+  record(0, fp::ledger::Outcome::Verified, true, "F");     // a serial number of small letters, as written
+  record(1, fp::ledger::Outcome::Interrupted, true, "F");
+  record(2, fp::ledger::Outcome::Verified, false, "F");    // another image into radio 3: not this fleet's
+  record(3, fp::ledger::Outcome::Verified, true, "");      // the row's file written by hand, not by the station
+  record(4, fp::ledger::Outcome::Verified, true, "F2");    // a station of another fleet with the same image
   const std::vector<RowState> st = StatesOf(*fleet, ledger.get());
   EXPECT_EQ(st[0].state, State::Done);
   EXPECT_EQ(st[1].state, State::Failed);
   EXPECT_EQ(st[1].why, "interrupted: the radio did not answer");
   EXPECT_EQ(st[2].state, State::Waiting);
+  EXPECT_EQ(st[3].state, State::Waiting);
+  EXPECT_EQ(st[4].state, State::Waiting);
 }
 
 }  // namespace

@@ -251,6 +251,52 @@ TEST_P(Ledger, MigratesTheFirstSchemaVersionForwardKeepingItsRecords) {
   EXPECT_EQ(open()->schemaVersion(), fp::ledger::SchemaVersion) << "opened again: nothing more to do";
 }
 
+// The schema as the release before the fleet column made it: the first one, the device kind,
+// how far a write got and the two indexes, with one record of a write cut short.
+void MakeSecondSchema(fp::ledger::Connection& c) {
+  MakeFirstSchema(c);
+  for (const char* sql : {"ALTER TABLE transfers ADD COLUMN device TEXT NOT NULL DEFAULT ''",
+                          "ALTER TABLE transfers ADD COLUMN last_block TEXT NOT NULL DEFAULT ''",
+                          "CREATE INDEX transfers_fnr ON transfers (fnr, started_ms)",
+                          "CREATE INDEX transfers_begun ON transfers (host) WHERE outcome = 'begun'",
+                          "UPDATE ledger_meta SET value = '2' WHERE key = 'schema'",
+                          "INSERT INTO transfers (kind, started_ms, ended_ms, program, version, port, device, user_name,"
+                          " host, process, order_file, image_file, read_file, radio_type, fnr, prod_year, prod_week,"
+                          " outcome, reason, last_block, duration_ms) VALUES ('write', 60000, 61000, 'burnunit', 'R8.1',"
+                          " '/dev/ttyS0', 'control box', 'old', 'bench-1', '- 1 1', '', '/data/BRIGADE/000002.OBJ', '',"
+                          " '66 64', 'F9116M000002', 93, 7, 'interrupted', 'cut', 'block C3F0H', 1000)"})
+    c.run(sql, {});
+}
+
+TEST_P(Ledger, MigratesTheSecondSchemaVersionForwardWithAFleetColumnThatFilters) {
+  MakeSecondSchema(*raw());
+  auto l = open();
+  EXPECT_EQ(l->schemaVersion(), fp::ledger::SchemaVersion);
+  auto h = l->history({});
+  ASSERT_EQ(h.size(), 2u);
+  EXPECT_EQ(h[0].fnr, "F9116M000002");
+  EXPECT_EQ(h[0].lastBlock, "block C3F0H") << "a column of the version before, kept";
+  EXPECT_EQ(h[0].fleet, "") << "recorded before there were fleets in the ledger";
+  const Bytes a = Image(5, "F9116M000002");
+  Record r = Begun(Kind::Write, 90000, &a);
+  r.fleet = "BRIGADE";
+  const std::vector<Bytes> w{a};
+  r.id = l->begin(r, w);
+  Recorded(*l, Kind::Write, 95000, &a, nullptr, Outcome::Verified);  // the same image outside a station
+  fp::ledger::Filter f;
+  f.fleet = "BRIGADE";
+  for (const bool line : {false, true}) {
+    f.lineOnly = line;
+    h = l->history(f);
+    ASSERT_EQ(h.size(), 1u) << line;
+    EXPECT_EQ(h[0].id, r.id);
+    EXPECT_EQ(h[0].fleet, "BRIGADE") << line;
+  }
+  f.fleet = "brigade";
+  EXPECT_TRUE(l->history(f).empty()) << "the fleet's name exactly";
+  EXPECT_EQ(open()->schemaVersion(), fp::ledger::SchemaVersion) << "opened again: nothing more to do";
+}
+
 TEST_P(Ledger, ALedgerOfANewerReleaseOrAnotherUseIsLeftAsItIs) {
   open();
   raw()->run("UPDATE ledger_meta SET value = '9' WHERE key = 'schema'", {});

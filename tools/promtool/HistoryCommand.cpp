@@ -14,15 +14,16 @@ namespace promtool {
 namespace {
 
 const char* const kHelp =
-    "usage: promtool history [--fnr FNR] [--type TYPE] [--since DATE] [--outcome OUTCOME]\n"
-    "                        [--limit N|--all] [--json] [--ledger PATH|URL]\n"
+    "usage: promtool history [--fnr FNR] [--type TYPE] [--fleet NAME] [--since DATE]\n"
+    "                        [--outcome OUTCOME] [--limit N|--all] [--json] [--ledger PATH|URL]\n"
     "       promtool history RADIO [--json] [--ledger PATH|URL]\n"
     "\n"
     "Lists the reads, backups and writes the service ledger holds, newest first: the record's\n"
     "id, when it began, what and with which program, how it ended, the radio's type digits and\n"
-    "serial number (Fnr) as its image holds them, and the image file. A failed or interrupted\n"
-    "transfer adds its reason and how far the write got. Filters: --fnr exactly that serial\n"
-    "number, --type the type digits (\"66 64\" or 6664), --since a date (YYYY-MM-DD, optionally\n"
+    "serial number (Fnr) as its image holds them, the image file, and the fleet a station wrote\n"
+    "the radio for (\"fleet BRIGADE\"). A failed or interrupted transfer adds its reason and how\n"
+    "far the write got. Filters: --fnr exactly that serial number, --type the type digits\n"
+    "(\"66 64\" or 6664), --fleet exactly that fleet, --since a date (YYYY-MM-DD, optionally\n"
     "with HH:MM, local time), --outcome verified, done, failed, interrupted or begun. --json\n"
     "writes one JSON object a record. The newest 100 are shown (a note on standard error says\n"
     "when there are more); --limit N shows N, --all every one.\n"
@@ -94,6 +95,7 @@ void AppendLine(std::string& out, const fp::ledger::Record& r) {
   Column(out, r.radioType, 6);
   Column(out, r.fnr.empty() ? std::string_view("-") : std::string_view(r.fnr), 13);
   out.append(BaseName(r.kind == Kind::Read ? r.readFile : r.imageFile));
+  if (!r.fleet.empty()) out.append("  fleet ").append(r.fleet);
   while (out.size() > start && out.back() == ' ') out.pop_back();
   out.push_back('\n');
 }
@@ -130,7 +132,8 @@ std::string Json(const fp::ledger::Record& r) {
       .number("production_week", r.prodWeek)
       .text("outcome", fp::ledger::OutcomeText(r.outcome))
       .text("reason", r.reason)
-      .text("last_block", r.lastBlock);
+      .text("last_block", r.lastBlock)
+      .text("fleet", r.fleet);
   return o.str();
 }
 
@@ -169,6 +172,7 @@ int History(const Args& args) {
     if (a == "--json") json = true;
     else if (a == "--fnr" && hasValue) f.fnr = args[++i];
     else if (a == "--type" && hasValue) f.type = args[++i];
+    else if (a == "--fleet" && hasValue) f.fleet = args[++i];
     else if (a == "--ledger" && hasValue) setting = args[++i];
     else if (a == "--all") {
       f.limit = 0;
