@@ -87,10 +87,10 @@ SynthHalfBytes SynthCodec::Encode(double f, Side side, SynthNotes& notes) const 
   return {Low8(control), Low8(n), Low8(2 * a + 1)};
 }
 
-double SynthCodec::Decode(const SynthHalfBytes& half, Side side) const {
+double SynthCodec::Decode(const SynthHalfBytes& half, Side side, int turns, bool negativeA) const {
   const int r = (half[0] & synth::ControlRaster2) ? 1 : 0;
-  const long n = ((half[0] & synth::ControlNHigh) << 8) | half[1];
-  const long a = (half[2] - 1) / 2;
+  const long n = (((half[0] & synth::ControlNHigh) << 8) | half[1]) + (synth::NLimit + 1) * turns;
+  const long a = DividerA(half[2], negativeA);
   const double s = static_cast<double>(n * plan_->prescaler + a) * plan_->raster[static_cast<std::size_t>(r)];
   // The oscillator offset is a straight line in the channel frequency: s = s0 + slope x f.
   const double s0 = SynthFrequency(0.0, side);

@@ -58,7 +58,12 @@ class SynthCodec {
   SynthHalfBytes Encode(double f, Side side, SynthNotes& notes) const;
   // The channel frequency (MHz, not yet stored) whose synthesizer frequency the dividers of a
   // half give exactly: (N x P + A) x raster, taken back through the oscillator offset.
-  double Decode(const SynthHalfBytes& half, Side side) const;
+  // Dividers out of the limits are read as the arithmetic made them: N as its ten bits plus
+  // `turns` x 1024, and A negative (below a whole N, as a frequency below zero gives it) when
+  // `negativeA`.
+  double Decode(const SynthHalfBytes& half, Side side, int turns = 0, bool negativeA = false) const;
+  // The A of a half's A byte: 0..127, or -128..-1 when read as negative.
+  static int DividerA(std::uint8_t aByte, bool negativeA) { return (aByte - 1) / 2 - (negativeA ? 128 : 0); }
   // The reference divider words of raster 1 and 2 for the crystal.
   std::array<std::uint16_t, 2> ReferenceWords(bool alternativeCrystal) const;
 

@@ -5,6 +5,7 @@
 // A frequency is found by computing the dividers forward: first the frequency the dividers
 // give exactly (on the raster, the plainest order), then frequencies 1 Hz apart on both sides
 // of it, up to half a raster step, for images whose frequencies lie off the raster.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <optional>
@@ -21,6 +22,10 @@ namespace {
 
 constexpr double OneHz = 0.000001;  // MHz; the order file keeps six decimals
 constexpr int TechnicalNumbers = ChannelCount;
+constexpr const char* WrongOption = "0";  // no option of any band digit
+
+// A text without its leading blanks.
+std::string Trimmed(const std::string& s) { return s.substr(std::min(s.find_first_not_of(' '), s.size())); }
 
 // A frequency as the order file gives it back: six decimals, read, plus the tenth of a hertz.
 // Reading "150.012500" gives the double nearest 150012500 / 10^6, as the division does.
@@ -34,13 +39,33 @@ bool NominalFits(SynthModel& m, const HalfBytes& half, Side side) {
   return m.Bytes(Stored(m.Nominal(half, side)), side) == half;
 }
 
+// How the dividers of a half are read: N as its ten bits plus turns x 1024, A negative or not.
+// The plain reading first; the others give the frequencies out of the limits whose arithmetic
+// makes the same bytes: below zero (N of 0 or 1024 lower with A negative), above the ten bits
+// of N, and one 1024 N lower still for a frequency below zero the order file cannot read back.
+struct Reading {
+  int turns = 0;
+  bool negativeA = false;
+};
+constexpr Reading Readings[] = {{0, false}, {0, true}, {-1, true}, {1, false}, {-2, true}};
+
+// The order file gives f back: its text as written, read as the reader reads its ten
+// characters, computes the same half ("-4.600000" is written behind a blank that reads as "0").
+bool ReadsBack(SynthModel& m, double f, const HalfBytes& half, Side side) {
+  double back = 0;
+  return ValuErrConvert(FrequencyText(f), back) && m.Bytes(back + FrequencyOffset, side) == half;
+}
+
 // The stored frequency whose half is `half`: the nominal one, else the nearest 1 Hz step that
 // gives the same bytes; one without a message of the calculation is preferred.
 // `accept` tells the frequencies that also give what the channel table and the crystal say.
+// With `unreadable`, only frequencies the order file gives back are taken; the first one it
+// does not is kept there.
 using Accept = std::function<bool(double)>;
 std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side side, int searchHz,
-                                    const Accept& accept) {
-  const long long nominal = std::llround(m.Nominal(half, side) * 1e6);
+                                    const Accept& accept, Reading how = {},
+                                    std::optional<double>* unreadable = nullptr) {
+  const long long nominal = std::llround(m.Nominal(half, side, how.turns, how.negativeA) * 1e6);
   // The band row is far wider than the search: a half whose band the search cannot reach,
   // or whose A lies above any A of the prescaler, has no frequency.
   const std::uint8_t band = half[0] & 0xF0;
@@ -48,7 +73,10 @@ std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side s
       (m.Bytes(StoredHz(nominal), side)[0] & 0xF0) != band &&
       (m.Bytes(StoredHz(nominal + searchHz), side)[0] & 0xF0) != band)
     return std::nullopt;
-  if ((half[2] - 1) / 2 > m.Prescaler()) return std::nullopt;
+  // N and A have the same sign: a negative A goes with an N of 0 or below.
+  const int a = SynthCodec::DividerA(half[2], how.negativeA);
+  const bool nZero = (half[0] & synth::ControlNHigh) == 0 && half[1] == 0;
+  if (a > m.Prescaler() || a < -m.Prescaler() || (how.negativeA && how.turns == 0 && !nZero)) return std::nullopt;
   std::optional<double> first;
   for (int k = 0; k <= searchHz; ++k) {
     for (int sign : {1, -1}) {
@@ -56,6 +84,10 @@ std::optional<double> FindFrequency(SynthModel& m, const HalfBytes& half, Side s
       const double f = StoredHz(nominal + sign * k);
       bool clean = false;
       if (m.Bytes(f, side, &clean) != half || (accept && !accept(f))) continue;
+      if (unreadable && !ReadsBack(m, f, half, side)) {
+        if (!*unreadable) *unreadable = f;
+        continue;
+      }
       if (clean) return f;
       if (!first) first = f;
     }
@@ -108,8 +140,9 @@ bool HarmonicFlag(const DecodeWork& w, int n, int t) {
   return false;
 }
 
-// The options a band digit takes, from the radio table: "L", "H" for a digit with options, its
-// one default for any other.
+// The options a band digit takes, from the radio table: "L", "H" for a digit with options, then
+// "0", which the calculation takes as wrong (every half of the side in band row 0); its one
+// default for any other.
 std::vector<std::string> OptionValues(char digit) {
   const OptionChoice choice = OptionsOf(digit);
   std::vector<std::string> out;
@@ -123,6 +156,7 @@ std::vector<std::string> OptionValues(char digit) {
     }
   }
   if (out.empty()) out.push_back(choice.deflt);
+  else out.push_back(WrongOption);
   return out;
 }
 
@@ -168,14 +202,29 @@ double DecodeHalf(DecodeWork& w, SynthModel& m, std::size_t at, Side side, int t
     w.Finding(at, at + 2, "synthesizer entry " + Whole(t) + ": the dividers are not a divider triple");
     return 0;
   }
-  auto f = FindFrequency(m, half, side, SearchRange(m, half, side), accept);
-  if (!f) f = FindFrequency(m, half, side, SearchRange(m, half, side), nullptr);
-  if (!f) {
-    w.Finding(at, at + 2, std::string("synthesizer entry ") + Whole(t) + ": no " +
-                              (side == Side::Receive ? "receive" : "transmit") + " frequency gives these dividers");
-    return Stored(m.Nominal(half, side));
+  // The first reading with a frequency the order file gives back, the channel's own rules
+  // kept where they can be; else the plain reading's frequency, named.
+  const int range = SearchRange(m, half, side);
+  std::optional<double> unreadable;
+  for (const Accept& rule : {accept, Accept{}}) {
+    for (const Reading& how : Readings)
+      if (auto f = FindFrequency(m, half, side, range, rule, how, &unreadable)) return *f;
+    if (!accept) break;
   }
-  return *f;
+  const std::string name = side == Side::Receive ? "receive" : "transmit";
+  if (unreadable) {
+    std::string field = "synthesizer entry " + Whole(t);
+    for (int c = 1; c <= std::min<int>(w.at(img::chan::Count), ChannelCount); ++c)
+      if (w.order.Channel(c).TNo == t) {
+        field = "channel " + Whole(c) + (side == Side::Receive ? " RXF" : " TXF");
+        break;
+      }
+    w.Finding(at, at + 2, field + ": the " + name + " frequency " + Trimmed(FrequencyText(*unreadable)) +
+                              " of these dividers does not read back from an order file");
+    return *unreadable;
+  }
+  w.Finding(at, at + 2, "synthesizer entry " + Whole(t) + ": no " + name + " frequency gives these dividers");
+  return Stored(m.Nominal(half, side));
 }
 
 // The alternative crystal is only taken when a receive channel quiets the radio: when none of

@@ -5,6 +5,7 @@
 #include <array>
 #include <map>
 #include <string_view>
+#include <vector>
 
 #include "codec/ActionBlock.h"
 #include "codec/ListTiming.h"
@@ -86,6 +87,17 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
   return false;
 }
 
+// The preamble byte of a sequence of TON "S" with the standard times, in a personality of
+// `system` with the standard times.
+std::uint8_t StandardPreamble(std::string_view system, bool plainDigits) {
+  SpsSlot sps;
+  sps.TON = system;
+  sps.PRE = "S";
+  sps.DUR = "S";
+  sps.PAU = "0";
+  return EncodeEncoderTiming(Telegram{}, sps, plainDigits, [](std::string_view, std::string_view) { return 0.0; })[0];
+}
+
 // What the lists tell of the personality's tone system. BYE and DTM send DTM with TON "S";
 // named as a follow-on of another encoder list they are timed as the personality's own
 // system: B1 below the DTM pause bytes (50H on) is that system's. The other way round, a
@@ -95,6 +107,15 @@ bool ActionCodesFit(const DecodeWork& w, const TelegramMap& m, int j, bool bzv) 
 struct ListedSystem {
   std::optional<std::uint8_t> ownB1, ownDecoderB1;
   std::optional<std::string_view> own;
+  // Preamble bytes of BYE and DTM timed as the personality's system in another list, where
+  // their own list sends the standard preamble: the system whose standard preamble they are
+  // is the likelier one of two that its telegrams name as often.
+  std::vector<std::uint8_t> followOnPreambles;
+  int PreamblesFitting(std::string_view system) const {
+    int n = 0;
+    for (std::uint8_t b0 : followOnPreambles) n += b0 == StandardPreamble(system, false);
+    return n;
+  }
   bool Fits(std::string_view system, std::string_view grp) const {
     return (!ownB1 || EncoderSystemB1(system) == ownB1) && (!own || system == *own) &&
            (!ownDecoderB1 || DecoderSystemB1(system, grp) == *ownDecoderB1);
@@ -117,7 +138,12 @@ ListedSystem SystemOfLists(const DecodeWork& w, const TelegramMap& m, int j) {
         if (*system == "DTM") out.ownDecoderB1 = b1;
         continue;
       }
-      if (!IsPlainDigitKey(k) && *system == "DTM" && b1 < DtmPauseBase) out.ownB1 = b1;
+      if (!IsPlainDigitKey(k) && *system == "DTM" && b1 < DtmPauseBase) {
+        out.ownB1 = b1;
+        const int own = m.listOf[j][key];
+        if (own >= 0 && m.lists[own].count > 0 && m.lists[own].seq[0].timing[0] == StandardPreamble("DTM", true))
+          out.followOnPreambles.push_back(e.seq[p].timing[0]);
+      }
       if (IsPlainDigitKey(k) && *system != "DTM" && *system != "N" && b1 >= DtmPauseBase && b1 != EncoderSystemB1(*system))
         out.own = *system;
     }
@@ -140,9 +166,12 @@ void DecodeToneSystem(DecodeWork& w, const TelegramMap& m, int j) {
   if (listed.own) votes.try_emplace(*listed.own, 0);
   std::string_view best = "N";
   int most = -1;
-  for (const auto& [name, n] : votes)
-    if (n > most && listed.Fits(name, sps.GRP.view()) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
-      best = name, most = n;
+  const int preambles = static_cast<int>(listed.followOnPreambles.size()) + 1;
+  for (const auto& [name, n] : votes) {
+    const int score = n * preambles + listed.PreamblesFitting(name);
+    if (score > most && listed.Fits(name, sps.GRP.view()) && (name == "BZV" ? bzvFits || !otherFits : otherFits || !bzvFits))
+      best = name, most = score;
+  }
   if (bzvFits && !otherFits) best = "BZV";
   if (otherFits && !bzvFits && best == "BZV") best = "N";
   sps.TON = best;
@@ -268,9 +297,18 @@ void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
       if (p == 1) t.Fol1 = TelegramKeys[key];
       if (p == 2) t.Fol2 = TelegramKeys[key];
       Telegram& u = sps.Tel[key];
-      if (!IsDecoderKey(k)) DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
-      else if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
-        positions.push_back({e.seq[p].timing[0], e.seq[p].timing[1]});
+      if (!IsDecoderKey(k)) {
+        DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
+        continue;
+      }
+      // BYE or DTM of TON "S" in a decoder list is read as the personality's system; one
+      // whose B1 is DTM's names DTM itself.
+      const std::uint8_t b1 = e.seq[p].timing[1];
+      if (IsPlainDigitKey(key) && u.TON == "S" && sps.TON != "DTM" && b1 == DecoderSystemB1("DTM", sps.GRP.view()) &&
+          b1 != DecoderSystemB1(sps.TON.view(), sps.GRP.view()))
+        u.TON = "DTM";
+      if (k != Tg::CLD && k != Tg::ADE && ToneSystemOf(u, sps, false) != "DTM")
+        positions.push_back({e.seq[p].timing[0], b1});
     }
   }
   DecodePositions(w, sps, positions);

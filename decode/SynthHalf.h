@@ -26,7 +26,9 @@ class SynthModel {
     if (clean) *clean = notes.clean();
     return b;
   }
-  double Nominal(const HalfBytes& half, Side side) const { return codec_.Decode(half, side); }
+  double Nominal(const HalfBytes& half, Side side, int turns = 0, bool negativeA = false) const {
+    return codec_.Decode(half, side, turns, negativeA);
+  }
   int Prescaler() const { return codec_.Plan().prescaler; }
   bool ClockHarmonic(double f) const { return codec_.ClockHarmonic(f); }
   bool Quiets(double f) const { return codec_.Quiets(f); }

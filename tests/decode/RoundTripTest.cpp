@@ -105,13 +105,15 @@ TEST(DecodeRoundTrip, OrdersOfEveryShape) {
 // read differently (3121, 8777, 13692, 15924, 17172, 19342), the personality's system told by
 // a follow-on timed as DTM (9248), technical numbers with the same dividers (5481, 11588,
 // 11611, 19053), unlisted telegrams of two personalities with other group digits (14450),
-// BYE in a decoder list (22587, 22967).
+// BYE in a decoder list (22587, 22967), BYE or DTM sent as DTM in the decoder list of another
+// system (20485, 33152, 37840), a personality whose telegrams name two systems as often, told
+// by the standard preamble of a BYE following on in another list (26578).
 TEST(DecodeRoundTrip, ShapesFoundPastTheFirstSeeds) {
   Tally t;
   ProductionData prod;
-  for (unsigned seed : {3121u, 5481u, 8777u, 9248u, 11588u, 11611u, 13692u, 14450u, 15924u, 17172u, 19053u, 19342u, 22587u, 22967u})
+  for (unsigned seed : {3121u, 5481u, 8777u, 9248u, 11588u, 11611u, 13692u, 14450u, 15924u, 17172u, 19053u, 19342u, 20485u, 22587u, 22967u, 26578u, 33152u, 37840u})
     Check(WidenedOrder(seed), prod, seed % 3 ? 'S' : 'A', "widened order " + std::to_string(seed), t);
-  EXPECT_EQ(t.clean, 14);
+  EXPECT_EQ(t.clean, 18);
   EXPECT_EQ(t.clean, t.cleanExact);
 }
 
@@ -131,6 +133,57 @@ TEST(DecodeRoundTrip, PlugDigitsOutsideThePlugComeBack) {
     EXPECT_TRUE(r.again == r.image) << plug << "\n" << Findings(r.decoded);
     EXPECT_EQ(r.decoded.order.Sps[0].Tel[Tg::ENC].Dig[1], plug);
   }
+}
+
+// Orders the calculation computes with a message, whose images still hold every field: a band
+// option the model does not take, dividers out of their limits (a negative N and A, A = 128,
+// N past its ten bits), a frequency below zero whose text the order file does not read back
+// ("-4.600000" is written behind a blank). Each comes back as an order giving the same bytes.
+TEST(DecodeRoundTrip, FieldsOutOfTheLimitsComeBack) {
+  struct Case {
+    const char* typ;
+    const char* optA;
+    const char* optB;
+    double txf, rxf;
+    const char* txBack;  // the frequencies of the decoded order
+    const char* rxBack;
+  };
+  const Case cases[] = {
+      {"RZN6772S25CxL", "L", "X", 180.0, 195.0, "180.000000", "195.000000"},       // option B wrong
+      {"RZN6112S25CxL", "0", "0", -14.6, 151.0, "-14.600000", "151.000000"},       // N and A negative
+      {"RZN6112S25CxL", "0", "0", -4.6, 151.0, "-414.200000", "151.000000"},       // the same, 1024 N lower
+      {"RZN6772S25CxL", "L", "L", 179.997, 180.0, "179.995500", "180.000000"},     // A = 128 (byte 01H)
+      {"RZN6112S25CxL", "0", "0", 151.0, -4.6, "151.000000", "405.000000"},        // N past ten bits
+      {"RZN6112S25CxL", "0", "0", 151.0, -44.6, "151.000000", "-44.600000"},
+  };
+  for (const Case& c : cases) {
+    OrderRecord order;
+    LoadDefaults(order, ProductionData{});
+    order.TYP = c.typ;
+    order.OptA = c.optA;
+    order.OptB = c.optB;
+    order.Channel(1).CHF = "1";
+    order.Channel(1).TXF = c.txf + FrequencyOffset;
+    order.Channel(1).RXF = c.rxf + FrequencyOffset;
+    const std::string name = std::string(c.typ) + " " + c.optA + c.optB + " " + FrequencyText(c.txf) + " " + FrequencyText(c.rxf);
+    const RoundTripResult r = RoundTrip(order, ProductionData{}, 'S');
+    EXPECT_GT(r.messages, 0) << name;
+    EXPECT_TRUE(r.again == r.image) << name << ": " << FirstDifference(r.image, r.again) << "\n" << Findings(r.decoded);
+    EXPECT_TRUE(r.decoded.exact()) << name << ":\n" << Findings(r.decoded);
+    const ChannelSlot& back = r.decoded.order.Channel(1);
+    EXPECT_EQ(FrequencyText(back.TXF).substr(FrequencyText(back.TXF).find_first_not_of(' ')), c.txBack) << name;
+    EXPECT_EQ(FrequencyText(back.RXF).substr(FrequencyText(back.RXF).find_first_not_of(' ')), c.rxBack) << name;
+  }
+  // A band option the model does not take is written as "0", which the calculation takes as wrong.
+  OrderRecord wrong;
+  LoadDefaults(wrong, ProductionData{});
+  wrong.TYP = "RZN6772S25CxL";
+  wrong.OptA = "L";
+  wrong.OptB = "X";
+  wrong.Channel(1).CHF = "1";
+  wrong.Channel(1).TXF = 180.0 + FrequencyOffset;
+  wrong.Channel(1).RXF = 195.0 + FrequencyOffset;
+  EXPECT_EQ(RoundTrip(wrong, ProductionData{}, 'S').decoded.order.OptB, "0");
 }
 
 TEST(DecodeRoundTrip, TheOrderFilesOfTheTests) {
