@@ -43,10 +43,11 @@ void LinkRun::endWait() {
 
 bool LinkRun::lineGone() {
   if (!com_.comlost(Port)) return false;
-  failWith(Ended(com_.comname(Port) + " was lost during the run: " + Reason(com_.comerror(Port), com_.comdevice(Port))) +
-           (ll_.recordsDone > 0 ? " The box took records 0 to " + std::to_string(ll_.recordsDone - 1) +
-                                      "; the radio holds a partial image."
-                                : ""));
+  failWith(WithCheckHint(
+      Ended(com_.comname(Port) + " was lost during the run: " + Reason(com_.comerror(Port), com_.comdevice(Port))) +
+      (ll_.recordsDone > 0 ? " The box took records 0 to " + std::to_string(ll_.recordsDone - 1) +
+                                 "; the radio holds a partial image."
+                           : "")));
   return true;
 }
 

@@ -372,7 +372,8 @@ TEST(LinkRun, ALineLostDuringTheRunEndsItAtOnceWithTheReason) {
   EXPECT_EQ(r.run(PatternImage()), 2);
   EXPECT_EQ(r.ll.endText, "COM1 (/dev/ttyS0) was lost during the run: the serial line is gone (Input/output error; "
                           "was the USB adapter pulled out or the cable disconnected?). The box took records 0 to " +
-                              std::to_string(r.ll.recordsDone - 1) + "; the radio holds a partial image.");
+                              std::to_string(r.ll.recordsDone - 1) +
+                              "; the radio holds a partial image. Run loadlink --check for details.");
   EXPECT_GT(r.ll.recordsDone, 0);
   EXPECT_LT(r.clock.nowMs(), 10'000u);  // not after a wait's bound
   EXPECT_TRUE(r.portClosed());
