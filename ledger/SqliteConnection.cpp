@@ -3,7 +3,9 @@
 // two benches writing at once wait for each other. The file is never made anew over a damaged one.
 #include <sqlite3.h>
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 #include <functional>
 #include <filesystem>
 
@@ -31,10 +33,10 @@ class SqliteConnection final : public Connection {
     sqlite3_busy_timeout(db_, BusyTimeoutMs);
     try {
       // Reading the header first tells a file that is no database from one that is.
-      run("PRAGMA schema_version", {});
-      run("PRAGMA journal_mode=WAL", {});
-      run("PRAGMA synchronous=FULL", {});
-      run("PRAGMA foreign_keys=ON", {});
+      setUp("PRAGMA schema_version");
+      setUp("PRAGMA journal_mode=WAL");
+      setUp("PRAGMA synchronous=FULL");
+      setUp("PRAGMA foreign_keys=ON");
     } catch (...) {
       sqlite3_close(db_);
       db_ = nullptr;
@@ -111,6 +113,23 @@ class SqliteConnection final : public Connection {
   }
 
  private:
+  // A statement of the opening. Turning a new file to WAL while another program creates the
+  // ledger is refused at once, without the busy timeout's wait (SQLite would deadlock else):
+  // it is tried again until the busy timeout has passed.
+  void setUp(std::string_view sql) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(BusyTimeoutMs);
+    for (;;) {
+      try {
+        run(sql, {});
+        return;
+      } catch (const Error&) {
+        const int code = sqlite3_extended_errcode(db_) & 0xFF;
+        if ((code != SQLITE_BUSY && code != SQLITE_LOCKED) || std::chrono::steady_clock::now() >= until) throw;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+  }
+
   struct Statement {
     sqlite3_stmt* s = nullptr;
     Statement() = default;
