@@ -82,6 +82,7 @@ struct BurnUnit {
   // The read of the radio's PROM (--read, --backup).
   std::array<std::uint8_t, fp::PromSize> readData{};
   bool readWhole = false;    // readData holds the radio's whole PROM
+  bool identityRead = false; // readData holds at least the radio's identity
   int readingAt = -1;        // the radio address being read, -1 outside the read
   std::string readProblem;   // ReadFailed: what went wrong
   std::string readOutcome;   // the file written and who the radio is

@@ -81,6 +81,7 @@ void EndLedger(BurnUnit& u, RunEnd end, const std::vector<std::string>& paragrap
   }
   // Kept also when the file could not be written: the ledger then holds what the radio held.
   if (u.readWhole) e.read = u.readData;
+  if (u.identityRead) e.radio = u.readData;
   u.ledger.end(e);
 }
 

@@ -114,6 +114,7 @@ void BurnRun::readIdentity() {
 
 void BurnRun::checkIdentity() {
   if (u_.task == Task::Write) readIdentity();  // a backup or --changed has read the whole PROM
+  u_.identityRead = true;
   using namespace fp::xfer;
   const RadioIdentity radio = IdentityOf(u_.readData);
   const RadioIdentity image = IdentityOf(std::span<const std::uint8_t>(u_.promdata.data(), fp::PromSize));

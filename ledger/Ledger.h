@@ -27,7 +27,7 @@
 
 namespace fp::ledger {
 
-inline constexpr int SchemaVersion = 3;
+inline constexpr int SchemaVersion = 4;
 
 // What went wrong with the ledger itself, in words for the screen ("/home/x/ledger.sqlite:
 // database is locked (waited 5 s)").
@@ -71,6 +71,10 @@ struct Record {
   std::string lastBlock;       // how far a write got: "block C3F0H", "record 41"
   std::int64_t durationMs = -1;
   std::string fleet;           // the fleet a station wrote the radio for; "" outside a station
+  // Where a write went into a radio that was not the image's own (--other-radio, "write
+  // anyway"): radioType and fnr are the radio's as read before the write, these the image's.
+  // "" otherwise.
+  std::string imageType, imageFnr;
 };
 
 struct Filter {
@@ -83,7 +87,7 @@ struct Filter {
   std::size_t limit = 0;  // 0: all
   bool oldestFirst = false;
   // Only what a line of the listing shows (id, kind, start, program, outcome, type, Fnr, the
-  // files, reason, last block and fleet); the other fields read empty. A long listing reads faster.
+  // files, reason, last block, fleet and the image's Fnr); the other fields read empty. A long listing reads faster.
   bool lineOnly = false;
 };
 
@@ -135,6 +139,11 @@ std::unique_ptr<Ledger> OpenLedger(const std::string& setting);
 
 // Identity, version, user and host of a record from the images it names.
 void TakeIdentity(Record& r, std::span<const std::uint8_t> image);
+// The radio's identity as read before a write (`radio`: a PROM's 2048 bytes, those of the
+// identity read) into a record that holds the image's: the radio's type and serial number
+// become the record's, the image's move to imageType and imageFnr where they differ. A blank
+// radio keeps the image's.
+void TakeRadioIdentity(Record& r, std::span<const std::uint8_t> radio);
 
 std::int64_t NowMs();
 

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "image/PromImage.h"
 #include "image/RadioIdentity.h"
@@ -78,6 +79,15 @@ void TakeIdentity(Record& r, std::span<const std::uint8_t> image) {
   r.fnr = fnr;
   r.prodYear = FromBcd(image[img::mfg::Year]);
   r.prodWeek = FromBcd(image[img::mfg::Week]);
+}
+
+void TakeRadioIdentity(Record& r, std::span<const std::uint8_t> radio) {
+  Record seen;
+  TakeIdentity(seen, radio);
+  if (seen.fnr.empty() && seen.radioType.empty()) return;  // blank: it gets the image's
+  if (seen.fnr == r.fnr && seen.radioType == r.radioType) return;
+  r.imageType = std::exchange(r.radioType, seen.radioType);
+  r.imageFnr = std::exchange(r.fnr, seen.fnr);
 }
 
 std::int64_t NowMs() {

@@ -113,6 +113,8 @@ std::string Text(const Record& r, const std::string& setting, std::span<const By
   put("reason", r.reason);
   put("last_block", r.lastBlock);
   put("read_digest", r.readDigest);
+  put("image_type", r.imageType);
+  put("image_fnr", r.imageFnr);
   for (const Bytes& b : images) put("image", Hex(b));
   return plat::JoinLinesCrLf(lines);
 }
@@ -143,6 +145,8 @@ bool Parse(const std::string& text, const std::string& setting, Record& r, std::
     else if (key == "reason") r.reason = value;
     else if (key == "last_block") r.lastBlock = value;
     else if (key == "read_digest") r.readDigest = value;
+    else if (key == "image_type") r.imageType = value;
+    else if (key == "image_fnr") r.imageFnr = value;
     else if (key == "image") {
       if (auto b = FromHex(value)) images.push_back(std::move(*b));
     }

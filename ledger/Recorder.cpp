@@ -120,6 +120,7 @@ void Recorder::end(const End& e) {
     r.readDigest = Sha256Hex(e.read);
     if (r.writtenDigest.empty()) TakeIdentity(r, e.read);
   }
+  if (!r.writtenDigest.empty()) TakeRadioIdentity(r, e.radio.empty() ? e.read : e.radio);
   // Once more on a new connection when the first attempt fails (a server restarted meanwhile).
   std::string failure;
   for (int attempt = 0; attempt < 2; ++attempt) {

@@ -43,6 +43,8 @@ struct End {
   std::string lastBlock;   // how far a write got: "block C3F0H" ...
   std::string device;      // when known only now ("PONTO III"); empty keeps the start's
   std::span<const std::uint8_t> read;  // the radio's PROM, when it was read whole
+  // The radio's identity as read before a write (2048 bytes; FFH where not read), when it was.
+  std::span<const std::uint8_t> radio;
 };
 
 class Recorder {

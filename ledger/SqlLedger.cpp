@@ -37,20 +37,23 @@ const std::vector<std::vector<std::string>> Steps = {
     // 3: the fleet a station wrote the radio for; a fleet's records found without the rest.
     {"ALTER TABLE transfers ADD COLUMN fleet TEXT NOT NULL DEFAULT ''",
      "CREATE INDEX transfers_fleet ON transfers (fleet, fnr) WHERE fleet <> ''"},
+    // 4: the image's identity beside the radio's, where a write went into another radio.
+    {"ALTER TABLE transfers ADD COLUMN image_type TEXT NOT NULL DEFAULT ''",
+     "ALTER TABLE transfers ADD COLUMN image_fnr TEXT NOT NULL DEFAULT ''"},
 };
-static_assert(SchemaVersion == 3);
+static_assert(SchemaVersion == 4);
 
 const char* const Columns =
     "id, kind, started_ms, ended_ms, program, version, port, device, user_name, host, process, order_file,"
     " image_file, read_file, written_digest, read_digest, radio_type, fnr, prod_year, prod_week, outcome, reason,"
-    " last_block, duration_ms, fleet";
+    " last_block, duration_ms, fleet, image_type, image_fnr";
 
 // What a listing line shows: the file a read went into or the image written, and the reason
 // and last block only of a transfer that did not end well.
 const char* const LineColumns =
     "id, kind, started_ms, program, outcome, radio_type, fnr, CASE kind WHEN 'read' THEN read_file ELSE image_file END,"
     " CASE WHEN outcome IN ('failed', 'interrupted') THEN reason ELSE '' END,"
-    " CASE WHEN outcome IN ('failed', 'interrupted') THEN last_block ELSE '' END, fleet";
+    " CASE WHEN outcome IN ('failed', 'interrupted') THEN last_block ELSE '' END, fleet, image_fnr";
 
 std::string InDialect(std::string sql, Dialect d) {
   auto put = [&](const std::string& token, const std::string& word) {
@@ -90,6 +93,8 @@ void Fill(const Cursor& c, Record& x) {
   x.lastBlock = c.text(22);
   x.durationMs = c.integer(23);
   x.fleet = c.text(24);
+  x.imageType = c.text(25);
+  x.imageFnr = c.text(26);
 }
 
 void FillLine(const Cursor& c, Record& x) {
@@ -105,6 +110,7 @@ void FillLine(const Cursor& c, Record& x) {
   x.reason = c.text(8);
   x.lastBlock = c.text(9);
   x.fleet = c.text(10);
+  x.imageFnr = c.text(11);
 }
 
 class SqlLedger final : public Ledger {
@@ -148,10 +154,11 @@ class SqlLedger final : public Ledger {
       return !c_->run(
                     "UPDATE transfers SET ended_ms = $2, device = $3, read_digest = $4, radio_type = $5, fnr = $6,"
                     " prod_year = $7, prod_week = $8, outcome = $9, reason = $10, last_block = $11,"
-                    " duration_ms = $12 WHERE id = $1 AND ended_ms IS NULL RETURNING id",
+                    " duration_ms = $12, image_type = $13, image_fnr = $14 WHERE id = $1 AND ended_ms IS NULL"
+                    " RETURNING id",
                     {r.id, r.endedMs, r.device, TextOrNull(r.readDigest), r.radioType, r.fnr,
                      std::int64_t{r.prodYear}, std::int64_t{r.prodWeek}, std::string(OutcomeText(r.outcome)),
-                     r.reason, r.lastBlock, r.durationMs})
+                     r.reason, r.lastBlock, r.durationMs, r.imageType, r.imageFnr})
                   .empty();
     });
   }

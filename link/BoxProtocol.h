@@ -35,9 +35,10 @@ constexpr int RecordBytes = 16;
 constexpr std::size_t FirstSent = 0x0003;  // the first image byte the records carry
 constexpr int ReadBytes = 16;              // the one count the box is known to answer
 constexpr int ReadBlocks = static_cast<int>(fp::xfer::LinkBufferSize) / ReadBytes;  // C000H .. C7F0H
-// The read of the radio's identity beside the header's 0000H-0004H: the type digits 07DEH-07DFH
-// and the serial number's last 8 characters (07D0H-07D7H); its first 4 (07CCH-07CFH) lie
-// outside one read of 16 bytes.
+// The reads of the radio's identity beside the header's 0000H-0004H: the serial number's first
+// 4 characters (07CCH-07CFH) in the read of 07C0H, its last 8 (07D0H-07D7H) and the type digits
+// 07DEH-07DFH in the read of 07D0H.
+constexpr std::uint16_t SerialRead = 0x07C0;
 constexpr std::uint16_t IdentityRead = 0x07D0;
 }  // namespace box
 

@@ -77,13 +77,8 @@ Outcome LinkRun::transfer() {
   // The identity read goes before the header's, whose pause and emptied ring after the answer
   // also take what a box may send after the pairs.
   if (ll_.mode != Mode::Backup && !readIdentity()) return Outcome::CommFailed;
-  // The fleet station finds the radio by its whole serial number, whose start lies below 07D0H.
-  constexpr std::uint16_t SerialStart = 0x07C0;
-  if (ll_.pickImage && !readBlock(fp::xfer::RadioAddress(SerialStart), ll_.serialStart)) {
-    failWith(WithCheckHint("The box gave no good answer to the read of the radio's serial number; nothing was written."));
-    return Outcome::CommFailed;
-  }
   if (!readHeader()) return Outcome::CommFailed;
+  ll_.identityRead = ll_.mode != Mode::Backup;
   if (ll_.header[0] & UvEpromBit) {
     failWith("PROM byte C000H is " + Hex2(ll_.header[0]) + "H: nothing was written.");
     return Outcome::UvEprom;
@@ -92,7 +87,7 @@ Outcome LinkRun::transfer() {
     std::array<std::uint8_t, fp::PromSize> seen;
     seen.fill(0xFF);
     std::copy(ll_.header.begin(), ll_.header.end(), seen.begin());
-    std::copy(ll_.serialStart.begin(), ll_.serialStart.end(), seen.begin() + SerialStart);
+    std::copy(ll_.serialStart.begin(), ll_.serialStart.end(), seen.begin() + box::SerialRead);
     std::copy(ll_.identityBytes.begin(), ll_.identityBytes.end(), seen.begin() + box::IdentityRead);
     if (const std::string why = ll_.pickImage(seen, ll_); !why.empty()) {
       failWith(why);

@@ -52,7 +52,9 @@ struct LoadLink {
   std::array<std::uint8_t, fp::xfer::LinkBufferSize> image{};
   bool imageLoaded = false;
   std::array<std::uint8_t, HeaderSize> header{};
-  std::array<std::uint8_t, 16> identityBytes{};  // the radio's 07D0H-07DFH, read before writing
+  std::array<std::uint8_t, 16> serialStart{};    // the radio's 07C0H-07CFH, the serial number's start,
+  std::array<std::uint8_t, 16> identityBytes{};  // and 07D0H-07DFH, read before writing
+  bool identityRead = false;                     // both, and the header, were read (not for a backup)
   std::string identityText; // the radio's identity beside the image's
   fp::xfer::PontoModel model = fp::xfer::PontoModel::PontoIII;
   bool controlBox = false;  // "Is CB installed ?"
@@ -68,7 +70,6 @@ struct LoadLink {
   // is not written. The box model is asked once a station (modelKnown), and the run ends
   // without a key of its own: the station shows how it ended.
   std::function<std::string(std::span<const std::uint8_t> seen, LoadLink& ll)> pickImage;
-  std::array<std::uint8_t, 16> serialStart{};  // the station: 07C0H-07CFH, the serial number's start
   bool modelKnown = false;
 };
 

@@ -1,5 +1,5 @@
 // The radio looked at before it is overwritten: its identity, from the header (0000H-0004H)
-// and the read of 07D0H-07DFH (or from the backup just read), beside the image's. A blank
+// and the reads of 07C0H-07DFH (or from the backup just read), beside the image's. A blank
 // radio and the image's own radio are written; another series, band or serial number only
 // when the user says so, or with --other-radio. Without anyone to ask, it is refused.
 #include <cctype>
@@ -27,8 +27,9 @@ bool LinkRun::mayWrite() {
   } else {
     std::array<std::uint8_t, LinkBufferSize> seen{};
     std::copy(ll_.header.begin(), ll_.header.end(), seen.begin());
+    std::copy(ll_.serialStart.begin(), ll_.serialStart.end(), seen.begin() + box::SerialRead);
     std::copy(ll_.identityBytes.begin(), ll_.identityBytes.end(), seen.begin() + box::IdentityRead);
-    const IdentityRange read[] = {{0, HeaderSize}, {box::IdentityRead, box::ReadBytes}};
+    const IdentityRange read[] = {{0, HeaderSize}, {box::SerialRead, 2 * box::ReadBytes}};
     radio = IdentityOf(seen, read);
   }
   const RadioIdentity image = IdentityOf(ll_.image);

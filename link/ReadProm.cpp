@@ -36,11 +36,15 @@ Outcome LinkRun::readProm() {
 }
 
 bool LinkRun::readIdentity() {
-  const std::uint16_t address = fp::xfer::RadioAddress(box::IdentityRead);
-  if (readBlock(address, ll_.identityBytes)) return true;
-  failWith(WithCheckHint("The box gave no good answer to the read of the radio's identity (" + Hex4(address) +
-                         "H) after " + std::to_string(ReadTries) + " tries; nothing was written."));
-  return false;
+  // The serial number starts at 07CCH, in the read below 07D0H's.
+  for (const auto& [at, into] : {std::pair{box::SerialRead, &ll_.serialStart}, std::pair{box::IdentityRead, &ll_.identityBytes}}) {
+    const std::uint16_t address = fp::xfer::RadioAddress(at);
+    if (readBlock(address, *into)) continue;
+    failWith(WithCheckHint("The box gave no good answer to the read of the radio's identity (" + Hex4(address) +
+                           "H) after " + std::to_string(ReadTries) + " tries; nothing was written."));
+    return false;
+  }
+  return true;
 }
 
 bool LinkRun::readBlock(std::uint16_t address, std::span<std::uint8_t> out) {

@@ -119,8 +119,8 @@ void WholeRun(benchmark::State& state, const std::vector<std::string>& args, dou
 using L = loadlink::LinkRun;
 constexpr auto Model = fp::xfer::PontoModel::PontoIII;
 
-// The write's floor: the initialisation, the header read and the identity read (as a read of
-// the whole PROM has them, per read), the 128 records each answered by ">", and the pauses.
+// The write's floor: the initialisation, the header read and the identity's two reads (as a
+// read of the whole PROM has them, per read), the 128 records each answered by ">", and the pauses.
 double WriteFloor() {
   const double charS = static_cast<double>(plat::DecodeLineParams(fp::xfer::LineOf(Model)).charMicros()) / 1e6;
   const double perRead = (loadlink::ReadFloorSeconds(Model) - L::BeforeTwo / 100.0 - 11 * charS) / loadlink::box::ReadBlocks;
@@ -130,7 +130,7 @@ double WriteFloor() {
   long recordChars = 0;
   for (int k = 0; k < loadlink::box::Records; ++k) recordChars += static_cast<long>(loadlink::WriteRecord(image, k).size()) + 1;
   const double pauses = L::BeforeTwo / 100.0 + L::AfterHeader / 100.0 + loadlink::box::Records * L::RecordPauseMs / 1000.0;
-  return 11 * charS + 2 * perRead + static_cast<double>(recordChars) * charS + pauses;
+  return 11 * charS + 3 * perRead + static_cast<double>(recordChars) * charS + pauses;
 }
 
 void WholeWriteAt2400(benchmark::State& state) { WholeRun(state, {"IMAGE"}, WriteFloor()); }

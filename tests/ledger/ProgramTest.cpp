@@ -250,6 +250,44 @@ TEST_P(Programs, LoadlinkRecordsItsReadAndItsWriteWithTheBoxModel) {
   EXPECT_EQ(l->image(read.readDigest), Bytes((std::istreambuf_iterator<char>(f)), {}));
 }
 
+// A look-alike radio: the serial number differs only in its first character, which lies below
+// the read of 07D0H. Refused without --other-radio; written with it, and recorded under the
+// radio's serial number with the image's beside it.
+TEST_P(Programs, LoadlinkComparesTheWholeSerialAndRecordsTheRadioWritten) {
+  auto identity = [](char first) {
+    Bytes b(2048, 0x00);
+    const std::string fnr = std::string(1, first) + "89116M0001  ";
+    std::copy(fnr.begin(), fnr.end(), b.begin() + 0x7CC);
+    b[0x7DE] = 0x66;
+    b[0x7DF] = 0x64;
+    return b;
+  };
+  const std::string img = dir + "/F8911.OBJ", radio = dir + "/G8911.BIN";
+  for (const auto& [path, bytes] : {std::pair{img, identity('F')}, std::pair{radio, identity('G')}})
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), 2048);
+  {
+    linktest::PontoProcess box({"--prom", radio});
+    ASSERT_TRUE(box.started());
+    const pid_t pid = Start("loadlink", "y n", box.socket, {img}, dir + "/refused.log");
+    EXPECT_EQ(Wait(pid), 4) << Slurp(dir + "/refused.log");
+    EXPECT_NE(Slurp(dir + "/refused.log").find("another serial number"), std::string::npos) << Slurp(dir + "/refused.log");
+  }
+  {
+    linktest::PontoProcess box({"--prom", radio});
+    const pid_t pid = Start("loadlink", "y n", box.socket, {img, "--other-radio"}, dir + "/write.log");
+    ASSERT_EQ(Wait(pid), 0) << Slurp(dir + "/write.log");
+  }
+  const auto all = open()->history({});
+  ASSERT_EQ(all.size(), 2u);
+  for (const fp::ledger::Record& r : all) {
+    EXPECT_EQ(r.fnr, "G89116M0001") << r.reason;
+    EXPECT_EQ(r.radioType, "66 64");
+    EXPECT_EQ(r.imageFnr, "F89116M0001");
+    EXPECT_EQ(r.imageType, "66 64");
+  }
+  EXPECT_EQ(all[1].outcome, Outcome::Failed);
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Programs, testing::Values(Backend::Sqlite, Backend::Postgres), Name);
 
 }  // namespace

@@ -85,6 +85,30 @@ TEST_P(Runs, AVerifiedWriteIsRecordedWithTheImageWritten) {
   EXPECT_NE(r.reason.find("All 257 blocks written and verified"), std::string::npos) << r.reason;
 }
 
+// Written into another radio (--other-radio): the record names the radio that was written,
+// and the image's identity beside it. The image's own radio keeps only its one identity.
+TEST_P(Runs, AWriteIntoAnotherRadioRecordsTheRadioAndTheImageBesideIt) {
+  for (const bool other : {true, false}) {
+    burntest::Rig rig;
+    burntest::Bytes img = burntest::Image(2048);
+    const std::string fnr = "F89116M0001 ";
+    std::copy(fnr.begin(), fnr.end(), img.begin() + 0x7CC);
+    img[0x7DE] = 0x66;
+    img[0x7DF] = 0x64;
+    rig.cfg.prom = img;
+    if (other) rig.cfg.prom[0x7CC] = 'G';
+    rig.con.key(' ');
+    ASSERT_EQ(burn(rig, {rig.writeImage(img), "--other-radio"}), 0) << rig.lastScreen();
+    fp::ledger::Filter newest;
+    newest.limit = 1;
+    auto h = open()->history(newest);
+    ASSERT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].fnr, other ? "G89116M0001" : "F89116M0001");
+    EXPECT_EQ(h[0].imageFnr, other ? "F89116M0001" : "");
+    EXPECT_EQ(h[0].imageType, other ? "66 64" : "");
+  }
+}
+
 TEST_P(Runs, ARadioDyingMidWriteIsRecordedInterruptedWithTheLastBlock) {
   burntest::Rig rig;
   rig.cfg.powerOffAfterWrites = 30;

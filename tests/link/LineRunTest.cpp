@@ -84,7 +84,7 @@ TEST(PontoLineRun, ABoxThatStopsAnsweringEndsWithTheMessageInBoundedTime) {
   EXPECT_EQ(r.run(box, Bytes(2048, 0x5A)), 2);
   EXPECT_LT(SteadyClock::now() - start, std::chrono::seconds(15));
   EXPECT_EQ(r.row(20), "     Communication with radio failed! ...");
-  EXPECT_EQ(r.ll.endText, "The box gave no good answer to the read of the radio's identity (C7D0H) after 3 tries; "
+  EXPECT_EQ(r.ll.endText, "The box gave no good answer to the read of the radio's identity (C7C0H) after 3 tries; "
                           "nothing was written. Run loadlink --check for details.");
   EXPECT_EQ(box.wait(), 0);  // the port was closed: the box saw the line end
 }

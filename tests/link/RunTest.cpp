@@ -270,7 +270,7 @@ TEST(LinkRun, ABoxThatStopsAnsweringEndsWithTheMessage) {
   };
   for (const Case& c :
        {Case{"identity read", -1, true, 0,
-             "The box gave no good answer to the read of the radio's identity (C7D0H) after 3 tries; nothing was "
+             "The box gave no good answer to the read of the radio's identity (C7C0H) after 3 tries; nothing was "
              "written.",
              10'000, true},
         Case{"header read", -1, false, 2, "The box sent no complete answer to the read command within 10 seconds.",
@@ -317,7 +317,7 @@ TEST(LinkRun, AWrongEchoEndsTheInitialisationWithoutAMessage) {
   r.keys.keys("yy").whenAsked();
   EXPECT_EQ(r.run(PatternImage()), 2);
   // The run tries a read all the same; the box, never initialised, refuses it (3 tries).
-  const std::string identityRead = "\x1B" "3C7D0\r0010\r";
+  const std::string identityRead = "\x1B" "3C7C0\r0010\r";
   EXPECT_EQ(r.log.sent, std::string("\x18\x1B" "62") + identityRead + identityRead + identityRead);
   EXPECT_EQ(Col(r.atLastKey(), 20, 5), "Communication with radio failed! ...");
   EXPECT_LT(r.clock.nowMs(), 45'000u);
@@ -563,9 +563,10 @@ TEST(LinkRun, TheRadioIsCheckedBeforeItIsOverwritten) {
   auto blank = same;
   std::fill(blank.begin() + 1, blank.end(), 0xFF);  // its PROM type byte 00H, FFH elsewhere
   blank[5] = 0x5A;
-  auto otherBand = same, otherSerial = same, otherSeries = same;
+  auto otherBand = same, otherSerial = same, otherSeries = same, otherSerialStart = same;
   otherBand[0x07DF] ^= 0x10;
   otherSerial[0x07D6] ^= 0x01;
+  otherSerialStart[0x07CC] ^= 0x01;  // its first character, below the read of 07D0H
   otherSeries[0x07DE] ^= 0x10;
   struct Case {
     const char* what;
@@ -576,6 +577,7 @@ TEST(LinkRun, TheRadioIsCheckedBeforeItIsOverwritten) {
   for (const Case& c : {Case{"blank", blank, false, ""}, Case{"same", same, false, ""},
                         Case{"other band", otherBand, true, "another band"},
                         Case{"other serial", otherSerial, true, "another serial number"},
+                        Case{"other serial start", otherSerialStart, true, "another serial number"},
                         Case{"other series", otherSeries, true, "another series"}})
     for (const bool allowed : {false, true}) {
       LinkRunFixture r;
@@ -589,7 +591,7 @@ TEST(LinkRun, TheRadioIsCheckedBeforeItIsOverwritten) {
       const bool written = !c.asks || allowed;
       EXPECT_EQ(code, written ? 0 : 4) << what << ": " << r.ll.endText;
       EXPECT_EQ(r.box->counts().recordsGood, written ? 128 : 0) << what;
-      EXPECT_EQ(r.box->counts().readCommands, 2) << what;  // the header and the identity
+      EXPECT_EQ(r.box->counts().readCommands, 3) << what;  // the header and the identity's two
       if (!written) {
         EXPECT_EQ(r.box->prom(), c.radio) << what;
         EXPECT_EQ(r.ll.endText.rfind(std::string("Nothing was written: ") + c.why, 0), 0u) << r.ll.endText;
@@ -632,7 +634,7 @@ TEST(LinkRun, VerifyReadsBackAndMendsARecordThatLandedWrong) {
     EXPECT_EQ(r.ll.recordsMended, c.mended) << what;
     EXPECT_EQ(r.box->counts().recordsGarbled, c.mended) << what;
     EXPECT_EQ(r.box->counts().recordsGood, 128 + c.mended) << what;
-    EXPECT_EQ(r.box->counts().readCommands, 2 + 128 + c.mended) << what;
+    EXPECT_EQ(r.box->counts().readCommands, 3 + 128 + c.mended) << what;
     for (std::size_t i = 3; i < PromSize; ++i)
       if (i != 5) {
         ASSERT_EQ(r.box->prom()[i], img[i]) << what << " offset " << i;

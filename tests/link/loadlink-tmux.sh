@@ -60,7 +60,7 @@ T send-keys -t t y
 # The radio holds another identity than the image (the simulated radio's FFH type digits).
 wait_for '^     Another radio: write anyway\? \(y/N\)$' || fail "the other-radio question"
 case "$(row 22)" in "     Another series: the radio is FF FF, the image "*) ;; *) fail "why, on row 22: $(row 22)" ;; esac
-case "$(row 3)" in " radio: type FF FF, F-Nr ????<FFH>"*) ;; *) fail "the radio's identity on row 3: $(row 3)" ;; esac
+case "$(row 3)" in " radio: type FF FF, F-Nr <FFH><FFH><FFH><FFH><FFH>"*) ;; *) fail "the radio's identity on row 3: $(row 3)" ;; esac
 case "$(row 4)" in " image: type "*) ;; *) fail "the image's identity on row 4: $(row 4)" ;; esac
 T send-keys -t t y
 wait_for '^     Computer Busy - Please wait \.\.\. +[ 0-9]{4}$' || fail "the busy line with the record number"

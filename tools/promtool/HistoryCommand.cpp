@@ -20,9 +20,11 @@ const char* const kHelp =
     "\n"
     "Lists the reads, backups and writes the service ledger holds, newest first: the record's\n"
     "id, when it began, what and with which program, how it ended, the radio's type digits and\n"
-    "serial number (Fnr) as its image holds them, the image file, and the fleet a station wrote\n"
-    "the radio for (\"fleet BRIGADE\"). A failed or interrupted transfer adds its reason and how\n"
-    "far the write got. Filters: --fnr exactly that serial number, --type the type digits\n"
+    "serial number (Fnr) as read from the radio (a blank radio's as the image gives them), the\n"
+    "image file, \"image for FNR\" where the image was another radio's (--other-radio), and the\n"
+    "fleet a station wrote the radio for (\"fleet BRIGADE\"). A failed or interrupted transfer\n"
+    "adds its reason and how far the write got. Filters: --fnr exactly that serial number,\n"
+    "--type the type digits\n"
     "(\"66 64\" or 6664), --fleet exactly that fleet, --since a date (YYYY-MM-DD, optionally\n"
     "with HH:MM, local time), --outcome verified, done, failed, interrupted or begun. --json\n"
     "writes one JSON object a record. The newest 100 are shown (a note on standard error says\n"
@@ -95,6 +97,7 @@ void AppendLine(std::string& out, const fp::ledger::Record& r) {
   Column(out, r.radioType, 6);
   Column(out, r.fnr.empty() ? std::string_view("-") : std::string_view(r.fnr), 13);
   out.append(BaseName(r.kind == Kind::Read ? r.readFile : r.imageFile));
+  if (!r.imageFnr.empty()) out.append("  image for ").append(r.imageFnr);
   if (!r.fleet.empty()) out.append("  fleet ").append(r.fleet);
   while (out.size() > start && out.back() == ' ') out.pop_back();
   out.push_back('\n');
@@ -133,7 +136,9 @@ std::string Json(const fp::ledger::Record& r) {
       .text("outcome", fp::ledger::OutcomeText(r.outcome))
       .text("reason", r.reason)
       .text("last_block", r.lastBlock)
-      .text("fleet", r.fleet);
+      .text("fleet", r.fleet)
+      .text("image_type", r.imageType)
+      .text("image_fnr", r.imageFnr);
   return o.str();
 }
 
