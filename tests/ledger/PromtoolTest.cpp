@@ -117,6 +117,28 @@ TEST_P(Promtool, RestoreGivesBackAnImageAndCheckFindsADamagedOne) {
   EXPECT_NE(r.out.find(fp::ledger::Sha256Hex(old)), std::string::npos) << r.out;
 }
 
+// An image the ledger holds damaged (a byte changed, zeroed, cut short) never reaches a file:
+// restore refuses it with what ledger check says, and leaves the name as it was.
+TEST_P(Promtool, RestoreRefusesAnImageThatDoesNotGiveItsDigest) {
+  const Bytes old = image("150.025000"), fresh = image("151.025000");
+  const auto backup = record(Kind::Backup, 1'700'000'000'000, &fresh, &old, Outcome::Verified);
+  Bytes flipped = old, zeroed(old.size(), 0x00), cut(old.begin(), old.begin() + 10);
+  flipped[0x100] ^= 0xFF;
+  for (const auto& [what, bytes] : {std::pair{"a byte changed", flipped}, std::pair{"zeroed", zeroed},
+                                    std::pair{"cut to 10 bytes", cut}}) {
+    raw()->run("UPDATE images SET bytes = $1 WHERE digest = $2", {bytes, fp::ledger::Sha256Hex(old)});
+    std::ofstream(dir + "/KEPT.OBJ") << "kept";
+    const auto r = promtool({"restore", std::to_string(backup), "-o", "KEPT.OBJ"});
+    EXPECT_EQ(r.code, 3) << what << ": " << r.err;
+    EXPECT_NE(r.err.find(fp::ledger::Sha256Hex(old) + " (" + std::to_string(bytes.size()) + " bytes) does not match its digest"),
+              std::string::npos) << what << ": " << r.err;
+    EXPECT_EQ(r.out, "") << what;
+    std::ifstream kept(dir + "/KEPT.OBJ");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "kept") << what;
+  }
+  EXPECT_EQ(promtool({"restore", std::to_string(backup), "--written", "-o", "NEW.OBJ"}).code, 0) << "a whole one still";
+}
+
 INSTANTIATE_TEST_SUITE_P(Both, Promtool, testing::Values(Backend::Sqlite, Backend::Postgres), Name);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "LedgerAccess.h"
+#include "ledger/Sha256.h"
 #include "platform/Files.h"
 
 namespace promtool {
@@ -18,7 +19,9 @@ const char* const kHelp =
     "promtool history: by default the image read from the radio when the record holds one (a\n"
     "read, or the backup of a backup: what the radio held before), else the image written;\n"
     "--written and --read choose. A DIGEST (at least 8 hex digits of the SHA-256) names an image\n"
-    "directly. Exit code 0 when the file was written, 1 otherwise.\n";
+    "directly. The bytes are checked against their SHA-256 digest first: an image the ledger\n"
+    "holds damaged is refused and nothing is written. Exit code 0 when the file was written,\n"
+    "3 when the image is damaged (as promtool ledger check names it), 1 for any other reason.\n";
 
 }  // namespace
 
@@ -78,6 +81,15 @@ int Restore(const Args& args) {
     if (!bytes) {
       std::cerr << "promtool restore: image " << digest << " is missing from the ledger\n";
       return 1;
+    }
+    // Only bytes that give their digest leave the ledger: a damaged image written into a radio
+    // would be believed to be what the ledger recorded.
+    if (fp::ledger::Sha256Hex(*bytes) != digest) {
+      std::cerr << "promtool restore: image " << digest << " (" << bytes->size()
+                << " bytes) does not match its digest: the ledger holds it damaged (promtool ledger check names"
+                   " every damaged image); nothing was written to "
+                << out << "\n";
+      return 3;
     }
     const plat::FileResult w = plat::WriteFileAtomic(out, plat::Bytes(bytes->begin(), bytes->end()));
     if (!w.ok) {
