@@ -83,12 +83,12 @@ int RunStation(const std::string& dir, const std::string& program, StationScreen
   std::optional<Fleet> fleet = LoadFleet(dir, why);
   std::vector<RowState> states;
   if (fleet) {
+    const std::string setting = ledger::LedgerSetting();
     try {
       states = StatesOf(*fleet, nullptr);
-      const std::string setting = ledger::LedgerSetting();
       if (!ledger::IsOff(setting)) states = StatesOf(*fleet, ledger::OpenLedger(setting).get());
     } catch (const ledger::Error& e) {
-      why = std::string("the service ledger cannot tell which radios are done: ") + e.what();
+      why = "the service ledger cannot tell which radios are done: " + ledger::WithoutSecrets(e.what(), setting);
       fleet.reset();
     }
   }

@@ -23,6 +23,7 @@
 #include <span>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace fp::ledger {
@@ -131,6 +132,12 @@ std::string LedgerSetting();
 // The default file: $XDG_DATA_HOME/rzn6000/ledger.sqlite, else ~/.local/share/rzn6000/ledger.sqlite.
 std::string DefaultLedgerPath();
 bool IsOff(const std::string& setting);
+// The setting as it may be shown: every password in it (a URL's user information, a
+// "password" parameter, a key word string's password=) as "***". Everything that names a
+// setting on a screen, in a message or on standard output shows this.
+std::string ShownSetting(std::string_view setting);
+// `text` (a message that may quote the setting) with the setting's passwords as "***".
+std::string WithoutSecrets(std::string text, std::string_view setting);
 bool IsPostgres(const std::string& setting);
 
 // Opens (and makes, where missing: the folder, the file, the schema) the ledger a setting

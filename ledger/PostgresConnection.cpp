@@ -14,16 +14,6 @@ namespace {
 
 constexpr unsigned ByteaOid = 17, Int8Oid = 20, Int2Oid = 21, Int4Oid = 23;
 
-// The URL without its password, for messages.
-std::string Shown(const std::string& url) {
-  const std::size_t scheme = url.find("://");
-  const std::size_t at = url.find('@', scheme == std::string::npos ? 0 : scheme + 3);
-  if (scheme == std::string::npos || at == std::string::npos) return url;
-  const std::size_t colon = url.find(':', scheme + 3);
-  if (colon == std::string::npos || colon > at) return url;
-  return url.substr(0, colon) + ":***" + url.substr(at);
-}
-
 Bytes FromHex(const char* s, std::size_t n) {
   Bytes b;
   if (n < 2 || s[0] != '\\' || s[1] != 'x') return b;
@@ -34,7 +24,7 @@ Bytes FromHex(const char* s, std::size_t n) {
 
 class PostgresConnection final : public Connection {
  public:
-  explicit PostgresConnection(const std::string& url) : where_(Shown(url)) {
+  explicit PostgresConnection(const std::string& url) : where_(ShownSetting(url)) {
     // No wait without a bound: 5 s to connect, a server that stops answering found by TCP
     // keepalives within about 10 s, a statement that the server does not finish ended after 10 s.
     const char* keys[] = {"dbname", "connect_timeout", "application_name", "keepalives_idle", "keepalives_interval",
@@ -42,7 +32,7 @@ class PostgresConnection final : public Connection {
     const char* values[] = {url.c_str(), "5", "rzn6000", "5", "2", "3", "-c statement_timeout=10000", nullptr};
     pg_ = PQconnectdbParams(keys, values, 1);
     if (!pg_ || PQstatus(pg_) != CONNECTION_OK) {
-      const std::string why = pg_ ? Trimmed(PQerrorMessage(pg_)) : "out of memory";
+      const std::string why = WithoutSecrets(pg_ ? Trimmed(PQerrorMessage(pg_)) : "out of memory", url);
       PQfinish(pg_);
       pg_ = nullptr;
       throw Error(where_ + ": cannot connect: " + why);
@@ -151,11 +141,16 @@ class PostgresConnection final : public Connection {
     }
   }
 
-  static std::string Trimmed(std::string s) {
-    while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-    for (char& c : s)
-      if (c == '\n') c = ' ';
-    return s;
+  // libpq's message on one line: its line breaks and the tabs that indent its hints as one blank.
+  static std::string Trimmed(const std::string& s) {
+    std::string out;
+    for (const char c : s) {
+      const bool blank = c == '\n' || c == '\t' || c == ' ';
+      if (!blank) out.push_back(c);
+      else if (!out.empty() && out.back() != ' ') out.push_back(' ');
+    }
+    while (!out.empty() && out.back() == ' ') out.pop_back();
+    return out;
   }
 
   std::string where_;

@@ -87,9 +87,9 @@ bool Recorder::begin(const Start& s, const Ask& ask) {
     }
     return true;
   } catch (const Error& e) {
-    problem = e.what();
+    problem = WithoutSecrets(e.what(), setting_);
   } catch (const std::exception& e) {
-    problem = setting_ + ": " + e.what();
+    problem = WithoutSecrets(setting_ + ": " + e.what(), setting_);
   }
   ledger_.reset();
   const std::string told = "The service ledger cannot record this transfer: " + Ended(problem);
@@ -130,7 +130,7 @@ void Recorder::end(const End& e) {
       return;
     } catch (const std::exception& x) {
       ledger_.reset();
-      failure = x.what();
+      failure = WithoutSecrets(x.what(), setting_);
     }
   }
   std::string why;

@@ -7,6 +7,7 @@
 #include "ledger/Pending.h"
 #include "ledger/Process.h"
 #include "ledger/Sha256.h"
+#include "testkit/ProgramRun.h"
 #include "tests/ledger/Backends.h"
 
 namespace ledgertest {
@@ -344,6 +345,55 @@ TEST(LedgerSetting, DefaultIsTheUsersDataFolderAndOffIsOff) {
   EXPECT_TRUE(fp::ledger::IsOff("off"));
   EXPECT_TRUE(fp::ledger::IsPostgres("postgresql://bench@db.shop/ledger"));
   EXPECT_FALSE(fp::ledger::IsPostgres("/home/service/postgresql.sqlite"));
+}
+
+// Every form in which libpq takes a password is shown masked; the rest of the setting stays.
+TEST(LedgerSetting, APasswordIsNeverShownInAnyFormLibpqTakes) {
+  struct Case {
+    const char* setting;
+    const char* shown;
+  };
+  for (const Case& c : {
+           Case{"postgresql://bench:S3cret@db.shop/rzn6000", "postgresql://bench:***@db.shop/rzn6000"},
+           Case{"postgres://bench:p@ss/w:rd@db.shop:5433/rzn6000", "postgres://bench:***@db.shop:5433/rzn6000"},
+           Case{"postgresql://bench@db.shop/rzn6000?password=S3cret", "postgresql://bench@db.shop/rzn6000?password=***"},
+           Case{"postgresql:///rzn6000?host=/run/postgresql&PassWord=S3cret&sslmode=require",
+                "postgresql:///rzn6000?host=/run/postgresql&PassWord=***&sslmode=require"},
+           Case{"postgresql://db.shop/x?%70assword=S3cret", "postgresql://db.shop/x?%70assword=***"},
+           Case{"host=db.shop password=S3cret dbname=rzn6000", "host=db.shop password=*** dbname=rzn6000"},
+           Case{"host=db.shop password = 'it\\'s secret' user=bench", "host=db.shop password = *** user=bench"},
+           Case{"postgresql://bench@db.shop/rzn6000", "postgresql://bench@db.shop/rzn6000"},
+           Case{"/home/service/ledger.sqlite", "/home/service/ledger.sqlite"},
+       }) {
+    EXPECT_EQ(fp::ledger::ShownSetting(c.setting), c.shown) << c.setting;
+  }
+  const std::string url = "postgresql://bench:S3cret@db.shop/x?password=Other%21pw";
+  EXPECT_EQ(fp::ledger::WithoutSecrets("cannot connect to " + url + ": bad token \"S3cret\" \"Other!pw\"", url),
+            "cannot connect to postgresql://bench:***@db.shop/x?password=***: bad token \"***\" \"***\"");
+}
+
+// The programs that show a setting: promtool's ledger where, history and restore, and burnunit
+// when the ledger cannot record (here a server that is not there).
+TEST(LedgerSetting, NoProgramShowsThePassword) {
+  char tmpl[] = "/tmp/ledgertest-XXXXXX";
+  const std::string dir = mkdtemp(tmpl);
+  const std::string url = "postgresql://bench:S3cretPw@127.0.0.1:1/rzn6000?password=0therPw&connect_timeout=2";
+  const std::vector<std::string> env{"RZN_LEDGER=" + url};
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"ledger", "where"}, {"history"},
+                                               {"restore", "1", "-o", "X.OBJ"}, {"ledger", "check"}}) {
+    const rzntest::Result r = rzntest::RunProgram("promtool", dir, args, env);
+    for (const char* secret : {"S3cretPw", "0therPw"}) {
+      EXPECT_EQ(r.out.find(secret), std::string::npos) << args[0] << ": " << r.out;
+      EXPECT_EQ(r.err.find(secret), std::string::npos) << args[0] << ": " << r.err;
+    }
+    EXPECT_NE((r.out + r.err).find("bench:***@127.0.0.1:1"), std::string::npos) << args[0] << ": " << r.out << r.err;
+  }
+  std::ofstream(dir + "/IMAGE.OBJ", std::ios::binary) << std::string(2048, '\0');
+  const rzntest::Result b = rzntest::RunProgram("burnunit", dir, {"IMAGE.OBJ"},
+                                                {"RZN_LEDGER=" + url, "RZN_HEADLESS=1", "RZN_SERIAL=unix:" + dir + "/none"});
+  EXPECT_EQ(b.err.find("S3cretPw"), std::string::npos) << b.err;
+  EXPECT_EQ(b.err.find("0therPw"), std::string::npos) << b.err;
+  std::filesystem::remove_all(dir);
 }
 
 // A kept end goes into its record once, with the image read; an end kept for a record ended

@@ -231,7 +231,7 @@ int Status(const Args& args) {
     try {
       states = fp::fleet::StatesOf(*fleet, ledger.get());
     } catch (const fp::ledger::Error& e) {
-      std::cerr << "promtool fleet status: " << e.what() << "\n";
+      std::cerr << "promtool fleet status: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
       return 1;
     }
   }

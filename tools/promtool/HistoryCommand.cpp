@@ -230,7 +230,7 @@ int History(const Args& args) {
     std::cout.write(out.data(), static_cast<std::streamsize>(out.size()));
     if (more) std::cerr << "promtool history: the newest " << shown << " shown; --all lists every one\n";
   } catch (const fp::ledger::Error& e) {
-    std::cerr << "promtool history: " << e.what() << "\n";
+    std::cerr << "promtool history: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
     return 1;
   }
   return 0;

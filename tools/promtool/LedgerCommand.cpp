@@ -26,13 +26,14 @@ std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, c
   }
   std::error_code ec;
   if (!fp::ledger::IsPostgres(setting) && !std::filesystem::exists(setting, ec)) {
-    std::cerr << "promtool " << command << ": no ledger at " << setting << " (no transfer was recorded there)\n";
+    std::cerr << "promtool " << command << ": no ledger at " << fp::ledger::ShownSetting(setting)
+              << " (no transfer was recorded there)\n";
     return nullptr;
   }
   try {
     return fp::ledger::OpenLedger(setting);
   } catch (const fp::ledger::Error& e) {
-    std::cerr << "promtool " << command << ": " << e.what() << "\n";
+    std::cerr << "promtool " << command << ": " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
     return nullptr;
   }
 }
@@ -46,7 +47,7 @@ int LedgerTool(const Args& args) {
   for (std::size_t i = 1; i + 1 < args.size(); ++i)
     if (args[i] == "--ledger") setting = args[i + 1];
   if (args[0] == "where") {
-    std::cout << (fp::ledger::IsOff(setting) ? "off (RZN_LEDGER=off)" : setting) << "\n";
+    std::cout << (fp::ledger::IsOff(setting) ? "off (RZN_LEDGER=off)" : fp::ledger::ShownSetting(setting)) << "\n";
     return 0;
   }
   if (args[0] != "check") {
@@ -72,7 +73,7 @@ int LedgerTool(const Args& args) {
               << (bad ? std::to_string(bad) + " damaged" : std::string("all whole")) << "\n";
     return bad ? 3 : 0;
   } catch (const fp::ledger::Error& e) {
-    std::cerr << "promtool ledger check: " << e.what() << "\n";
+    std::cerr << "promtool ledger check: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
     return 3;
   }
 }

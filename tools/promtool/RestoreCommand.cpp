@@ -98,7 +98,7 @@ int Restore(const Args& args) {
     }
     std::cout << out << ": " << bytes->size() << " bytes, image " << digest << "\n";
   } catch (const fp::ledger::Error& e) {
-    std::cerr << "promtool restore: " << e.what() << "\n";
+    std::cerr << "promtool restore: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
     return 1;
   }
   return 0;
