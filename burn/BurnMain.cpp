@@ -218,6 +218,10 @@ int BurnRun::preprc(int key) {
     quit(RunEnd::Quit);
   }
   if (key == keycode::F7) u_.stop = 1;
+  if (key == keycode::EndSignal) {  // a question or a wait for a key ends with the signal
+    u_.stop = 1;
+    quit(RunEnd::Interrupted);
+  }
   return key;
 }
 

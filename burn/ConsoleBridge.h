@@ -6,6 +6,8 @@
 
 namespace burn {
 
+static_assert(keycode::F7 == con::keys::F7 && keycode::F10 == con::keys::F10 && keycode::EndSignal == con::keys::EndSignal);
+
 class ConsoleBridge : public RunConsole {
  public:
   explicit ConsoleBridge(con::Console& c) : c_(c) {}

@@ -11,7 +11,7 @@ void StationConsole::row(int r, int col, const std::string& text) {
 
 int StationConsole::key() {
   const int k = con_.kbnec();
-  if (k == keycode::F10 || k == 27) return End;
+  if (k == keycode::F10 || k == 27 || k == keycode::EndSignal) return End;
   return k > 0xFF ? 0 : k;
 }
 

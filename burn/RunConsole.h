@@ -14,6 +14,7 @@ namespace burn {
 namespace keycode {
 constexpr int F7 = 0x207;
 constexpr int F10 = 0x20A;
+constexpr int EndSignal = 0x5FF;  // no key: an end signal came, every wait for a key ends with it
 }  // namespace keycode
 
 class RunConsole {

@@ -48,6 +48,7 @@ constexpr int ShiftF1 = 0x20B, CtrlF1 = 0x215, AltF1 = 0x21F;
 constexpr int Ins = 0x301, Del = 0x302, CtrlPrtSc = 0x303;
 constexpr int PadStar = 0x304, PadMinus = 0x305, PadPlus = 0x306;
 constexpr int Alt = 0x400;  // Alt with a letter, a digit, "-" or "=": 400H + that character (upper case)
+constexpr int EndSignal = 0x5FF;  // no key: an end signal came (plat::key::EndSignal); see kbnec
 }  // namespace keys
 
 // The key code of a key of the platform keyboard; 0 for a key that has none.
@@ -176,7 +177,8 @@ class Console {
   std::uint8_t attribute() const { return states_[current_].attribute(); }
 
   // --- Keyboard
-  int kbnec();              // waits for a key; its code after the hook; never 0
+  int kbnec();              // waits for a key; its code after the hook; never 0; keys::EndSignal
+                            // at once once an end signal came
   bool kbrdy();             // a key is waiting (not read, hook not called)
   KeyHook kbpreprc(KeyHook hook);  // installs the hook (or none); returns the previous one
   bool kbhitesc();          // reads a waiting key without the hook: true when it is the escape key

@@ -54,12 +54,17 @@ int ExtendedCode(std::uint8_t s) {
 
 }  // namespace
 
-int KeyCode(plat::Key key) { return key.extended ? ExtendedCode(key.code) : key.code; }
+int KeyCode(plat::Key key) {
+  if (key == plat::key::EndSignal) return keys::EndSignal;
+  return key.extended ? ExtendedCode(key.code) : key.code;
+}
 
 int Console::kbnec() {
   for (;;) {
     int key = KeyCode(m_.readKey());
+    const bool signal = key == keys::EndSignal;
     if (hook_) key = hook_(key);
+    if (signal) return keys::EndSignal;  // the hook sees it, but the wait ends all the same
     if (key != 0) return key;
   }
 }
@@ -74,7 +79,8 @@ KeyHook Console::kbpreprc(KeyHook hook) {
 
 bool Console::kbhitesc() {
   if (!m_.keyReady()) return false;
-  return KeyCode(m_.readKey()) == escapeKey;
+  const int key = KeyCode(m_.readKey());
+  return key == escapeKey || key == keys::EndSignal;
 }
 
 }  // namespace con

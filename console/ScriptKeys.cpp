@@ -4,6 +4,8 @@
 #include <charconv>
 #include <string>
 
+#include "platform/Signals.h"
+
 namespace con {
 
 ScriptKeys::ScriptKeys(std::string_view script, plat::Clock& clock, plat::Key lastKey)
@@ -40,15 +42,24 @@ ScriptKeys::ScriptKeys(std::string_view script, plat::Clock& clock, plat::Key la
 }
 
 plat::Key ScriptKeys::read() {
-  if (keys_.empty()) return lastKey_;
+  // A key of the script that comes later is waited for in short steps, so that an end signal
+  // ends the wait at once.
+  constexpr std::uint64_t Step = 50;
+  for (;;) {
+    if (plat::EndSignalCaught()) return plat::key::EndSignal;
+    if (keys_.empty()) return lastKey_;
+    const std::uint64_t now = clock_.nowMs();
+    if (keys_.front().atMs <= now) break;
+    clock_.sleepMs(std::min(Step, keys_.front().atMs - now));
+  }
   const Timed k = keys_.front();
   keys_.pop_front();
-  const std::uint64_t now = clock_.nowMs();
-  if (k.atMs > now) clock_.sleepMs(k.atMs - now);
   return k.key;
 }
 
-bool ScriptKeys::ready() { return !keys_.empty() && keys_.front().atMs <= clock_.nowMs(); }
+bool ScriptKeys::ready() {
+  return plat::EndSignalCaught() || (!keys_.empty() && keys_.front().atMs <= clock_.nowMs());
+}
 
 bool ScriptKeys::waitReady(int timeoutMs) {
   if (ready()) return true;

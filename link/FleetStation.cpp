@@ -11,7 +11,7 @@ void StationConsole::row(int r, int col, const std::string& text) {
 
 int StationConsole::key() {
   const int k = c_.kbnec();
-  if (k == con::keys::F10 || k == c_.escapeKey) return End;
+  if (k == con::keys::F10 || k == c_.escapeKey || k == con::keys::EndSignal) return End;
   return k > 0xFF ? 0 : k;
 }
 
@@ -19,7 +19,7 @@ bool StationConsole::yes() {
   for (;;) {
     const int k = c_.kbnec();
     if (k == 'y' || k == 'Y') return true;
-    if (k == 'n' || k == 'N' || k == '\r' || k == c_.escapeKey) return false;
+    if (k == 'n' || k == 'N' || k == '\r' || k == c_.escapeKey || k == con::keys::EndSignal) return false;
   }
 }
 

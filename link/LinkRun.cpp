@@ -42,6 +42,15 @@ int ExitCode(Outcome o) {
 }
 
 int LinkRun::main(const std::vector<std::string>& args) {
+  // A question or a wait for a key that an end signal ends stops the run as Esc does.
+  struct Hooked {
+    con::Console& c;
+    con::KeyHook before;
+    ~Hooked() { c.kbpreprc(std::move(before)); }
+  } hooked{c_, c_.kbpreprc([this](int key) {
+             if (key == con::keys::EndSignal && !ending_) escape("a signal");
+             return key;
+           })};
   try {
     c_.vidclr();
     const Invocation inv = ParseInvocation(args);
@@ -179,6 +188,7 @@ void LinkRun::stopBeforeSending(std::string why) {
 }
 
 void LinkRun::showOutcome() {
+  ending_ = true;
   switch (ll_.outcome) {
     case Outcome::Ok: message(text::Ok); break;
     case Outcome::UvEprom: message(text::UvEprom); break;
@@ -214,6 +224,7 @@ void LinkRun::showWhy(std::string_view why) {
 }
 
 void LinkRun::escape(std::string_view by) {
+  ending_ = true;
   ll_.outcome = Outcome::Interrupted;
   const std::string stopped = "Stopped by " + std::string(by);
   if (ll_.mode == Mode::Verify && ll_.recordsDone == box::Records)
@@ -228,6 +239,7 @@ void LinkRun::escape(std::string_view by) {
 }
 
 void LinkRun::exitRoutine() {
+  ending_ = true;
   EndLedger(ll_);
   com_.comclose(Port);
   c_.vidcurshape(2);

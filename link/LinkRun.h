@@ -154,6 +154,7 @@ class LinkRun {
   std::uint8_t lastChar_ = 0;  // the character that ended the last wait
   std::int32_t shownLeft_ = -1;  // the seconds left shown on row 21, -1 none
   std::int64_t waitStartMs_ = -1;  // when the wait in hand began, -1 none
+  bool ending_ = false;  // the outcome is being shown: a signal no longer changes it
 };
 
 }  // namespace loadlink

@@ -41,6 +41,9 @@ constexpr Key Return = Key::Char(13), Esc = Key::Char(27), Backspace = Key::Char
               End = Key::Ext(scan::End), Left = Key::Ext(scan::Left), Right = Key::Ext(scan::Right),
               Up = Key::Ext(scan::Up), Down = Key::Ext(scan::Down), PgUp = Key::Ext(scan::PgUp),
               PgDn = Key::Ext(scan::PgDn), Ins = Key::Ext(scan::Ins), Del = Key::Ext(scan::Del);
+// No key: what every wait for a key gets, at once, once an end signal came to a program that
+// stops in order (CatchEndSignals), so that no question or wait outlasts the signal.
+constexpr Key EndSignal = Key::Ext(0xFF);
 }  // namespace key
 
 class Keyboard {

@@ -7,9 +7,11 @@ namespace {
 
 // The one thing the handler touches.
 volatile std::sig_atomic_t endSignal = 0;
+void (*volatile lastWords)() = nullptr;
 
 void OnEndSignal(int sig) {
   if (endSignal) {
+    if (void (*fn)() = lastWords) fn();
     ::signal(sig, SIG_DFL);
     ::raise(sig);
   }
@@ -17,6 +19,10 @@ void OnEndSignal(int sig) {
 }
 
 }  // namespace
+
+bool EndSignalCaught() { return endSignal != 0; }
+
+void SetLastWordsOnSignal(void (*fn)()) { lastWords = fn; }
 
 const volatile std::sig_atomic_t& CatchEndSignals() {
   struct sigaction sa {};

@@ -25,6 +25,12 @@ void IgnoreBrokenPipe();
 // program between two exchanges): the first one sets the flag returned, a second one (the
 // program waits where it does not look, say) ends the program at once.
 const volatile std::sig_atomic_t& CatchEndSignals();
+// True once an end signal came after CatchEndSignals (never without it). The keyboards look at
+// it in every wait for a key and then give key::EndSignal.
+bool EndSignalCaught();
+// What a second end signal does before it ends the program: give the terminal back. One
+// function, async-signal-safe; null for none.
+void SetLastWordsOnSignal(void (*fn)());
 
 // Holds the end signals of the calling thread back for its lifetime, or until end().
 class EndSignalsHeld {

@@ -270,6 +270,7 @@ struct Terminal::Impl {
     }
     const std::uint64_t deadline = timeoutMs < 0 ? 0 : NowMs() + static_cast<std::uint64_t>(timeoutMs);
     for (;;) {
+      if (EndSignalCaught()) return key::EndSignal;  // poll() below ends with EINTR when one comes
       while (auto k = decoder.next()) {
         if (!tooSmall() || passesWhileTooSmall(*k)) return k;
       }
@@ -347,6 +348,14 @@ Terminal::Terminal() {
     return TerminalError(std::string("The terminal type \"") + (term ? term : "") + "\" " + why +
                          "; set TERM to the type of this terminal.");
   };
+  // Whether the program stops in order on an end signal itself: looked at before curses, which
+  // puts handlers of its own where it finds none.
+  bool programCatches[std::size(EndSignals)];
+  for (std::size_t i = 0; i < std::size(EndSignals); ++i) {
+    struct sigaction a{};
+    ::sigaction(EndSignals[i], nullptr, &a);
+    programCatches[i] = a.sa_handler != SIG_DFL && a.sa_handler != SIG_IGN;
+  }
   impl->screen = ::newterm(nullptr, stdout, stdin);
   if (impl->screen == nullptr) throw giveUp("is not known here");
   // The screens are drawn by placing the cursor: a terminal that cannot (dumb, a printing
@@ -365,8 +374,13 @@ Terminal::Terminal() {
   AppendCap("cnorm");
   AppendCap("rmcup");
 
+  // A program that stops in order on an end signal (CatchEndSignals) gives the terminal back
+  // itself; a second signal, which ends it at once, gives it back through the last words.
+  // Every other program ends by the signal, the terminal given back first.
   std::size_t slot = 0;
-  for (int sig : EndSignals) InstallHandler(sig, OnEndSignal, false, slot++);
+  for (std::size_t i = 0; i < std::size(EndSignals); ++i, ++slot)
+    if (!programCatches[i]) InstallHandler(EndSignals[i], OnEndSignal, false, slot);
+  SetLastWordsOnSignal(RestoreNow);
   for (int sig : kCrashSignals) InstallHandler(sig, OnEndSignal, true, slot++);
   g_oldTerminate = std::set_terminate(OnTerminate);
   static bool atExitDone = false;
@@ -387,6 +401,7 @@ void Terminal::restore() {
   if (!impl_) return;
   if (!impl_->suspended) ::endwin();
   g_active = 0;
+  SetLastWordsOnSignal(nullptr);
   ::tcsetattr(g_ttyIn, TCSANOW, &g_savedMode);
   for (auto& saved : g_oldActions)
     if (saved.installed) ::sigaction(saved.sig, &saved.action, nullptr);

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
+#include "testkit/PontoProcess.h"
 #include "testkit/SimProcess.h"
 
 namespace {
@@ -110,34 +112,59 @@ TEST(Program, HeadlessAnotherRadioIsRefusedAndLeftUntouched) {
 }
 
 // An end signal during the writing stops the run between two blocks: the message, exit code 5.
-TEST(Program, AnEndSignalStopsTheWritingWithExitCodeFive) {
-  burntest::SimProcess sim({"--power-on-ms", "0"});
-  ASSERT_TRUE(sim.started());
-  WriteFile(sim.dir + "/A.OBJ", 2048);
-  std::string program = burntest::BinDir() + "/burnunit", image = "A.OBJ";
-  char* argv[] = {program.data(), image.data(), nullptr};
-  std::vector<std::string> envStore{"RZN_SERIAL=unix:" + sim.socket, "RZN_HEADLESS=1", "RZN_KEYS=SPACE y CR"};
-  for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : envStore) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addchdir_np(&fa, sim.dir.c_str());
-  posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&fa, 2, (sim.dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  pid_t pid = -1;
-  ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv, envp.data()), 0);
-  posix_spawn_file_actions_destroy(&fa);
-  std::this_thread::sleep_for(std::chrono::milliseconds(2500));  // well into the writing
-  ::kill(pid, SIGTERM);
-  int status = 0;
-  ::waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 5);
-  EXPECT_EQ(sim.wait(), 0);
-  EXPECT_EQ(sim.file("err.txt").rfind("burnunit: Interrupted by a signal after ", 0), 0u) << sim.file("err.txt");
+// An end signal stops a run between two exchanges and ends any wait for a key at once (a key
+// script whose next key comes only after 30 s stands for a technician who does not answer):
+// exit code 5 and how far the run got, for burnunit and loadlink alike.
+TEST(Program, AnEndSignalStopsTheRunAndEndsAnyWaitWithExitCodeFive) {
+  struct Case {
+    const char* program;
+    const char* keys;
+    int afterMs, signal;
+    const char* told;
+  };
+  for (const Case& c : {
+           Case{"burnunit", "SPACE y CR", 2500, SIGTERM, "burnunit: Interrupted by a signal after "},
+           Case{"burnunit", "@30000 SPACE", 500, SIGINT, "burnunit: Interrupted by a signal: nothing was written."},
+           Case{"burnunit", "SPACE @30000 y", 1500, SIGHUP, "burnunit: Interrupted by a signal: nothing was written."},
+           Case{"loadlink", "@30000 y", 500, SIGINT, "loadlink: Stopped by a signal; nothing was written into the radio."},
+       }) {
+    const bool burn = std::string(c.program) == "burnunit";
+    std::unique_ptr<burntest::SimProcess> radio;
+    std::unique_ptr<linktest::PontoProcess> box;
+    if (burn) radio = std::make_unique<burntest::SimProcess>(std::vector<std::string>{"--power-on-ms", "0"});
+    else box = std::make_unique<linktest::PontoProcess>(std::vector<std::string>{});
+    const std::string dir = burn ? radio->dir : box->dir, socket = burn ? radio->socket : box->socket;
+    WriteFile(dir + "/A.OBJ", 2048);
+    std::string program = burntest::BinDir() + "/" + c.program, image = "A.OBJ";
+    char* argv[] = {program.data(), image.data(), nullptr};
+    std::vector<std::string> envStore{"RZN_SERIAL=unix:" + socket, "RZN_HEADLESS=1", std::string("RZN_KEYS=") + c.keys,
+                                      "RZN_LEDGER=off"};
+    for (char** e = environ; *e; ++e) envStore.emplace_back(*e);
+    std::vector<char*> envp;
+    for (auto& e : envStore) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.c_str());
+    posix_spawn_file_actions_addopen(&fa, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 2, (dir + "/err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], &fa, nullptr, argv, envp.data()), 0);
+    posix_spawn_file_actions_destroy(&fa);
+    std::this_thread::sleep_for(std::chrono::milliseconds(c.afterMs));
+    const auto sent = std::chrono::steady_clock::now();
+    ::kill(pid, c.signal);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    // Long before the script's next key: the wait ended with the signal, not with the key.
+    EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(20)) << c.program << " " << c.keys;
+    ASSERT_TRUE(WIFEXITED(status)) << c.program << " " << c.keys;
+    EXPECT_EQ(WEXITSTATUS(status), 5) << c.program << " " << c.keys;
+    std::ifstream err(dir + "/err.txt");
+    const std::string told((std::istreambuf_iterator<char>(err)), {});
+    EXPECT_EQ(told.rfind(c.told, 0), 0u) << c.program << " " << c.keys << ": " << told;
+  }
 }
 
 // A pseudo-terminal has no modem lines and may refuse parity: either way the port is refused
