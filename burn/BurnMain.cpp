@@ -196,7 +196,7 @@ void BurnRun::openPort() {
     u_.readProblem = Sentence(trace);
     quit(RunEnd::FileFailed);
   }
-  link_.s.resetPositions();
+  link_.s.resetForRun();
   if (!link_.hbusinit(u_.portnr)) portFailed(link_.lineError());
   link_.install();
 }

@@ -1,7 +1,7 @@
 // The program's side of the bus link: line set-up, the routine's installation and removal,
 // building a frame into the transmit ring and asking the radio for a turn.
 //
-// Set-up order of the run: resetPositions; hbusinit; install; hbusvdu0 0 and 2; the first
+// Set-up order of the run: resetForRun; hbusinit; install; hbusvdu0 0 and 2; the first
 // frame prepared; hst_int (from here the routine runs and frames flow); h_txcomm.
 #pragma once
 

@@ -29,6 +29,15 @@ void BusState::resetPositions() {
   p_send1 = p_txbuffer_start;
 }
 
+void BusState::resetForRun() {
+  resetPositions();
+  fault.store(LinkFault::None);
+  service_req.store(0);
+  codeplug_req.store(0);
+  std::lock_guard lock(modemLock);
+  modem_control.store(mcr::Idle);
+}
+
 int hbusvdu0(BusState& s, int mode) {
   switch (mode) {
     case 0:

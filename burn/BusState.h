@@ -72,6 +72,9 @@ struct BusState {
 
   // All receive positions to the first byte of the ring, all transmit positions likewise.
   void resetPositions();
+  // A new run on the line: the positions, and no fault, request or grant left from the run
+  // before (a station's radios come one after another on one link).
+  void resetForRun();
 
   // The byte the program reads next, and upd_rptr.
   std::uint8_t atRead() const {

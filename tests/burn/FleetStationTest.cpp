@@ -69,11 +69,17 @@ struct Bench {
   }
   std::string b_row(int r) { return con.screen.rowTrimmed(r) + "\n"; }
   // A radio comes: its PROM (empty: blank), the keys the technician gives; the run's exit code.
-  int comes(fp::fleet::StationLoop& fs, radiosim::RadioConfig cfg, const std::vector<int>& keys = {}) {
-    radio = std::make_unique<radiosim::RadioCore>(cfg, clock.nowMs() * 1000);
-    edge = std::make_unique<burntest::SimEdge>(*radio, clock);
+  // On the same line (sameLine): the radio before is replaced, the bus link kept as the station keeps it.
+  int comes(fp::fleet::StationLoop& fs, radiosim::RadioConfig cfg, const std::vector<int>& keys = {},
+            bool sameLine = false) {
+    if (sameLine && link) {
+      *radio = radiosim::RadioCore(cfg, clock.nowMs() * 1000);
+    } else {
+      radio = std::make_unique<radiosim::RadioCore>(cfg, clock.nowMs() * 1000);
+      edge = std::make_unique<burntest::SimEdge>(*radio, clock);
+      link = std::make_unique<burn::BusLink>(*edge, clock);
+    }
     clock.stepper = [e = edge.get()](std::uint64_t deadlineMs) { e->runUntil(deadlineMs); };
-    link = std::make_unique<burn::BusLink>(*edge, clock);
     con.key(' ');  // the start screen's key
     for (int k : keys) con.key(k, burntest::AtTheEnd);  // typed at the prompt, after the read
     int code = -1;
@@ -178,6 +184,23 @@ TEST(FleetStation, TwentyRadiosDoneWithAnIntruderAWrongBandAndACutFinishedAfterA
   EXPECT_EQ(status.code, 0) << status.out << status.err;
   EXPECT_NE(status.out.find("\"rows\": 20, \"done\": 20, \"waiting\": 0, \"failed\": 0, \"refused\": 0"), std::string::npos)
       << status.out;
+}
+
+// A radio switched off in the middle of its write, then the next radio on the same line: what
+// the line saw of the first (the radio switched off) does not end the second's run.
+TEST(FleetStation, ARadioSwitchedOffLeavesNothingForTheNextOnTheSameLine) {
+  Bench b;
+  burn::StationConsole screen(b.con);
+  fp::fleet::Station st = b.station();
+  fp::fleet::StationLoop fs(st, screen);
+  radiosim::RadioConfig off = Holding(b.oldImage(1));
+  off.powerOffAfterWrites = 1;
+  EXPECT_EQ(b.comes(fs, off), 2);
+  EXPECT_NE(fs.lastOutcome().find("switched off"), std::string::npos) << fs.lastOutcome();
+  for (const int n : {2, 3}) {
+    EXPECT_EQ(b.comes(fs, Holding(b.oldImage(n)), {}, true), 0) << "radio " << n << ": " << fs.lastOutcome();
+    EXPECT_TRUE(b.holdsRow(n)) << n;
+  }
 }
 
 TEST(FleetStation, AnImageChangedSinceTheFleetWasMadeIsNotWritten) {
