@@ -72,6 +72,7 @@ Plan PlanFleet(const OrderRecord& templ, std::string_view text) {
     p.row.line = r.line;
     OrderRecord o = templ;
     std::string name;
+    bool fnrTaken = false;  // the row's own serial number, not the template's
     for (const CsvCell& c : r.cells) {
       const std::size_t col = c.column - 1;
       if (col >= keys.size()) {
@@ -89,13 +90,16 @@ Plan PlanFleet(const OrderRecord& templ, std::string_view text) {
         continue;
       }
       if (k.isOrderName()) name = c.text;
+      if (k.isFnr()) fnrTaken = true;
     }
     const bool fnrGiven = *fnrColumn < r.cells.size() && !r.cells[*fnrColumn].text.empty();
     if (!fnrGiven) p.row.messages.push_back(Place(r.line, *fnrColumn + 1, "Fnr") + ": no serial number");
-    p.row.fnr = fnrGiven ? o.Fnr.str() : "";
+    // A serial number that could not be taken leaves the row without one: the template's would
+    // make it another radio's row.
+    p.row.fnr = fnrTaken ? o.Fnr.str() : "";
     p.row.type = o.TYP.str();
     if (name.empty()) name = DefaultOrderName(p.row.fnr);
-    if (!PlainOrderName(name) && fnrGiven) {
+    if (!PlainOrderName(name) && fnrTaken) {
       p.row.messages.push_back(Place(r.line, (ordColumn ? *ordColumn : *fnrColumn) + 1, "Ord") +
                                ": no plain file name for the order: give the row an Ord");
       name.clear();

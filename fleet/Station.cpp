@@ -56,6 +56,13 @@ void AppendRefusal(const Fleet& f, const std::string& fnr, const std::string& wh
   plat::WriteFileAtomic(path, text);  // a log that cannot be written costs only the refused state
 }
 
+bool IntruderKnown(const Fleet& f, const std::string& fnr) {
+  const std::string key = SerialKey(fnr);
+  for (const Refusal& ref : ReadRefusals(f))
+    if (ref.fnr == key) return true;
+  return false;
+}
+
 std::string Cut(std::string s, std::size_t n) {
   if (s.size() > n) s = s.substr(0, n > 3 ? n - 3 : n) + (n > 3 ? "..." : "");
   return s;
@@ -106,6 +113,17 @@ std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger* l) {
       }
   }
   return states;
+}
+
+std::vector<Intruder> IntrudersOf(const Fleet& f) {
+  std::vector<Intruder> out;
+  for (const Refusal& ref : ReadRefusals(f)) {
+    if (f.rowOf(ref.fnr)) continue;
+    const auto seen = std::find_if(out.begin(), out.end(), [&](const Intruder& i) { return i.fnr == ref.fnr; });
+    if (seen != out.end()) out.erase(seen);
+    out.push_back({ref.fnr, ref.why, ref.ms});
+  }
+  return out;
 }
 
 Counts CountStates(const Fleet& f, const std::vector<RowState>& states) {
@@ -186,7 +204,7 @@ std::vector<std::string> StatusTable(const Fleet& f, const std::vector<RowState>
   return out;
 }
 
-std::string StatusJson(const Fleet& f, const std::vector<RowState>& states) {
+std::string StatusJson(const Fleet& f, const std::vector<RowState>& states, const std::vector<Intruder>& intruders) {
   const Counts c = CountStates(f, states);
   std::string s = "{\"fleet\": " + JsonText(f.name) + ", \"rows\": " + std::to_string(c.rows) + ", \"done\": " +
                   std::to_string(c.done) + ", \"waiting\": " + std::to_string(c.waiting) + ", \"failed\": " +
@@ -201,17 +219,19 @@ std::string StatusJson(const Fleet& f, const std::vector<RowState>& states) {
          JsonText(r.hasImage() ? st.why : (r.messages.empty() ? "" : r.messages.front())) + ", \"ms\": " +
          std::to_string(st.ms) + ", \"at\": " + std::to_string(st.atMs) + "}";
   }
-  return s + "\n]}\n";
+  s += "\n ],\n \"notInFleet\": [";
+  for (std::size_t i = 0; i < intruders.size(); ++i)
+    s += std::string(i ? ",\n  " : "\n  ") + "{\"fnr\": " + JsonText(intruders[i].fnr) + ", \"why\": " +
+         JsonText(intruders[i].why) + ", \"at\": " + std::to_string(intruders[i].atMs) + "}";
+  return s + (intruders.empty() ? "]}\n" : "\n ]}\n");
 }
 
-Station::Station(Fleet fleet, std::vector<RowState> states) : fleet_(std::move(fleet)), states_(std::move(states)) {
+Station::Station(Fleet fleet, std::vector<RowState> states)
+    : fleet_(std::move(fleet)), states_(std::move(states)), intruders_(IntrudersOf(fleet_).size()) {
   states_.resize(fleet_.rows.size());
 }
 
-bool Station::allDone() const {
-  const Counts c = CountStates(fleet_, states_);
-  return c.done == c.rows - c.noImage;
-}
+bool Station::allDone() const { return CountStates(fleet_, states_).allDone(); }
 
 Decision Station::refuse(Decision d, std::string why) {
   d.write = false;
@@ -226,7 +246,9 @@ Decision Station::refuse(Decision d, std::string why) {
     }
     AppendRefusal(fleet_, fleet_.rows[d.index].fnr, d.reason);
   } else {
-    ++intruders_;
+    // Remembered too, so that the next station and fleet status still name it.
+    if (!SerialKey(d.refusedSerial).empty() && !IntruderKnown(fleet_, d.refusedSerial)) ++intruders_;
+    AppendRefusal(fleet_, d.refusedSerial, d.reason);
   }
   return d;
 }
@@ -253,6 +275,7 @@ Decision Station::decide(std::span<const std::uint8_t> radio, const StationQuest
   if (!row) {
     std::string shown;
     for (const unsigned char c : SerialKey(serial)) shown += c >= 0x20 && c < 0x7F ? static_cast<char>(c) : '?';
+    d.refusedSerial = shown;
     return refuse(d, "F-Nr " + shown + " is not in fleet " + fleet_.name);
   }
   d.rowFound = true;

@@ -43,16 +43,28 @@ std::vector<RowState> StatesOf(const Fleet& f, ledger::Ledger* l);
 struct Counts {
   std::size_t rows = 0, waiting = 0, done = 0, failed = 0, refused = 0, noImage = 0;
   std::int64_t meanMs = -1;  // of the done rows
+  // Every row that has an image is done, and there is at least one: a fleet without a single
+  // image is never done.
+  bool allDone() const { return done > 0 && done == rows - noImage; }
 };
 Counts CountStates(const Fleet& f, const std::vector<RowState>& states);
+
+// The radios refused that are no row of the fleet (not in it), from refused.log: each serial
+// number once, with its last refusal, oldest first.
+struct Intruder {
+  std::string fnr, why;
+  std::int64_t atMs = 0;
+};
+std::vector<Intruder> IntrudersOf(const Fleet& f);
 
 // The table for a screen of width x height: a title row with the counts, then row, Fnr and
 // state in as many columns as fit; a fleet too long for the screen shows the rows around the
 // first that is not done.
 std::vector<std::string> StatusTable(const Fleet& f, const std::vector<RowState>& states, int width, int height,
                                      std::size_t intruders = 0);
-// The table as JSON (promtool fleet status --json).
-std::string StatusJson(const Fleet& f, const std::vector<RowState>& states);
+// The table as JSON (promtool fleet status --json), with the radios not in the fleet.
+std::string StatusJson(const Fleet& f, const std::vector<RowState>& states,
+                       const std::vector<Intruder>& intruders = {});
 
 // What the station asks the technician.
 struct StationQuestions {
@@ -73,6 +85,7 @@ struct Decision {
   std::string reason;              // not written: why ("F-Nr F911 is not in fleet BRIGADE")
   std::string radio;               // the radio as read ("type 66 64, F-Nr ...")
   std::vector<std::string> changes;  // what the write changes, in the order's terms
+  std::string refusedSerial;       // refused, not in the fleet: its serial number as shown
 };
 
 class Station {

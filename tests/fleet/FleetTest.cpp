@@ -174,6 +174,22 @@ TEST(FleetPlan, EachRowItsOrderAndEveryFaultWithItsRowAndColumn) {
   }
 }
 
+// A typo in a row's Fnr: that row is refused without a serial number (not the template's,
+// F9116M000001), and the good row that holds F9116M000001 is made.
+TEST(FleetPlan, ARowWhoseFnrIsRefusedKeepsNoSerialNumberItWasNotGiven) {
+  const Plan p = PlanFleet(Template(), fleettest::Slurp(RZN_FLEET_CASES "/fleet-bad-fnr-row.csv"));
+  ASSERT_TRUE(p.error.empty()) << p.error;
+  ASSERT_EQ(p.rows.size(), 3u);
+  EXPECT_TRUE(p.rows[0].refused());
+  EXPECT_EQ(p.rows[0].row.fnr, "");
+  ASSERT_EQ(p.rows[0].row.messages.size(), 1u);
+  EXPECT_EQ(p.rows[0].row.messages[0], "line 2, column 1 (Fnr): Fnr takes 1 to 12 letters and digits");
+  for (std::size_t i : {1u, 2u}) {
+    EXPECT_FALSE(p.rows[i].refused()) << (p.rows[i].row.messages.empty() ? "" : p.rows[i].row.messages[0]);
+    EXPECT_EQ(p.rows[i].row.fnr, "F9116M00000" + std::to_string(i));
+  }
+}
+
 TEST(FleetPlan, ATableWithoutSerialNumbersOrHeaderIsNoFleet) {
   EXPECT_NE(PlanFleet(Template(), "CNU,ENC.0\n1,2\n").error.find("no Fnr column"), std::string::npos);
   EXPECT_NE(PlanFleet(Template(), "").error.find("empty"), std::string::npos);
@@ -246,6 +262,39 @@ TEST(FleetStatus, FromTheLedgerAsATableThatFitsTheScreenAndAsJson) {
   EXPECT_NE(lines[2].find(" 499 F9116M000499 done 14.2 s"), std::string::npos) << lines[2];
   const std::string json = StatusJson(big, states);
   EXPECT_NE(json.find("\"state\": \"failed\", \"why\": \"the radio did not answer"), std::string::npos);
+}
+
+// A radio not in the fleet is remembered as a row's refusal is: the next station and fleet
+// status still name it. A fleet without one image is never done.
+TEST(FleetStatus, ARadioNotInTheFleetIsRememberedAndAFleetWithoutImagesIsNotDone) {
+  fleettest::Scratch s;
+  ASSERT_EQ(fleettest::MakeFleet(s.dir, "F", fleettest::Table(2)).code, 0);
+  std::string why;
+  auto fleet = LoadFleet(s.dir + "/F", why);
+  ASSERT_TRUE(fleet) << why;
+  const std::string bytes = fleettest::Slurp(s.dir + "/F/" + fleet->rows[0].image);
+  std::vector<std::uint8_t> intruder(bytes.begin(), bytes.end());
+  const std::string other = "F9116M000099";
+  std::copy(other.begin(), other.end(), intruder.begin() + 0x7CC);
+  {
+    Station st(*fleet, StatesOf(*fleet, nullptr));
+    for (int twice = 0; twice < 2; ++twice) EXPECT_TRUE(st.decide(intruder, {}).refused);
+    EXPECT_EQ(st.intruders(), 1u) << "one radio, refused twice";
+  }
+  Station next(*fleet, StatesOf(*fleet, nullptr));
+  EXPECT_EQ(next.intruders(), 1u);
+  ASSERT_EQ(IntrudersOf(*fleet).size(), 1u);
+  EXPECT_EQ(IntrudersOf(*fleet)[0].fnr, other);
+  const rzntest::Result st = rzntest::RunProgram("promtool", s.dir, {"fleet", "status", "F"}, {"RZN_LEDGER=off"});
+  EXPECT_NE(st.out.find("not in the fleet: F9116M000099: F-Nr F9116M000099 is not in fleet F"), std::string::npos) << st.out;
+  const rzntest::Result js = rzntest::RunProgram("promtool", s.dir, {"fleet", "status", "F", "--json"}, {"RZN_LEDGER=off"});
+  EXPECT_NE(js.out.find("\"notInFleet\": [\n  {\"fnr\": \"F9116M000099\""), std::string::npos) << js.out;
+
+  // Every row without its image (here: none could be made).
+  Fleet empty = *fleet;
+  for (FleetRow& r : empty.rows) r.image.clear();
+  EXPECT_FALSE(CountStates(empty, StatesOf(empty, nullptr)).allDone());
+  EXPECT_FALSE(Station(empty, {}).allDone());
 }
 
 TEST(FleetFile, AnyBytesAreReadWithoutHarmAndNoImageNameLeavesTheFolder) {

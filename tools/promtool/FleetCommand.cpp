@@ -47,9 +47,9 @@ const char* const kHelp =
     "\n"
     "fleet status prints the fleet as a table (row, Fnr, state: waiting, done, failed with why,\n"
     "refused) with the counts and the time per radio, from the service ledger (RZN_LEDGER or\n"
-    "--ledger) and the radios the station refused; --json as one JSON object. Exit code 0 when\n"
-    "every row with an image is done, 2 when some are not, 1 when the fleet or ledger cannot be\n"
-    "read.\n";
+    "--ledger) and the radios the station refused, those not in the fleet named below the table\n"
+    "(\"notInFleet\" in --json, one JSON object). Exit code 0 when every row with an image is\n"
+    "done, 2 when some are not or no row has an image, 1 when the fleet or ledger cannot be read.\n";
 
 std::string Now() {
   const std::time_t t = std::time(nullptr);
@@ -235,14 +235,16 @@ int Status(const Args& args) {
       return 1;
     }
   }
+  const std::vector<fp::fleet::Intruder> intruders = fp::fleet::IntrudersOf(*fleet);
   if (json) {
-    std::cout << fp::fleet::StatusJson(*fleet, states);
+    std::cout << fp::fleet::StatusJson(*fleet, states, intruders);
   } else {
-    for (const std::string& line : fp::fleet::StatusTable(*fleet, states, 80, static_cast<int>(fleet->rows.size()) + 2))
+    for (const std::string& line :
+         fp::fleet::StatusTable(*fleet, states, 80, static_cast<int>(fleet->rows.size()) + 2, intruders.size()))
       std::cout << line << "\n";
+    for (const fp::fleet::Intruder& i : intruders) std::cout << "not in the fleet: " << i.fnr << ": " << i.why << "\n";
   }
-  const fp::fleet::Counts c = fp::fleet::CountStates(*fleet, states);
-  return c.done == c.rows - c.noImage ? 0 : 2;
+  return fp::fleet::CountStates(*fleet, states).allDone() ? 0 : 2;
 }
 
 }  // namespace
