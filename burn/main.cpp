@@ -24,6 +24,7 @@
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "text/Revision.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ int Answered(const burn::Command& cmd) {
       return 0;
     }
     case burn::Task::Bad:
-      std::fprintf(stderr, "burnunit: %s\n%s", cmd.error.c_str(), burn::UsageText().c_str());
+      std::fprintf(stderr, "burnunit: %s\n%s", fp::ForTerminal(cmd.error).c_str(), burn::UsageText().c_str());
       return 1;
     default:
       return -1;
@@ -84,6 +85,6 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!u.endText.empty()) std::fprintf(stderr, "burnunit: %s\n", u.endText.c_str());
+  if (!u.endText.empty()) std::fprintf(stderr, "burnunit: %s\n", fp::ForTerminal(u.endText).c_str());
   return code;
 }

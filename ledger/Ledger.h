@@ -33,7 +33,8 @@ inline constexpr int SchemaVersion = 4;
 // What went wrong with the ledger itself, in words for the screen ("/home/x/ledger.sqlite:
 // database is locked (waited 5 s)").
 struct Error : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  explicit Error(const std::string& what, bool damagedFile = false) : std::runtime_error(what), damaged(damagedFile) {}
+  bool damaged;  // the database itself is damaged (its pages, its schema), not just out of reach
 };
 
 enum class Kind : std::uint8_t { Read, Backup, Write };
@@ -108,7 +109,8 @@ class Ledger {
   // gives its id.
   virtual std::int64_t begin(const Record& r, std::span<const Bytes> images) = 0;
   // Completes a record not yet ended (begun, or marked interrupted meanwhile) in one
-  // transaction; false when it was ended already or is not there.
+  // transaction; false when it was ended already or is not there. A record that names its
+  // process completes only the record that process began at that time (not another of its id).
   virtual bool complete(const Record& r, std::span<const Bytes> images) = 0;
   // How far a write under way got, into its begun record, in one small transaction.
   virtual void progress(std::int64_t id, const std::string& lastBlock) = 0;

@@ -115,6 +115,21 @@ std::string Text(const Record& r, const std::string& setting, std::span<const By
   put("read_digest", r.readDigest);
   put("image_type", r.imageType);
   put("image_fnr", r.imageFnr);
+  // The begun record's own fields, so that a record the ledger lost (its file removed during
+  // the run) is made again whole, and an end is never put into another record of the same id.
+  put("kind", std::string(KindText(r.kind)));
+  put("started_ms", std::to_string(r.startedMs));
+  put("program", r.program);
+  put("version", r.version);
+  put("port", r.port);
+  put("user", r.user);
+  put("host", r.host);
+  put("process", r.process);
+  put("order_file", r.orderFile);
+  put("image_file", r.imageFile);
+  put("read_file", r.readFile);
+  put("written_digest", r.writtenDigest);
+  put("fleet", r.fleet);
   for (const Bytes& b : images) put("image", Hex(b));
   return plat::JoinLinesCrLf(lines);
 }
@@ -147,17 +162,39 @@ bool Parse(const std::string& text, const std::string& setting, Record& r, std::
     else if (key == "read_digest") r.readDigest = value;
     else if (key == "image_type") r.imageType = value;
     else if (key == "image_fnr") r.imageFnr = value;
+    else if (key == "kind") r.kind = KindFromText(value).value_or(Kind::Write);
+    else if (key == "started_ms") r.startedMs = number();
+    else if (key == "program") r.program = value;
+    else if (key == "version") r.version = value;
+    else if (key == "port") r.port = value;
+    else if (key == "user") r.user = value;
+    else if (key == "host") r.host = value;
+    else if (key == "process") r.process = value;
+    else if (key == "order_file") r.orderFile = value;
+    else if (key == "image_file") r.imageFile = value;
+    else if (key == "read_file") r.readFile = value;
+    else if (key == "written_digest") r.writtenDigest = value;
+    else if (key == "fleet") r.fleet = value;
     else if (key == "image") {
       if (auto b = FromHex(value)) images.push_back(std::move(*b));
     }
   }
   // An image that does not give its digest is not stored; nor then is the digest.
-  if (!r.readDigest.empty()) {
+  for (std::string* digest : {&r.readDigest, &r.writtenDigest}) {
+    if (digest->empty()) continue;
     bool held = false;
-    for (const Bytes& b : images) held = held || Sha256Hex(b) == r.readDigest;
-    if (!held) r.readDigest.clear();
+    for (const Bytes& b : images) held = held || Sha256Hex(b) == *digest;
+    if (!held) digest->clear();
   }
   return ours && outcome && r.id > 0 && r.endedMs > 0;
+}
+
+// The ledger holds the record the end was kept for (the same id, begun by the same process).
+bool Holds(Ledger& l, const Record& r) {
+  Filter f;
+  f.id = r.id;
+  const std::vector<Record> found = l.history(f);
+  return !found.empty() && found[0].process == r.process && found[0].startedMs == r.startedMs;
 }
 
 }  // namespace
@@ -189,7 +226,14 @@ int CompletePending(Ledger& l, const std::string& setting) {
       std::vector<Bytes> images;
       if (!file.ok || file.truncated || !Parse(std::string(file.data.begin(), file.data.end()), setting, r, images))
         continue;
-      if (l.complete(r, images)) ++completed;
+      if (l.complete(r, images)) {
+        ++completed;
+      } else if (!r.process.empty() && !Holds(l, r)) {
+        // Its record is not there (the ledger's file was removed or replaced meanwhile): made
+        // again, under the id the ledger gives it now.
+        r.id = l.begin(r, images);
+        if (l.complete(r, images)) ++completed;
+      }
       std::filesystem::remove(entry.path(), ec);
     }
   }

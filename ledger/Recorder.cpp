@@ -68,6 +68,7 @@ bool Recorder::begin(const Start& s, const Ask& ask) {
     std::vector<Bytes> images;
     if (!s.image.empty()) {
       images.emplace_back(s.image.begin(), s.image.end());
+      written_ = images.back();
       r.writtenDigest = Sha256Hex(s.image);
       TakeIdentity(r, s.image);
     }
@@ -121,24 +122,36 @@ void Recorder::end(const End& e) {
     if (r.writtenDigest.empty()) TakeIdentity(r, e.read);
   }
   if (!r.writtenDigest.empty()) TakeRadioIdentity(r, e.radio.empty() ? e.read : e.radio);
+  // An SQLite file removed or replaced during the run would still take the end on the old
+  // connection, into a file no one reads again: the end goes in on a connection to the file
+  // that has the ledger's name now.
+  if (!IsPostgres(setting_)) ledger_.reset();
   // Once more on a new connection when the first attempt fails (a server restarted meanwhile).
   std::string failure;
-  for (int attempt = 0; attempt < 2; ++attempt) {
+  bool lost = false;  // the ledger no longer holds the begun record
+  for (int attempt = 0; attempt < 2 && !lost; ++attempt) {
     try {
       if (!ledger_) ledger_ = OpenLedger(setting_);
-      ledger_->complete(r, images);
-      return;
+      if (ledger_->complete(r, images)) return;
+      Filter f;
+      f.id = r.id;
+      const std::vector<Record> found = ledger_->history(f);
+      if (!found.empty() && found[0].process == r.process && found[0].startedMs == r.startedMs) return;  // ended already
+      lost = true;
+      failure = ledger_->where() + " no longer holds it: the file was removed or replaced during the run";
     } catch (const std::exception& x) {
       ledger_.reset();
       failure = WithoutSecrets(x.what(), setting_);
     }
   }
+  // A record the ledger lost is kept whole, with the image written, and made again from the file.
+  if (lost && !written_.empty()) images.push_back(written_);
   std::string why;
   const std::string kept = KeepPending(setting_, r, images, why);
   note_ = "The service ledger could not complete record ";
   note_.append(std::to_string(r.id)).append(": ").append(Ended(failure));
   if (!kept.empty())
-    note_.append(" Its end is kept in ").append(kept).append(" and goes into the ledger at the next start;");
+    note_.append(lost ? " The record is kept in " : " Its end is kept in ").append(kept).append(" and goes into the ledger at the next start;");
   else
     note_.append(" Nor could its end be kept (").append(why).append("): it shows as interrupted from the next start on;");
   note_.append(" the transfer itself ended as said here.");

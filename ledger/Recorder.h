@@ -79,6 +79,7 @@ class Recorder {
   std::unique_ptr<Ledger> ledger_;
   std::unique_ptr<Progress> progress_;
   Record record_;
+  Bytes written_;  // the image the begun record names, for an end that must make it again
   std::string setting_, fleet_;
   bool begun_ = false, ended_ = false;
   bool headless_ = false, goOnWithout_ = false;

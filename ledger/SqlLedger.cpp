@@ -9,6 +9,7 @@
 #include "ledger/Connection.h"
 #include "ledger/Process.h"
 #include "ledger/Sha256.h"
+#include "text/TerminalText.h"
 
 namespace fp::ledger {
 namespace {
@@ -155,10 +156,10 @@ class SqlLedger final : public Ledger {
                     "UPDATE transfers SET ended_ms = $2, device = $3, read_digest = $4, radio_type = $5, fnr = $6,"
                     " prod_year = $7, prod_week = $8, outcome = $9, reason = $10, last_block = $11,"
                     " duration_ms = $12, image_type = $13, image_fnr = $14 WHERE id = $1 AND ended_ms IS NULL"
-                    " RETURNING id",
+                    " AND ($15 = '' OR (process = $15 AND started_ms = $16)) RETURNING id",
                     {r.id, r.endedMs, r.device, TextOrNull(r.readDigest), r.radioType, r.fnr,
                      std::int64_t{r.prodYear}, std::int64_t{r.prodWeek}, std::string(OutcomeText(r.outcome)),
-                     r.reason, r.lastBlock, r.durationMs, r.imageType, r.imageFnr})
+                     r.reason, r.lastBlock, r.durationMs, r.imageType, r.imageFnr, r.process, r.startedMs})
                   .empty();
     });
   }
@@ -270,8 +271,15 @@ class SqlLedger final : public Ledger {
     inTransaction([&] {
       if (c_->dialect() == Dialect::Postgres) c_->run("SELECT pg_advisory_xact_lock(6000027)", {});
       const int from = version();
-      if (from == 0 && hasTables())
+      if (from == 0 && hasTables()) {
+        // A ledger whose pages are damaged can look like a file of another use: the database's
+        // own check tells the two apart.
+        if (const std::string check = c_->integrity(); check != "ok")
+          throw Error(where() + ": the database is damaged (" + ForTerminal(check) +
+                          "); the file was left as it is: move it aside to start a new ledger",
+                      true);
         throw Error(where() + ": holds tables of its own but no ledger: it was left as it is");
+      }
       if (from > SchemaVersion)
         throw Error(where() + ": a ledger of schema version " + std::to_string(from) + ", made by a newer release"
                     " (this one knows up to " + std::to_string(SchemaVersion) + "): it was left as it is");

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "ledger/Connection.h"
+#include "text/TerminalText.h"
 
 namespace fp::ledger {
 namespace {
@@ -160,16 +161,17 @@ class SqliteConnection final : public Connection {
 
   [[noreturn]] void fail() {
     const int code = sqlite3_extended_errcode(db_);
-    std::string why = sqlite3_errmsg(db_);
+    std::string why = ForTerminal(sqlite3_errmsg(db_));  // a damaged schema's text may be any bytes
     if ((code & 0xFF) == SQLITE_BUSY || (code & 0xFF) == SQLITE_LOCKED)
       why += " (another program held it for more than " + std::to_string(BusyTimeoutMs / 1000) + " s)";
-    else if ((code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT)
+    const bool damaged = (code & 0xFF) == SQLITE_NOTADB || (code & 0xFF) == SQLITE_CORRUPT;
+    if (damaged)
       why += "; the file was left as it is: move it aside to start a new ledger";
     else if ((code & 0xFF) == SQLITE_FULL)
       why += " (the disk is full)";
     else if ((code & 0xFF) == SQLITE_READONLY || (code & 0xFF) == SQLITE_CANTOPEN || (code & 0xFF) == SQLITE_IOERR)
       if (const int e = sqlite3_system_errno(db_); e != 0) why += std::string(" (") + std::strerror(e) + ")";
-    throw Error(path_ + ": " + why);
+    throw Error(path_ + ": " + why, damaged);
   }
 
   std::string path_;

@@ -27,6 +27,7 @@
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "text/Revision.h"
+#include "text/TerminalText.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ int WithoutRun(const loadlink::Invocation& inv) {
       return 0;
     }
     case Invocation::Bad:
-      std::fprintf(stderr, "loadlink: %s\n%s", inv.error.c_str(), loadlink::UsageText().data());
+      std::fprintf(stderr, "loadlink: %s\n%s", fp::ForTerminal(inv.error).c_str(), loadlink::UsageText().data());
       return loadlink::ExitCode(loadlink::Outcome::FileFault);
     case Invocation::Run: break;
   }
@@ -98,7 +99,7 @@ int main(int argc, char** argv) {
     }
   }
   for (const std::string* text : {&ll.identityText, &ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
-    if (!text->empty()) std::fprintf(stderr, "loadlink: %s\n", text->c_str());
-  for (const std::string& d : ll.differences) std::fprintf(stderr, "loadlink: %s\n", d.c_str());
+    if (!text->empty()) std::fprintf(stderr, "loadlink: %s\n", fp::ForTerminal(*text).c_str());
+  for (const std::string& d : ll.differences) std::fprintf(stderr, "loadlink: %s\n", fp::ForTerminal(d).c_str());
   return code;
 }

@@ -297,6 +297,24 @@ TEST(FleetStatus, ARadioNotInTheFleetIsRememberedAndAFleetWithoutImagesIsNotDone
   EXPECT_FALSE(Station(empty, {}).allDone());
 }
 
+// What a table or a hand-edited fleet.json holds reaches the terminal with its control bytes
+// escaped: a header cell's in fleet make, a row's in fleet status.
+TEST(FleetStatus, ControlBytesOfTheTableAndTheFileAreEscapedOnTheTerminal) {
+  fleettest::Scratch s;
+  const rzntest::Result made = fleettest::MakeFleet(s.dir, "F", "Fnr,X\x1B[2J\r\n" + Fnr(1) + ",1\r\n");
+  EXPECT_EQ(made.err.find('\x1B'), std::string::npos) << made.err;
+  EXPECT_NE(made.err.find("X\\x1B[2J"), std::string::npos) << made.err;
+  std::string json = fleettest::Slurp(s.dir + "/F/fleet.json");
+  const std::string fnr = "\"" + Fnr(1) + "\"";
+  ASSERT_NE(json.find(fnr), std::string::npos) << json;
+  json.replace(json.find(fnr), fnr.size(), "\"F9\\u001b]0;owned\\u0007\"");
+  fleettest::Put(s.dir + "/F/fleet.json", json);
+  const rzntest::Result st = rzntest::RunProgram("promtool", s.dir, {"fleet", "status", "F"}, {"RZN_LEDGER=off"});
+  EXPECT_EQ(st.out.find('\x1B'), std::string::npos) << st.out;
+  EXPECT_EQ(st.out.find('\x07'), std::string::npos) << st.out;
+  EXPECT_NE(st.out.find("F9\\x1B]0;owned\\x07"), std::string::npos) << st.out;
+}
+
 TEST(FleetFile, AnyBytesAreReadWithoutHarmAndNoImageNameLeavesTheFolder) {
   const std::string deep = std::string(5000, '[') + std::string(5000, ']');
   for (const std::string& text : {std::string(), std::string("{"), std::string("[]"), std::string("{\"fleet\": 1}"), deep,

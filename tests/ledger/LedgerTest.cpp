@@ -334,6 +334,48 @@ TEST(LedgerFile, ADamagedFileIsReportedAndNeverReplaced) {
   std::filesystem::remove_all(dir);
 }
 
+// A ledger whose pages are damaged (the header, the schema, a table's page) is told as damaged,
+// never as a file of another use: ledger check and restore exit 3, and the file stays as it was.
+TEST(LedgerFile, DamagedPagesAreToldAsADamagedDatabase) {
+  char tmpl[] = "/tmp/ledgertest-XXXXXX";
+  const std::string dir = mkdtemp(tmpl), good = dir + "/good.sqlite";
+  {
+    auto l = fp::ledger::OpenLedger(good);
+    fp::ledger::Record r;
+    r.program = "burnunit";
+    r.startedMs = 1;
+    r.id = l->begin(r, {});
+  }
+  {
+    auto c = fp::ledger::OpenSqlite(good);
+    c->run("PRAGMA wal_checkpoint(TRUNCATE)", {});
+  }
+  std::ifstream in(good, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  for (const std::size_t at : {std::size_t{100}, std::size_t{3000}, std::size_t{8180}}) {
+    std::string damaged = bytes;
+    ASSERT_GT(damaged.size(), at + 64);
+    for (std::size_t i = at; i < at + 64; ++i) damaged[i] = static_cast<char>(at == 8180 ? 0x00 : 0xAB);
+    const std::string path = dir + "/t" + std::to_string(at) + ".sqlite";
+    std::ofstream(path, std::ios::binary) << damaged;
+    try {
+      fp::ledger::OpenLedger(path);
+      ADD_FAILURE() << at << ": a damaged ledger opened";
+    } catch (const fp::ledger::Error& e) {
+      EXPECT_TRUE(e.damaged) << at << ": " << e.what();
+      EXPECT_EQ(std::string(e.what()).find("holds tables of its own"), std::string::npos) << e.what();
+    }
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"ledger", "check"}, {"restore", "1", "-o", "X.OBJ"}}) {
+      const rzntest::Result r = rzntest::RunProgram("promtool", dir, args, {"RZN_LEDGER=" + path});
+      EXPECT_EQ(r.code, 3) << at << " " << args[0] << ": " << r.err;
+      EXPECT_EQ(r.err.find('\xAB'), std::string::npos) << "raw bytes of the damaged schema: " << r.err;
+    }
+    std::ifstream back(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(back), {}), damaged) << at << ": left as it is";
+  }
+  std::filesystem::remove_all(dir);
+}
+
 TEST(LedgerSetting, DefaultIsTheUsersDataFolderAndOffIsOff) {
   ::setenv("XDG_DATA_HOME", "/srv/data", 1);
   EXPECT_EQ(fp::ledger::DefaultLedgerPath(), "/srv/data/rzn6000/ledger.sqlite");

@@ -68,6 +68,16 @@ class Programs : public LedgerTest {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
   }
+  // The next start: a verified write of `img` on a simulator of its own; then every record,
+  // oldest first.
+  std::vector<fp::ledger::Record> afterNextStart(const std::string& img) {
+    burntest::SimProcess next({"--power-on-ms", "0"});
+    EXPECT_TRUE(next.started());
+    EXPECT_EQ(Wait(StartBurnunit(next.socket, img, dir + "/next.log")), 0) << Slurp(dir + "/next.log");
+    fp::ledger::Filter oldestFirst;
+    oldestFirst.oldestFirst = true;
+    return open()->history(oldestFirst);
+  }
 };
 
 TEST_P(Programs, KilledAtAnyInstantEachRecordIsWholeOrAbsentAndTheLedgerReadable) {
@@ -150,12 +160,7 @@ TEST_P(Programs, ALedgerGoneDuringTheRunCostsTheTransferNothingAndSaysSo) {
   holder.reset();
   ASSERT_EQ(open()->history({}).at(0).outcome, Outcome::Begun) << "the end is not in the ledger yet";
   // The next start, the ledger back, puts the kept end into the record.
-  burntest::SimProcess next({"--power-on-ms", "0"});
-  ASSERT_TRUE(next.started());
-  EXPECT_EQ(Wait(StartBurnunit(next.socket, img, dir + "/next.log")), 0) << Slurp(dir + "/next.log");
-  fp::ledger::Filter oldestFirst;
-  oldestFirst.oldestFirst = true;
-  const auto all = open()->history(oldestFirst);
+  const auto all = afterNextStart(img);
   ASSERT_EQ(all.size(), 2u);
   const fp::ledger::Record& first = all[0];
   EXPECT_EQ(first.outcome, Outcome::Verified) << first.reason;
@@ -166,6 +171,32 @@ TEST_P(Programs, ALedgerGoneDuringTheRunCostsTheTransferNothingAndSaysSo) {
   for (const std::string& folder : {dir, dir + "/state/rzn6000"})
     for (std::error_code ec; const auto& e : std::filesystem::directory_iterator(folder, ec))
       EXPECT_EQ(e.path().filename().string().find("pending"), std::string::npos) << e.path() << " taken and removed";
+}
+
+// The SQLite file removed during the run (a technician "cleaning up"): the transfer says that the
+// ledger no longer holds its record and keeps the whole record, which the next start puts into
+// the ledger at that name, with the image written.
+TEST_P(Programs, ALedgerFileRemovedDuringTheRunKeepsTheRecordAndSaysSo) {
+  if (postgres()) GTEST_SKIP() << "a file of its own: SQLite only";
+  const std::string img = image();
+  open();
+  burntest::SimProcess sim({"--power-on-ms", "0"});
+  ASSERT_TRUE(sim.started());
+  const pid_t pid = StartBurnunit(sim.socket, img, dir + "/run.log");
+  for (int i = 0; i < 200 && open()->history({}).empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  for (const char* part : {"", "-wal", "-shm"}) std::filesystem::remove(setting + part);
+  EXPECT_EQ(Wait(pid), 0) << "the transfer itself went well";
+  const std::string log = Slurp(dir + "/run.log");
+  EXPECT_NE(log.find("no longer holds it: the file was removed or replaced during the run"), std::string::npos) << log;
+  EXPECT_NE(log.find("The record is kept in"), std::string::npos) << log;
+  const auto all = afterNextStart(img);
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0].outcome, Outcome::Verified) << all[0].reason;
+  EXPECT_EQ(all[0].program, "burnunit");
+  EXPECT_LT(all[0].startedMs, all[1].startedMs) << "the first run's own times";
+  EXPECT_TRUE(open()->image(all[0].writtenDigest).has_value()) << "with the image written";
+  for (std::error_code ec; const auto& e : std::filesystem::directory_iterator(dir, ec))
+    EXPECT_EQ(e.path().filename().string().find("pending"), std::string::npos) << e.path() << " taken and removed";
 }
 
 // The record of a write killed under way says how far it got: the blocks the simulated radio

@@ -117,6 +117,29 @@ TEST_P(Promtool, RestoreGivesBackAnImageAndCheckFindsADamagedOne) {
   EXPECT_NE(r.out.find(fp::ledger::Sha256Hex(old)), std::string::npos) << r.out;
 }
 
+// A file name given on a command line (burnunit --read $'r\e[2J.obj') and a reason are listed with
+// their control bytes escaped.
+TEST_P(Promtool, HistoryEscapesTheControlBytesOfWhatItLists) {
+  auto l = open();
+  fp::ledger::Record r;
+  r.kind = Kind::Read;
+  r.startedMs = 1'700'000'000'000;
+  r.program = "burnunit";
+  r.host = fp::ledger::HostName();
+  r.process = fp::ledger::ProcessToken();
+  r.readFile = "/data/r\x1B[2J.obj";
+  r.id = l->begin(r, {});
+  r.endedMs = r.startedMs + 1;
+  r.outcome = Outcome::Failed;
+  r.reason = "no answer\x1B]0;x\x07";
+  l->complete(r, {});
+  const auto h = promtool({"history"});
+  EXPECT_EQ(h.code, 0) << h.err;
+  EXPECT_EQ(h.out.find('\x1B'), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("r\\x1B[2J.obj"), std::string::npos) << h.out;
+  EXPECT_NE(h.out.find("no answer\\x1B]0;x\\x07"), std::string::npos) << h.out;
+}
+
 // An image the ledger holds damaged (a byte changed, zeroed, cut short) never reaches a file:
 // restore refuses it with what ledger check says, and leaves the name as it was.
 TEST_P(Promtool, RestoreRefusesAnImageThatDoesNotGiveItsDigest) {

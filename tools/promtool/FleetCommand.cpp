@@ -16,6 +16,7 @@
 #include "image/ImageFile.h"
 #include "image/RadioIdentity.h"
 #include "ledger/Sha256.h"
+#include "text/TerminalText.h"
 
 namespace promtool {
 namespace {
@@ -125,7 +126,7 @@ int Make(const Args& args) {
     std::cerr << "promtool fleet make: " << table << ": " << plan.error << "\n";
     return 1;
   }
-  for (const std::string& n : plan.notes) std::cerr << table << ": " << n << "\n";
+  for (const std::string& n : plan.notes) std::cerr << fp::ForTerminal(table + ": " + n) << "\n";
 
   fp::fleet::Fleet fleet;
   fleet.dir = dir;
@@ -177,7 +178,7 @@ int Make(const Args& args) {
   }
   std::size_t images = 0;
   for (fp::fleet::FleetRow& row : fleet.rows) {
-    for (const std::string& m : row.messages) std::cerr << table << ": " << m << "\n";
+    for (const std::string& m : row.messages) std::cerr << fp::ForTerminal(table + ": " + m) << "\n";
     if (!row.hasImage()) continue;
     const plat::ReadResult img = plat::ReadFile(dir + "/" + row.image, fp::PromSize + 1);
     if (!img.ok || img.data.size() != fp::PromSize) {
@@ -195,7 +196,7 @@ int Make(const Args& args) {
     std::cerr << "promtool fleet make: " << listPath << ": " << w.error << "\n";
     return 1;
   }
-  std::cout << "fleet " << fleet.name << ": " << fleet.rows.size() << " rows, " << images << " images, "
+  std::cout << "fleet " << fp::ForTerminal(fleet.name) << ": " << fleet.rows.size() << " rows, " << images << " images, "
             << fleet.rows.size() - images << " rows without image -> " << listPath << "\n";
   return r.exitCode == 1 ? 1 : images == fleet.rows.size() ? 0 : 2;
 }
@@ -219,7 +220,7 @@ int Status(const Args& args) {
   std::string why;
   const auto fleet = fp::fleet::LoadFleet(dir, why);
   if (!fleet) {
-    std::cerr << "promtool fleet status: " << why << "\n";
+    std::cerr << "promtool fleet status: " << fp::ForTerminal(why) << "\n";
     return 1;
   }
   std::vector<fp::fleet::RowState> states = fp::fleet::StatesOf(*fleet, nullptr);
@@ -241,8 +242,9 @@ int Status(const Args& args) {
   } else {
     for (const std::string& line :
          fp::fleet::StatusTable(*fleet, states, 80, static_cast<int>(fleet->rows.size()) + 2, intruders.size()))
-      std::cout << line << "\n";
-    for (const fp::fleet::Intruder& i : intruders) std::cout << "not in the fleet: " << i.fnr << ": " << i.why << "\n";
+      std::cout << fp::ForTerminal(line) << "\n";  // fleet.json may have been edited by hand
+    for (const fp::fleet::Intruder& i : intruders)
+      std::cout << fp::ForTerminal("not in the fleet: " + i.fnr + ": " + i.why) << "\n";
   }
   return fp::fleet::CountStates(*fleet, states).allDone() ? 0 : 2;
 }

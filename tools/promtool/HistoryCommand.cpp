@@ -9,6 +9,7 @@
 #include "Commands.h"
 #include "Json.h"
 #include "LedgerAccess.h"
+#include "text/TerminalText.h"
 
 namespace promtool {
 namespace {
@@ -94,19 +95,21 @@ void AppendLine(std::string& out, const fp::ledger::Record& r) {
   Column(out, fp::ledger::KindText(r.kind), 7);
   Column(out, r.program, 9);
   Column(out, fp::ledger::OutcomeText(r.outcome), 12);
-  Column(out, r.radioType, 6);
-  Column(out, r.fnr.empty() ? std::string_view("-") : std::string_view(r.fnr), 13);
-  out.append(BaseName(r.kind == Kind::Read ? r.readFile : r.imageFile));
-  if (!r.imageFnr.empty()) out.append("  image for ").append(r.imageFnr);
-  if (!r.fleet.empty()) out.append("  fleet ").append(r.fleet);
+  // Everything from outside (the image's bytes, the names given on a command line) as a
+  // terminal may show it.
+  Column(out, fp::ForTerminal(r.radioType), 6);
+  Column(out, r.fnr.empty() ? std::string("-") : fp::ForTerminal(r.fnr), 13);
+  fp::AppendForTerminal(out, BaseName(r.kind == Kind::Read ? r.readFile : r.imageFile));
+  if (!r.imageFnr.empty()) fp::AppendForTerminal(out.append("  image for "), r.imageFnr);
+  if (!r.fleet.empty()) fp::AppendForTerminal(out.append("  fleet "), r.fleet);
   while (out.size() > start && out.back() == ' ') out.pop_back();
   out.push_back('\n');
 }
 
 void AppendDetails(std::string& out, const fp::ledger::Record& r) {
   if (r.outcome == fp::ledger::Outcome::Failed || r.outcome == fp::ledger::Outcome::Interrupted) {
-    if (!r.lastBlock.empty()) out.append("      last block: ").append(r.lastBlock).push_back('\n');
-    if (!r.reason.empty()) out.append("      ").append(r.reason).push_back('\n');
+    if (!r.lastBlock.empty()) fp::AppendForTerminal(out.append("      last block: "), r.lastBlock), out.push_back('\n');
+    if (!r.reason.empty()) fp::AppendForTerminal(out.append("      "), r.reason), out.push_back('\n');
   }
 }
 

@@ -9,8 +9,10 @@
 namespace promtool {
 
 // Opens the ledger a setting names; says why on standard error and gives null when it
-// cannot. A ledger that does not exist yet is not made: it is said to be empty.
-std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, const std::string& command);
+// cannot (`damaged`, where given, then tells a damaged database). A ledger that does not exist
+// yet is not made: it is said to be empty.
+std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, const std::string& command,
+                                                   bool* damaged = nullptr);
 
 std::string HistoryLine(const fp::ledger::Record& r);
 std::string HistoryJson(const fp::ledger::Record& r);

@@ -4,6 +4,7 @@
 
 #include "Commands.h"
 #include "LedgerAccess.h"
+#include "text/TerminalText.h"
 
 namespace promtool {
 namespace {
@@ -19,7 +20,8 @@ const char* const kHelp =
 
 }  // namespace
 
-std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, const std::string& command) {
+std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, const std::string& command,
+                                                   bool* damaged) {
   if (fp::ledger::IsOff(setting)) {
     std::cerr << "promtool " << command << ": the ledger is off (RZN_LEDGER=off); --ledger names one\n";
     return nullptr;
@@ -34,6 +36,7 @@ std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, c
     return fp::ledger::OpenLedger(setting);
   } catch (const fp::ledger::Error& e) {
     std::cerr << "promtool " << command << ": " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
+    if (damaged) *damaged = e.damaged;
     return nullptr;
   }
 }
@@ -54,13 +57,14 @@ int LedgerTool(const Args& args) {
     std::cerr << "promtool ledger: unknown command " << args[0] << "\n\n" << kHelp;
     return 1;
   }
-  std::unique_ptr<fp::ledger::Ledger> ledger = OpenForReading(setting, "ledger check");
-  if (!ledger) return 1;
+  bool damaged = false;
+  std::unique_ptr<fp::ledger::Ledger> ledger = OpenForReading(setting, "ledger check", &damaged);
+  if (!ledger) return damaged ? 3 : 1;
   try {
     int bad = 0;
     const std::string integrity = ledger->integrity();
     if (integrity != "ok") {
-      std::cout << ledger->where() << ": the database's check found: " << integrity << "\n";
+      std::cout << ledger->where() << ": the database's check found: " << fp::ForTerminal(integrity) << "\n";
       ++bad;
     }
     const auto images = ledger->checkImages();
@@ -74,7 +78,7 @@ int LedgerTool(const Args& args) {
     return bad ? 3 : 0;
   } catch (const fp::ledger::Error& e) {
     std::cerr << "promtool ledger check: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
-    return 3;
+    return e.damaged ? 3 : 1;
   }
 }
 

@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "LedgerAccess.h"
 #include "compare/Differences.h"
+#include "text/TerminalText.h"
 
 namespace promtool {
 namespace {
@@ -60,7 +61,7 @@ int RadioLife(fp::ledger::Ledger& ledger, const std::string& fnr, bool json) {
   f.oldestFirst = true;
   const std::vector<fp::ledger::Record> life = ledger.history(f);
   if (life.empty()) {
-    std::cerr << "promtool history: the ledger holds no transfer of a radio with Fnr " << fnr << "\n";
+    std::cerr << "promtool history: the ledger holds no transfer of a radio with Fnr " << fp::ForTerminal(fnr) << "\n";
     return 1;
   }
   std::string known;  // the digest of what the radio held after the record before
@@ -92,7 +93,7 @@ int RadioLife(fp::ledger::Ledger& ledger, const std::string& fnr, bool json) {
                 << "}\n";
     } else {
       std::cout << HistoryLine(r);
-      for (const std::string& c : change) std::cout << "      " << c << "\n";
+      for (const std::string& c : change) std::cout << "      " << fp::ForTerminal(c) << "\n";
     }
     if (r.kind == fp::ledger::Kind::Read && r.outcome == Outcome::Done) known = r.readDigest;
     else if (write && (r.outcome == Outcome::Verified || r.outcome == Outcome::Done)) known = r.writtenDigest;

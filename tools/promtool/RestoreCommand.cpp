@@ -21,7 +21,8 @@ const char* const kHelp =
     "--written and --read choose. A DIGEST (at least 8 hex digits of the SHA-256) names an image\n"
     "directly. The bytes are checked against their SHA-256 digest first: an image the ledger\n"
     "holds damaged is refused and nothing is written. Exit code 0 when the file was written,\n"
-    "3 when the image is damaged (as promtool ledger check names it), 1 for any other reason.\n";
+    "3 when the image or the database is damaged (as promtool ledger check names it), 1 for\n"
+    "any other reason.\n";
 
 }  // namespace
 
@@ -48,8 +49,9 @@ int Restore(const Args& args) {
     std::cerr << kHelp;
     return 1;
   }
-  std::unique_ptr<fp::ledger::Ledger> ledger = OpenForReading(setting, "restore");
-  if (!ledger) return 1;
+  bool damaged = false;
+  std::unique_ptr<fp::ledger::Ledger> ledger = OpenForReading(setting, "restore", &damaged);
+  if (!ledger) return damaged ? 3 : 1;
   try {
     std::string digest;
     const bool number = id.find_first_not_of("0123456789") == std::string::npos && id.size() < 8;
@@ -99,7 +101,7 @@ int Restore(const Args& args) {
     std::cout << out << ": " << bytes->size() << " bytes, image " << digest << "\n";
   } catch (const fp::ledger::Error& e) {
     std::cerr << "promtool restore: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
-    return 1;
+    return e.damaged ? 3 : 1;
   }
   return 0;
 }
