@@ -242,6 +242,14 @@ StepResult PortStep(Walk& w) {
     tty = io.isatty(fd) == 1;
     io.close(fd);
   }
+  // A device node with nothing behind it: no port at all, not a question of permission.
+  if (w.openErrno == ENXIO || w.openErrno == ENODEV) {
+    if (w.port == w.system.dev + "/tty")
+      return failed(w.port + " is the terminal of the program that opens it, and this one has none (" +
+                    std::strerror(w.openErrno) + "): RZN_SERIAL must name the serial device (--ports lists them)");
+    return failed(w.port + ": no device behind it (" + std::strerror(w.openErrno) +
+                  "); is the serial adapter plugged in? " + OtherPorts(w) + " (RZN_SERIAL names the port; --ports lists them)");
+  }
   const std::string name = Base(w.port);
   const std::string facts = w.port.starts_with(w.system.dev + "/pts/")
                                 ? "a pseudo-terminal (it carries no modem lines and no parity)"

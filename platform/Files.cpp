@@ -205,7 +205,7 @@ ReadResult ReadFile(const std::string& path, std::size_t maxBytes) {
   ReadResult r;
   auto found = FindFile(path);
   if (!found) {
-    r.error = "file not found";
+    r.error = ReadFailureReason(path);  // none, or a folder, a pipe or a device in its place
     return r;
   }
   int fd = ::open(found->c_str(), O_RDONLY | O_CLOEXEC);
@@ -312,7 +312,11 @@ std::string ReadFailureReason(const std::string& path) {
   if (!found) {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return std::strerror(errno);
-    return S_ISDIR(st.st_mode) ? "it is a folder" : "it is not a file";
+    if (S_ISDIR(st.st_mode)) return "it is a folder";
+    if (S_ISFIFO(st.st_mode)) return "it is a pipe (FIFO), not a file";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "it is a device, not a file";
+    if (S_ISSOCK(st.st_mode)) return "it is a socket, not a file";
+    return "it is not a file";
   }
   const ReadResult probe = ReadFile(*found, 1);
   if (!probe.ok) return probe.error;

@@ -83,7 +83,7 @@ class Bench {
     sys.self = 1;
     sys.groups = [this] { return groups; };
     sys.stat = [this](const std::string& path, struct stat* st) {
-      if (path != Port) return ::stat(path.c_str(), st);
+      if (path != port) return ::stat(path.c_str(), st);
       if (missing) return errno = ENOENT, -1;
       *st = {};
       st->st_mode = mode;
@@ -109,7 +109,7 @@ class Bench {
 
   fp::check::CheckResult run(fp::check::Protocol p, bool loopback = false) {
     fp::check::Options o;
-    o.port = Port;
+    o.port = port;
     o.loopback = loopback;
     return fp::check::RunBenchCheck(p, o, sys);
   }
@@ -117,6 +117,7 @@ class Bench {
   test::FakeSerialCalls& dev;
   std::string root;
   fp::check::System sys;
+  std::string port = Port;  // what RZN_SERIAL names
   bool missing = false;
   unsigned mode = S_IFCHR | 0660;
   gid_t gid = Dialout;

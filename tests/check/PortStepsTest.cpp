@@ -35,6 +35,14 @@ TEST(BenchCheckSteps, EachFailureOfTheBusLineNamesItsStepAndWhatToDo) {
        {"1 the port: failed: /dev/ttyUSB0: no such device", "plugged in", "other serial ports: ", "/dev/ttyS0"}},
       {"a plain file", [](Bench& b) { b.mode = S_IFREG | 0644; }, 1, {"no character device (a plain file)"}},
       {"not a tty", [](Bench& b) { b.dev.isTty = false; }, 1, {"no terminal, so no serial port"}},
+      {"a device node with nothing behind it", [](Bench& b) { b.dev.openErrno = ENXIO; }, 1,
+       {"1 the port: failed: /dev/ttyUSB0: no device behind it (No such device or address)", "plugged in"}},
+      {"/dev/tty without a terminal",
+       [](Bench& b) {
+         b.port = b.sys.dev + "/tty";
+         b.dev.openErrno = ENXIO;
+       },
+       1, {"/tty is the terminal of the program that opens it, and this one has none"}},
       {"EACCES, not in the group", [](Bench& b) { b.dev.openErrno = EACCES; }, 2,
        {"2 permission: failed: /dev/ttyUSB0: permission denied; it belongs to user root and group dialout, mode crw-rw----",
         "you (tech) are not in the group dialout: sudo usermod -aG dialout tech, then log in again"}},

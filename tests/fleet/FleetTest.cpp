@@ -1,6 +1,7 @@
 // The fleet: its table reader, the order keys a row sets, the plan of a table against the
 // template, promtool fleet make and status, and the status table on a screen.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "fleet/Csv.h"
 #include "fleet/Fleet.h"
@@ -313,6 +314,32 @@ TEST(FleetStatus, ControlBytesOfTheTableAndTheFileAreEscapedOnTheTerminal) {
   EXPECT_EQ(st.out.find('\x1B'), std::string::npos) << st.out;
   EXPECT_EQ(st.out.find('\x07'), std::string::npos) << st.out;
   EXPECT_NE(st.out.find("F9\\x1B]0;owned\\x07"), std::string::npos) << st.out;
+}
+
+// A folder or a pipe where fleet.json or a row's image belongs is named as what it is, and a
+// pipe is not opened (nothing would ever write into it).
+TEST(FleetFile, AFolderOrAPipeInPlaceOfAFileIsNamedAsWhatItIs) {
+  fleettest::Scratch s;
+  ASSERT_EQ(fleettest::MakeFleet(s.dir, "F", fleettest::Table(1)).code, 0);
+  std::string why;
+  auto fleet = LoadFleet(s.dir + "/F", why);
+  ASSERT_TRUE(fleet) << why;
+  const std::string json = s.dir + "/F/fleet.json", image = s.dir + "/F/" + fleet->rows[0].image;
+  for (const std::string& path : {json, image}) {
+    const std::string kept = fleettest::Slurp(path);
+    for (const bool pipe : {false, true}) {
+      std::filesystem::remove(path);
+      if (pipe) ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+      else std::filesystem::create_directory(path);
+      why.clear();
+      if (path == json) EXPECT_FALSE(LoadFleet(s.dir + "/F", why));
+      else EXPECT_FALSE(LoadRowImage(*fleet, fleet->rows[0], why));
+      EXPECT_NE(why.find(pipe ? "it is a pipe (FIFO), not a file" : "it is a folder"), std::string::npos) << why;
+      EXPECT_EQ(why.find("not found"), std::string::npos) << why;
+      std::filesystem::remove(path);
+    }
+    fleettest::Put(path, kept);
+  }
 }
 
 TEST(FleetFile, AnyBytesAreReadWithoutHarmAndNoImageNameLeavesTheFolder) {
