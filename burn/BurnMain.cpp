@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "burn/BurnRun.h"
+
+#include "image/ImageFile.h"
 #include "check/BenchCheck.h"
 #include "platform/Files.h"
 #include "burn/LedgerHook.h"
@@ -143,13 +145,12 @@ int BurnRun::main(const std::vector<std::string>& args) {
 
 // The image a read is compared with: read before the radio is touched.
 void BurnRun::loadCompareImage() {
-  const plat::ReadResult r = plat::ReadFile(u_.compareFile, fp::PromSize);
-  if (r.ok && r.data.size() == fp::PromSize) {
-    std::copy(r.data.begin(), r.data.end(), u_.compareData.begin());
+  const fp::ImageFileRead r = fp::ReadImageFile(u_.compareFile);
+  if (r.ok && r.load.complete()) {
+    std::copy(r.image.bytes.begin(), r.image.bytes.end(), u_.compareData.begin());
     return;
   }
-  const std::string why = r.ok ? "it holds " + std::to_string(r.data.size()) + " bytes, not the 2048 of an image"
-                               : plat::ReadFailureReason(u_.compareFile);
+  const std::string why = r.ok ? "it holds " + std::to_string(r.load.bytes) + " bytes, not the 2048 of an image" : r.error;
   u_.endText = "Could not read " + u_.compareFile + ": " + why + ". Nothing was read.";
   int row = 10;
   con_.vdspls(row, 10, Bell);

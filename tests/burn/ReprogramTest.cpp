@@ -3,6 +3,8 @@
 // that differ, also when a cut write is run again.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <algorithm>
 
 #include "image/RadioIdentity.h"
@@ -109,12 +111,30 @@ TEST(Reprogram, AReadOfARadioThisPackageWroteComparesEqualAndOneChannelOtherIsNa
   EXPECT_EQ(differs.u.endText.find("0005H"), std::string::npos) << "the radio's own byte is no difference";
 }
 
+// The compare image is read as every image is: a short file, a folder, nothing, an empty file,
+// each with its reason, before the radio is touched.
 TEST(Reprogram, ACompareImageThatCannotBeReadTouchesNoRadio) {
-  Rig t;
-  t.con.key(' ');
-  EXPECT_EQ(t.runArgs({"--read", t.dir + "/R.OBJ", "--compare", t.writeImage(Bytes(100, 1))}), 1);
-  EXPECT_NE(t.u.endText.find("it holds 100 bytes, not the 2048 of an image"), std::string::npos) << t.u.endText;
-  EXPECT_FALSE(t.radio->stats().lineOk);
+  struct Case {
+    std::function<std::string(Rig&)> make;
+    const char* why;
+  };
+  for (const Case& c : {
+           Case{[](Rig& t) { return t.writeImage(Bytes(100, 1)); }, "it holds 100 bytes, not the 2048 of an image"},
+           Case{[](Rig& t) {
+                  std::filesystem::create_directory(t.dir + "/DIR.OBJ");
+                  return t.dir + "/DIR.OBJ";
+                },
+                "not an image: it is a folder"},
+           Case{[](Rig& t) { return t.dir + "/NONE.OBJ"; }, "No such file or directory"},
+           Case{[](Rig& t) { return t.writeImage(Bytes{}, "EMPTY.OBJ"); }, "empty"},
+       }) {
+    Rig t;
+    t.con.key(' ');
+    EXPECT_EQ(t.runArgs({"--read", t.dir + "/R.OBJ", "--compare", c.make(t)}), 1) << c.why;
+    EXPECT_NE(t.u.endText.find(c.why), std::string::npos) << t.u.endText;
+    EXPECT_EQ(t.u.endText.find("Could not read "), 0u) << t.u.endText;
+    EXPECT_FALSE(t.radio->stats().lineOk);
+  }
 }
 
 TEST(Reprogram, TheRadioIsCheckedBeforeItIsOverwritten) {
