@@ -27,6 +27,9 @@ struct FieldPrg {
   ProductionData prod;        // ProdYear, ProdWeek, PromTextLine, today's date
   LString<40> DataPath;       // folder of all data files, without a trailing "/"
   LString<8> FileName{"        "};  // the name last given at a file prompt, no extension
+  // The file last read or written at a prompt, as it was named there (an order's Ord= renames
+  // FileName after its read, not this): what TRANSFER sends. Blanks: none yet.
+  LString<8> TransferName{"        "};
   bool OrderPresent = false;  // an order is ready for entry (defaults, read or computed)
 
   // The port numbers of the printer and of the codeplug programmer (378H LPT1, 278H LPT2,

@@ -36,6 +36,7 @@ void ReadOrderFile(FieldPrg& s) {
       AskDiskError(in, "- disk read error -", DataFile(s, s.FileName, ".DTA"), plat::ReadFailureReason(path));
       return;
     }
+    s.TransferName = s.FileName;
     if (reader.HasOrderName()) s.FileName = reader.OrderName();
     for (int i = 0; i < std::min(reader.ValuErrors(), MaxValuErrMarks); ++i) in.Write(" ValuErr ");
     if (outcome == OrderFileStatus::ReadInPart)
@@ -65,6 +66,7 @@ void WriteOrderFile(FieldPrg& s) {
     AskDiskError(in, "< unable to write orderdata to disk >", DataFile(s, s.FileName, ".DTA"), r.error);
     return;
   }
+  s.TransferName = s.FileName;
   in.ShowStatus("");
 }
 

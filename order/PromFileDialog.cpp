@@ -27,6 +27,7 @@ void GetPromData(FieldPrg& s) {
     if (!file.ok) {
       AskDiskError(in, "--- wrong filename ---", ShownFile(s), plat::ReadFailureReason(path));
     } else {
+      s.TransferName = s.FileName;
       const ImageLoad load = LoadImageFileBytes(file.data, s.prom);
       // What a short file holds stays in the image; the rest keeps FFH.
       if (!load.complete())
@@ -50,6 +51,7 @@ void PutPromData(FieldPrg& s) {
     const plat::FileResult written =
         plat::WriteFileAtomic(DataFilePath(s, s.FileName.view(), ImageFileExt), ImageFileBytes(s.prom));
     if (!written.ok) AskDiskError(in, "< unable to write promdata to disk >", ShownFile(s), written.error);
+    else s.TransferName = s.FileName;
   }
   in.ShowStatus("");
 }

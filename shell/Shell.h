@@ -98,8 +98,9 @@ void InputMenu(FieldPrg& s, const ShellActions& actions);
 void DiskMenu(FieldPrg& s, const ShellActions& actions);
 void TransferMenu(FieldPrg& s, const ShellOptions& options);
 
-// The one argument of a transfer program: DataPath + "/" + FileName + ".obj" as the file system
-// names it (UTF-8), the blanks of FileName kept.
+// The one argument of a transfer program: DataPath + "/" + the file last read or written at a
+// prompt + ".obj" as the file system names it (UTF-8), the blanks of the name kept; "TEMP" before
+// any file was.
 std::string TransferArgument(const FieldPrg& s);
 
 // A transfer program: its own name in this package, the name the menu offers, and the

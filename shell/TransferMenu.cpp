@@ -15,9 +15,16 @@ constexpr std::array<TransferProgram, 4> Programs = {{
     {'C', "burnunit", "burnunit.exe", "Can not find \"BURNUNIT.EXE\". Hit any key.", "--changed"},
 }};
 
+// The file last read or written; before any, the transfer programs' own default, TEMP, in the
+// data path (never a name of blanks).
+std::string_view TransferName(const FieldPrg& s) {
+  const std::string_view n = s.TransferName.view();
+  return n.find_first_not_of(' ') == std::string_view::npos ? std::string_view("TEMP") : n;
+}
+
 }  // namespace
 
-std::string TransferArgument(const FieldPrg& s) { return DataFilePath(s, s.FileName.view(), ".obj"); }
+std::string TransferArgument(const FieldPrg& s) { return DataFilePath(s, TransferName(s), ".obj"); }
 
 const TransferProgram* FindTransferEntry(char key) {
   for (const auto& p : Programs)
@@ -40,9 +47,13 @@ void TransferMenu(FieldPrg& s, const ShellOptions& options) {
   if (auto program = LocateTransferProgram(*p, plat::CurrentDirectory(), options.programDir)) {
     std::vector<std::string> argv = {*program, TransferArgument(s)};
     if (!p->option.empty()) argv.insert(argv.begin() + 1, std::string(p->option));
-    // A fleet folder of the current name (promtool fleet make ... -o NAME) starts the station.
-    if (const std::string fleet = DataFilePath(s, s.FileName.view(), ""); fleet::HoldsFleet(fleet))
-      argv = {*program, "--fleet", fleet};
+    // A fleet folder of the current name (promtool fleet make ... -o NAME), the file last read
+    // or the name last given, starts the station.
+    for (const std::string_view name : {TransferName(s), s.FileName.view()})
+      if (const std::string fleet = DataFilePath(s, name, ""); fleet::HoldsFleet(fleet)) {
+        argv = {*program, "--fleet", fleet};
+        break;
+      }
     // The child has the terminal while it runs; the screen is drawn again when it ends. Its
     // exit code is not looked at.
     started = s.machine().withTerminalReleased([&] { return plat::RunProgram(*program, argv); }).started;

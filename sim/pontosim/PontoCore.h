@@ -40,7 +40,10 @@ constexpr std::uint16_t PromBase = 0xC000;
 
 struct BoxConfig {
   fp::xfer::PontoModel model = fp::xfer::PontoModel::PontoII;  // and so the line it needs
-  std::array<std::uint8_t, 16> header{};   // the radio's PROM bytes C000H to C00FH before the run
+  // The radio's PROM bytes C000H to C00FH before the run: by default a radio never programmed,
+  // its PROM type byte 00H and FFH after it.
+  std::array<std::uint8_t, 16> header{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
+                                      0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   // The radio's whole PROM before the run (then `header` is not used); none: FFH but the header.
   std::optional<std::array<std::uint8_t, 2048>> prom;
   bool askServiceMode = false;             // "?" after the initialisation until "y" comes

@@ -9,7 +9,8 @@
 // the PC side closes the line. Options:
 //   --model II|III         the box model, and so the line it needs: A7H (II, default) or ABH
 //   --header HEX           the radio's PROM bytes C000H.. before the run, as hex digits
-//                          (up to 32; default 16 bytes 00H)
+//                          (up to 32, 00H for the rest; default 00H and 15 bytes FFH: a
+//                          radio never programmed)
 //   --prom FILE            the radio's whole PROM before the run (2048 bytes, C000H-C7FFH)
 //   --ask-service-mode     asks "?" after the initialisation until the PC answers "y"
 //   --bad-every N          refuses every n-th write record
@@ -66,6 +67,7 @@ bool Count(const std::string& text, int& out) {
 
 bool Header(const std::string& text, std::array<std::uint8_t, 16>& out) {
   if (text.size() % 2 || text.size() > 32) return false;
+  out.fill(0x00);  // the bytes the digits do not reach
   for (std::size_t i = 0; i < text.size(); i += 2) {
     char* end = nullptr;
     const std::string pair = text.substr(i, 2);

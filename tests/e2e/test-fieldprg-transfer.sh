@@ -29,7 +29,7 @@ chmod +x "$E2E_DIR/LoadLink"
 
 e2e_type TP
 e2e_wait "[child] press Enter"
-e2e_screen | grep -xF "[child] argument=<$E2E_DIR/        .obj> count=1" >/dev/null ||
+e2e_screen | grep -xF "[child] argument=<$E2E_DIR/TEMP.obj> count=1" >/dev/null ||
   e2e_fail "the child did not get the image file as its one argument"
 e2e_keys Enter
 e2e_wait "$prompt"

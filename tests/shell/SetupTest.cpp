@@ -114,6 +114,7 @@ TEST_F(ShellTest, FolderNamesWithUmlautsReachTheirFolders) {
   SetupDialog(s);
   EXPECT_EQ(s.DataPath.str(), work.path() + "/M\x81ller");
   s.FileName = "ORDER";
+  s.TransferName = "ORDER";
   EXPECT_EQ(TransferArgument(s), mueller + "/ORDER.obj");
   EXPECT_EQ(DataFile(s, "ORDER", ".DTA"), work.path() + "/M\x81ller/ORDER.DTA");  // as shown
   keys().type("Y\r");

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "ShellFixture.h"
+#include "order/OrderFileDialog.h"
 #include "platform/Process.h"
 
 namespace fp::test {
@@ -60,17 +61,30 @@ class TransferTest : public ShellTest {
   std::string log;
 };
 
-TEST_F(TransferTest, PassesTheImageFileOfTheBlankFileNameAsTheOnlyArgument) {
+// Nothing read or written yet: the transfer programs' own default name, TEMP, in the data
+// path, never a name of eight blanks.
+TEST_F(TransferTest, WithNothingLoadedPassesTempObjOfTheDataPath) {
   InstallFake(work / "loadlink");
   EXPECT_EQ(Transfer('P'), "");
-  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / "loadlink", "/srv/orders/        .obj"}));
-  EXPECT_EQ(TransferArgument(s), "/srv/orders/        .obj");
+  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / "loadlink", "/srv/orders/TEMP.obj"}));
+  EXPECT_EQ(TransferArgument(s), "/srv/orders/TEMP.obj");
 }
 
 TEST_F(TransferTest, ArgumentUsesTheFileNameAsHeldAndTheRootPath) {
-  s.FileName = "ORDER 7";
+  s.TransferName = "ORDER 7";
   s.DataPath = "";
   EXPECT_EQ(TransferArgument(s), "/ORDER 7.obj");
+}
+
+// An order read whose Ord= names another file (BRIGADE.DTA holds Ord=TEMP): the next save offers
+// TEMP, but TRANSFER sends the file that was read, BRIGADE.obj.
+TEST_F(TransferTest, AfterAnOrderIsReadSendsThatFileNotItsOrdName) {
+  s.DataPath = work.path();
+  std::ofstream(work / "BRIGADE.DTA", std::ios::binary) << "Txt=\r\nOrd=TEMP\r\nFnr=F9116M000001\r\n";
+  keys().type("BRIGADE\rN");
+  ReadOrderFile(s);
+  EXPECT_EQ(s.FileName.str(), "TEMP") << "the order's own name, as the read sets it";
+  EXPECT_EQ(TransferArgument(s), work.path() + "/BRIGADE.obj");
 }
 
 TEST_F(TransferTest, FindsEachProgramInTheCurrentDirectoryWhateverTheCaseOfItsName) {
@@ -95,13 +109,13 @@ TEST_F(TransferTest, FindsEachProgramInTheCurrentDirectoryWhateverTheCaseOfItsNa
 TEST_F(TransferTest, FallsBackToTheProgramsOwnDirectory) {
   InstallFake(programDir / "burnunit");
   EXPECT_EQ(Transfer('R'), "");
-  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{programDir / "burnunit", "/srv/orders/        .obj"}));
+  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{programDir / "burnunit", "/srv/orders/TEMP.obj"}));
 }
 
 TEST_F(TransferTest, ChangedStartsBurnunitWritingOnlyWhatDiffers) {
   InstallFake(work / "burnunit");
   EXPECT_EQ(Transfer('C'), "");
-  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / "burnunit", "--changed", "/srv/orders/        .obj"}));
+  EXPECT_EQ(ChildArgv(), (std::vector<std::string>{work / "burnunit", "--changed", "/srv/orders/TEMP.obj"}));
 }
 
 TEST_F(TransferTest, AFleetFolderOfTheCurrentNameStartsTheFleetStation) {
