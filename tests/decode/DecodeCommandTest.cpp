@@ -81,6 +81,25 @@ TEST_F(DecodeCommand, TheDecodedListingShowsTheMeaningUnderTheBytes) {
     EXPECT_NE(l.out.find(note), std::string::npos) << note;
 }
 
+// A radio's read: its own bytes (the PROM type in 0000H, 0002H, 0005H) are no field and no
+// fault with --radio; without it the type byte reads as option H and its bytes as faults.
+TEST_F(DecodeCommand, TheDecodedListingOfARadiosReadLeavesTheRadiosOwnBytes) {
+  MakeImage();
+  std::string bytes = read("F1.OBJ");
+  bytes[0] = '\x00';
+  bytes[2] = '\x12';
+  bytes[5] = '\x5A';
+  std::ofstream(dir / "RADIO.OBJ", std::ios::binary) << bytes;
+  const auto plain = promtool({"list", "image", "RADIO.OBJ", "--decoded"});
+  const auto radio = promtool({"list", "image", "RADIO.OBJ", "--decoded", "--radio"});
+  EXPECT_EQ(radio.code, 0) << radio.err;
+  EXPECT_NE(plain.out.find("the image holds 5AH"), std::string::npos) << plain.out;
+  const std::string head = radio.out.substr(0, radio.out.find("Environment"));
+  EXPECT_EQ(head.find("!"), std::string::npos) << head;
+  EXPECT_NE(head.find("option H 0"), std::string::npos) << head;
+  EXPECT_EQ(promtool({"list", "order", "F1.DTA", "--radio"}).code, 1) << "--radio only with a decoded image";
+}
+
 TEST_F(DecodeCommand, AFileThatCannotBeReadEndsWith1) {
   EXPECT_EQ(promtool({"decode", "NONE.OBJ"}).code, 1);
   EXPECT_EQ(promtool({"decode"}).code, 1);
