@@ -25,6 +25,7 @@
 #include "platform/Terminal.h"
 #include "text/Revision.h"
 #include "text/TerminalText.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ int Run(plat::Machine& m, const std::vector<std::string>& args, burn::BurnUnit& 
 int Answered(const burn::Command& cmd) {
   switch (cmd.task) {
     case burn::Task::Help:
-      std::fputs(burn::UsageText().c_str(), stdout);
+      std::fputs(fp::FitHelp(burn::UsageText()).c_str(), stdout);
       return 0;
     case burn::Task::Version:
       std::printf("burnunit %s (RZN6000 field programming)\n", std::string(fp::Revision).c_str());
@@ -55,7 +56,7 @@ int Answered(const burn::Command& cmd) {
       return 0;
     }
     case burn::Task::Bad:
-      std::fprintf(stderr, "burnunit: %s\n%s", fp::ForTerminal(cmd.error).c_str(), burn::UsageText().c_str());
+      std::fprintf(stderr, "burnunit: %s\n%s", fp::ForTerminal(cmd.error).c_str(), fp::FitHelp(burn::UsageText()).c_str());
       return 1;
     default:
       return -1;

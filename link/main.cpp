@@ -28,6 +28,7 @@
 #include "platform/Terminal.h"
 #include "text/Revision.h"
 #include "text/TerminalText.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ bool BackupOverImage(const loadlink::Invocation& inv) {
 int WithoutRun(const loadlink::Invocation& inv) {
   using loadlink::Invocation;
   switch (inv.kind) {
-    case Invocation::Help: std::fputs(loadlink::UsageText().data(), stdout); return 0;
+    case Invocation::Help: std::fputs(fp::FitHelp(loadlink::UsageText()).c_str(), stdout); return 0;
     case Invocation::Version: std::printf("loadlink %s\n", std::string(fp::Revision).c_str()); return 0;
     case Invocation::Ports: {
       const char* serial = std::getenv("RZN_SERIAL");
@@ -62,7 +63,7 @@ int WithoutRun(const loadlink::Invocation& inv) {
       return 0;
     }
     case Invocation::Bad:
-      std::fprintf(stderr, "loadlink: %s\n%s", fp::ForTerminal(inv.error).c_str(), loadlink::UsageText().data());
+      std::fprintf(stderr, "loadlink: %s\n%s", fp::ForTerminal(inv.error).c_str(), fp::FitHelp(loadlink::UsageText()).c_str());
       return loadlink::ExitCode(loadlink::Outcome::FileFault);
     case Invocation::Run: break;
   }

@@ -9,6 +9,7 @@
 #include "platform/Signals.h"
 #include "platform/Terminal.h"
 #include "shell/Shell.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ int Answered(int argc, char** argv) {
   if (argc < 2) return -1;
   const std::string_view arg = argv[1];
   if (argc == 2 && (arg == "--help" || arg == "-h")) {
-    std::fputs(std::string(Usage).c_str(), stdout);
+    std::fputs(fp::FitHelp(Usage).c_str(), stdout);
     return 0;
   }
   if (argc == 2 && arg == "--version") {
@@ -35,7 +36,7 @@ int Answered(int argc, char** argv) {
     return 0;
   }
   std::fprintf(stderr, "fieldprg: %s is no option of fieldprg\n%s", std::string(arg).c_str(),
-               std::string(Usage).c_str());
+               fp::FitHelp(Usage).c_str());
   return 2;
 }
 

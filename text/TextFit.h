@@ -17,4 +17,10 @@ std::vector<std::string> WrapWords(std::string_view text, std::size_t width);
 // so that the end of a path (its file name) stays.
 std::string CutLeft(std::string_view text, std::size_t width);
 
+// A program's help (--help) for a terminal of 80 columns: every line longer than `width` broken
+// at its last blank that fits, its rest indented as the line's text is (past a leading option
+// such as "  --radio    the file is ..." the rest stands under "the"). Lines that fit stay as
+// they are.
+std::string FitHelp(std::string_view text, std::size_t width = 79);
+
 }  // namespace fp

@@ -41,6 +41,7 @@
 #include "sim/pontosim/PontoCore.h"
 #include "sim/pontosim/TtyWire.h"
 #include "text/Revision.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ bool Prom(const std::string& path, pontosim::BoxConfig& cfg) {
 }
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "pontosim: %s\n%s", why.c_str(), UsageText);
+  std::fprintf(stderr, "pontosim: %s\n%s", why.c_str(), fp::FitHelp(UsageText).c_str());
   return 2;
 }
 
@@ -103,7 +104,7 @@ int Parse(int argc, char** argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--help") {
-      std::fputs(UsageText, stdout);
+      std::fputs(fp::FitHelp(UsageText).c_str(), stdout);
       return -1;
     }
     if (opt == "--version") {

@@ -35,6 +35,7 @@
 #include "serial/VirtualLine.h"
 #include "sim/radiosim/RadioCore.h"
 #include "text/Revision.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ const char* const UsageText =
     "  --help, --version\n";
 
 int Usage(const std::string& why) {
-  std::fprintf(stderr, "radiosim: %s\n%s", why.c_str(), UsageText);
+  std::fprintf(stderr, "radiosim: %s\n%s", why.c_str(), fp::FitHelp(UsageText).c_str());
   return 2;
 }
 
@@ -93,7 +94,7 @@ int main(int argc, char** argv) {
       continue;
     }
     if (opt == "--help" || opt == "-h") {
-      std::fputs(UsageText, stdout);
+      std::fputs(fp::FitHelp(UsageText).c_str(), stdout);
       return 0;
     }
     if (opt == "--version") {

@@ -136,6 +136,8 @@ TEST_P(Promtool, HistoryEscapesTheControlBytesOfWhatItLists) {
   const auto h = promtool({"history"});
   EXPECT_EQ(h.code, 0) << h.err;
   EXPECT_EQ(h.out.find('\x1B'), std::string::npos) << h.out;
+  EXPECT_EQ(h.out.rfind("id    started              kind   program  outcome     type  Fnr          file\n", 0), 0u)
+      << "the column headings first: " << h.out;
   EXPECT_NE(h.out.find("r\\x1B[2J.obj"), std::string::npos) << h.out;
   EXPECT_NE(h.out.find("no answer\\x1B]0;x\\x07"), std::string::npos) << h.out;
 }

@@ -16,6 +16,7 @@
 #include "Commands.h"
 #include "decode/Decoder.h"
 #include "image/ImageFile.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -262,7 +263,7 @@ const char* SignalName(int sig) {
 
 int Calc(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return 0;
   }
   CalcOptions o;

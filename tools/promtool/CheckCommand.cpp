@@ -6,6 +6,7 @@
 #include "Json.h"
 #include "image/ImageFile.h"
 #include "platform/Files.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -110,7 +111,7 @@ std::string Json(const std::string& path, const Finding& f) {
 
 int Check(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return 0;
   }
   bool json = false;
@@ -120,7 +121,7 @@ int Check(const Args& args) {
     else files.push_back(a);
   }
   if (files.empty()) {
-    std::cerr << kHelp;
+    std::cerr << fp::FitHelp(kHelp);
     return 1;
   }
   bool all = true;

@@ -13,6 +13,7 @@
 #include "decode/ShownText.h"
 #include "orderdata/OrderFile.h"
 #include "platform/Files.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -70,7 +71,7 @@ void Report(const std::string& image, const fp::DecodedImage& d) {
 
 int Decode(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return 0;
   }
   std::string image, out;
@@ -83,12 +84,12 @@ int Decode(const Args& args) {
     } else if (image.empty() && !args[i].starts_with("-")) {
       image = args[i];
     } else {
-      std::cerr << "promtool decode: unexpected argument " << args[i] << "\n\n" << kHelp;
+      std::cerr << "promtool decode: unexpected argument " << args[i] << "\n\n" << fp::FitHelp(kHelp);
       return 1;
     }
   }
   if (image.empty()) {
-    std::cerr << "promtool decode: no image file\n\n" << kHelp;
+    std::cerr << "promtool decode: no image file\n\n" << fp::FitHelp(kHelp);
     return 1;
   }
   bool whole = true;

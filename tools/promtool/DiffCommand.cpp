@@ -17,6 +17,7 @@
 #include "platform/Files.h"
 #include "promcalc/PromCalculation.h"
 #include "text/Convert.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -191,12 +192,12 @@ std::vector<fp::cmp::Difference> FieldDifferences(const Side& a, const Side& b, 
 
 int Diff(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return ExitSame;
   }
   Request req;
   if (!Parse(args, req)) {
-    std::cerr << kHelp;
+    std::cerr << fp::FitHelp(kHelp);
     return ExitFile;
   }
   std::string whyA, whyB;

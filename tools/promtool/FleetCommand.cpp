@@ -17,6 +17,7 @@
 #include "image/RadioIdentity.h"
 #include "ledger/Sha256.h"
 #include "text/TerminalText.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -253,13 +254,13 @@ int Status(const Args& args) {
 
 int Fleet(const Args& args) {
   if (args.empty() || WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return args.empty() ? 1 : 0;
   }
   const Args rest(args.begin() + 1, args.end());
   if (args[0] == "make") return Make(rest);
   if (args[0] == "status") return Status(rest);
-  std::cerr << "promtool fleet: make or status, not " << args[0] << "\n\n" << kHelp;
+  std::cerr << "promtool fleet: make or status, not " << args[0] << "\n\n" << fp::FitHelp(kHelp);
   return 1;
 }
 

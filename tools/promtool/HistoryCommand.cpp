@@ -10,6 +10,7 @@
 #include "Json.h"
 #include "LedgerAccess.h"
 #include "text/TerminalText.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -106,6 +107,18 @@ void AppendLine(std::string& out, const fp::ledger::Record& r) {
   out.push_back('\n');
 }
 
+// The column headings above the lines, in the columns AppendLine keeps.
+void AppendHeadings(std::string& out) {
+  Column(out, "id", 6);
+  Column(out, "started", 21);
+  Column(out, "kind", 7);
+  Column(out, "program", 9);
+  Column(out, "outcome", 12);
+  Column(out, "type", 6);
+  Column(out, "Fnr", 13);
+  out.append("file\n");
+}
+
 void AppendDetails(std::string& out, const fp::ledger::Record& r) {
   if (r.outcome == fp::ledger::Outcome::Failed || r.outcome == fp::ledger::Outcome::Interrupted) {
     if (!r.lastBlock.empty()) fp::AppendForTerminal(out.append("      last block: "), r.lastBlock), out.push_back('\n');
@@ -166,7 +179,7 @@ bool ParseSince(const std::string& s, std::int64_t& ms) {
 
 int History(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return 0;
   }
   fp::ledger::Filter f;
@@ -200,7 +213,7 @@ int History(const Args& args) {
       }
     } else if (a.rfind("--", 0) != 0 && radio.empty()) radio = a;
     else {
-      std::cerr << "promtool history: " << (a.rfind("--", 0) == 0 ? "unknown option or missing value " : "one radio at a time: ") << a << "\n\n" << kHelp;
+      std::cerr << "promtool history: " << (a.rfind("--", 0) == 0 ? "unknown option or missing value " : "one radio at a time: ") << a << "\n\n" << fp::FitHelp(kHelp);
       return 1;
     }
   }
@@ -214,7 +227,7 @@ int History(const Args& args) {
     // Each record formatted as it is read, the text written out in pieces of 64 KB.
     std::string out;
     std::size_t n = 0;
-    bool more = false;
+    bool more = false, headed = false;
     ledger->each(f, [&](const fp::ledger::Record& r) {
       if (limited && ++n > shown) {
         more = true;
@@ -222,6 +235,8 @@ int History(const Args& args) {
       }
       if (json) out.append(Json(r)).push_back('\n');
       else {
+        if (!headed) AppendHeadings(out);
+        headed = true;
         AppendLine(out, r);
         AppendDetails(out, r);
       }
@@ -246,5 +261,11 @@ std::string HistoryLine(const fp::ledger::Record& r) {
   return out;
 }
 std::string HistoryJson(const fp::ledger::Record& r) { return Json(r); }
+
+std::string HistoryHeadings() {
+  std::string out;
+  AppendHeadings(out);
+  return out;
+}
 
 }  // namespace promtool

@@ -15,6 +15,7 @@ std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, c
                                                    bool* damaged = nullptr);
 
 std::string HistoryLine(const fp::ledger::Record& r);
+std::string HistoryHeadings();  // the line of column headings above HistoryLine's
 std::string HistoryJson(const fp::ledger::Record& r);
 
 // history RADIO: one radio's life, each write with its changes against the image before it.

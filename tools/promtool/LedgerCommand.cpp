@@ -5,6 +5,7 @@
 #include "Commands.h"
 #include "LedgerAccess.h"
 #include "text/TerminalText.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -43,7 +44,7 @@ std::unique_ptr<fp::ledger::Ledger> OpenForReading(const std::string& setting, c
 
 int LedgerTool(const Args& args) {
   if (WantsHelp(args) || args.empty()) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return args.empty() ? 1 : 0;
   }
   std::string setting = fp::ledger::LedgerSetting();
@@ -54,7 +55,7 @@ int LedgerTool(const Args& args) {
     return 0;
   }
   if (args[0] != "check") {
-    std::cerr << "promtool ledger: unknown command " << args[0] << "\n\n" << kHelp;
+    std::cerr << "promtool ledger: unknown command " << args[0] << "\n\n" << fp::FitHelp(kHelp);
     return 1;
   }
   bool damaged = false;

@@ -10,6 +10,7 @@
 #include "listing/Listing.h"
 #include "platform/Clock.h"
 #include "platform/Cp437.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -93,12 +94,12 @@ std::optional<fp::Listing> MakeListing(const ListRequest& req) {
 
 int List(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return 0;
   }
   ListRequest req;
   if (!ParseList(args, req)) {
-    std::cerr << kHelp;
+    std::cerr << fp::FitHelp(kHelp);
     return 1;
   }
   auto listing = MakeListing(req);

@@ -92,6 +92,7 @@ int RadioLife(fp::ledger::Ledger& ledger, const std::string& fnr, bool json) {
       std::cout << o << ",\"before_digest\":" << JsonString(write ? before : "") << ",\"changes\":" << JsonArray(texts)
                 << "}\n";
     } else {
+      if (&r == &life.front()) std::cout << HistoryHeadings();
       std::cout << HistoryLine(r);
       for (const std::string& c : change) std::cout << "      " << fp::ForTerminal(c) << "\n";
     }

@@ -6,6 +6,7 @@
 #include "LedgerAccess.h"
 #include "ledger/Sha256.h"
 #include "platform/Files.h"
+#include "text/TextFit.h"
 
 namespace promtool {
 namespace {
@@ -28,7 +29,7 @@ const char* const kHelp =
 
 int Restore(const Args& args) {
   if (WantsHelp(args)) {
-    std::cout << kHelp;
+    std::cout << fp::FitHelp(kHelp);
     return 0;
   }
   std::string id, out, setting = fp::ledger::LedgerSetting();
@@ -41,12 +42,12 @@ int Restore(const Args& args) {
     else if (a == "--read") which = 2;
     else if (id.empty() && a.rfind("-", 0) != 0) id = a;
     else {
-      std::cerr << "promtool restore: unexpected " << a << "\n\n" << kHelp;
+      std::cerr << "promtool restore: unexpected " << a << "\n\n" << fp::FitHelp(kHelp);
       return 1;
     }
   }
   if (id.empty() || out.empty()) {
-    std::cerr << kHelp;
+    std::cerr << fp::FitHelp(kHelp);
     return 1;
   }
   bool damaged = false;

@@ -6,6 +6,7 @@
 #include "Commands.h"
 #include "platform/Signals.h"
 #include "promcalc/PromCalculation.h"
+#include "text/TextFit.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ int promtool::Main(int argc, char** argv) {
     return 0;
   }
   if (cmd == "--help" || cmd == "-h") {
-    std::cout << kUsage;
+    std::cout << fp::FitHelp(kUsage);
     return 0;
   }
   if (cmd == "calc") return promtool::Calc(args);
@@ -56,6 +57,6 @@ int promtool::Main(int argc, char** argv) {
   if (cmd == "restore") return promtool::Restore(args);
   if (cmd == "ledger") return promtool::LedgerTool(args);
   std::cerr << (cmd.empty() ? std::string("promtool: no command") : "promtool: unknown command " + cmd) << "\n\n"
-            << kUsage;
+            << fp::FitHelp(kUsage);
   return 1;
 }
