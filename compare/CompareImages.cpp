@@ -103,9 +103,15 @@ std::string HexBytes(const PromImage& image, std::size_t first, std::size_t last
 std::vector<Difference> UnexplainedBytes(const PromImage& a, const PromImage& b, const DecodedImage& da,
                                          const DecodedImage& db) {
   const bool otherCrystal = da.setup.crystal != db.setup.crystal;
+  // The check byte follows every other change: it is a difference of its own only where
+  // nothing else differs (one of the two damaged there).
+  bool othersDiffer = false;
+  for (std::size_t i = 0; i < PromSize; ++i) othersDiffer = othersDiffer || (i != img::gen::Checksum && a.bytes[i] != b.bytes[i]);
   auto unexplained = [&](std::size_t i) {
+    if (i == img::gen::Checksum && othersDiffer) return false;
     return a.bytes[i] != b.bytes[i] &&
-           (InFindings(da, i) || InFindings(db, i) || SetupByte(i) || (otherCrystal && CrystalByte(i)));
+           (i == img::gen::Checksum || InFindings(da, i) || InFindings(db, i) || SetupByte(i) ||
+            (otherCrystal && CrystalByte(i)));
   };
   std::vector<Difference> out;
   for (std::size_t i = 0; i < PromSize;) {
@@ -125,6 +131,30 @@ std::vector<Difference> UnexplainedBytes(const PromImage& a, const PromImage& b,
   return out;
 }
 
+// An image keeps "CS" of the channel guard as one byte for each side (00DFH the encoder's, 00FEH
+// the decoder's), not on a channel: the decoder puts it on a channel of its choice. Taken off
+// the channels again, it is compared as what the image holds, used or not.
+struct CsUse {
+  bool encoder = false, decoder = false;
+};
+CsUse TakeCsOffChannels(OrderRecord& o) {
+  CsUse cs;
+  for (int c = 1; c <= ChannelsInUse(o); ++c) {
+    ChannelSlot& ch = o.Channel(c);
+    if (ch.CGE == "CS") ch.CGE = "N", cs.encoder = true;
+    if (ch.CGD == "CS") ch.CGD = "N", cs.decoder = true;
+  }
+  return cs;
+}
+
+void CompareCs(const CsUse& a, const CsUse& b, std::vector<Difference>& out) {
+  const auto used = [](bool u) { return std::string(u ? "used" : "not used"); };
+  if (a.encoder != b.encoder)
+    out.push_back({"channel guard encoder CS", used(a.encoder), used(b.encoder), {{img::cg::EncoderCs, img::cg::EncoderCs}}});
+  if (a.decoder != b.decoder)
+    out.push_back({"channel guard decoder CS", used(a.decoder), used(b.decoder), {{img::cg::DecoderCs, img::cg::DecoderCs}}});
+}
+
 }  // namespace
 
 std::vector<Difference> CompareImages(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b,
@@ -133,13 +163,23 @@ std::vector<Difference> CompareImages(std::span<const std::uint8_t> a, std::span
   // Left out, the radio's own bytes are neither decoded (option H is not read from the PROM
   // type byte) nor checked, so that no field and no finding comes from them.
   const ImageSource source = radioOwnBytes ? ImageSource::Calculation : ImageSource::Radio;
-  const DecodedImage da = DecodeImage(ia, source);
-  const DecodedImage db = DecodeImage(ib, source);
+  DecodedImage da = DecodeImage(ia, source);
+  DecodedImage db = DecodeImage(ib, source);
+  const CsUse csA = TakeCsOffChannels(da.order), csB = TakeCsOffChannels(db.order);
   std::vector<Difference> out;
   for (FieldDifference& f : CompareOrderFields(da.order, db.order)) {
     f.difference.offsets = OffsetsOf(f.place, ia, ib);
     out.push_back(std::move(f.difference));
   }
+  // A channel without a tone in an image whose side uses CS may be the channel CS was set on.
+  for (Difference& d : out) {
+    if (d.field.rfind("channel ", 0) != 0) continue;
+    const bool enc = d.field.ends_with(" CGE"), dec = d.field.ends_with(" CGD");
+    if (!enc && !dec) continue;
+    if (d.a == "N" && (enc ? csA.encoder : csA.decoder)) d.a = "N or CS";
+    if (d.b == "N" && (enc ? csB.encoder : csB.decoder)) d.b = "N or CS";
+  }
+  CompareCs(csA, csB, out);
   for (Difference& d : UnexplainedBytes(ia, ib, da, db)) out.push_back(std::move(d));
   return out;
 }

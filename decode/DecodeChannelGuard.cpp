@@ -194,6 +194,15 @@ void DecodeChannelGuard(DecodeWork& w) {
   }
   PlaceCs(w, img::cg::EncoderCs, 0x40, true);
   PlaceCs(w, img::cg::DecoderCs, 0x41, false);
+  // The audio flag "a channel has channel guard" (00A0H bit 0) counts every CGE or CGD that is
+  // not "N". Under a group letter an empty CGE is no tone, yet counts: the one order that sets
+  // the flag without a tone.
+  const auto guarded = [&] {
+    for (int c = 1; c <= n; ++c)
+      if (o.Channel(c).CGE != "N" || o.Channel(c).CGD != "N") return true;
+    return false;
+  };
+  if (group && n > 0 && (w.at(img::audio::Flags) & 0x01) && !guarded()) o.Channel(1).CGE = "";
 }
 
 }  // namespace fp::dec

@@ -216,9 +216,61 @@ void DecodeTelegram(DecodeWork& w, const TelegramMap& m, int j, int k) {
   }
 }
 
+// The encoder sequences seen of each telegram of a personality so far: whether the list sent
+// plain digits, and the sequence's timing bytes.
+using SequencesSeen = std::map<int, std::vector<std::pair<bool, SequenceTiming>>>;
+
+// A time (PRE or DUR) that gives every sequence seen of the telegram, where the one just read
+// and the one before each give only their own: a telegram sent in lists of two tone systems
+// keeps both (BEE's 10H + PRE modulo 256 and DTM's PRE / 10: 1435 gives ABH and 144).
+void FitEverySequence(Telegram& u, const SpsSlot& sps, const std::vector<std::pair<bool, SequenceTiming>>& seen,
+                      const TimingValue& number) {
+  const auto fits = [&](const Telegram& t) {
+    for (const auto& [plain, timing] : seen)
+      if (EncodeEncoderTiming(t, sps, plain, number) != timing) return false;
+    return true;
+  };
+  if (fits(u)) return;
+  std::vector<long> candidates;
+  for (const auto& [plain, timing] : seen) {
+    for (long k = 0; k < 24; ++k) candidates.push_back(((timing[2] - 0x10) & 0xFF) + 256 * k);  // 10H + PRE
+    for (const std::uint8_t tens : {timing[0], timing[2]})
+      for (long d = -5; d < 5; ++d) candidates.push_back(10L * tens + d);
+  }
+  // The plainest first: whole tens, then the smaller.
+  std::sort(candidates.begin(), candidates.end(), [](long a, long b) {
+    return std::pair{a % 10 != 0, a} < std::pair{b % 10 != 0, b};
+  });
+  for (auto field : {&Telegram::PRE, &Telegram::DUR}) {
+    Telegram t = u;
+    for (const long v : candidates) {
+      if (v < 0) continue;
+      t.*field = Whole(v);
+      if (fits(t)) {
+        u = t;
+        return;
+      }
+    }
+  }
+  // One field alone does not do it: both at once.
+  for (const long pre : candidates) {
+    if (pre < 0) continue;
+    for (const long dur : candidates) {
+      if (dur < 0) continue;
+      Telegram t = u;
+      t.PRE = Whole(pre);
+      t.DUR = Whole(dur);
+      if (fits(t)) {
+        u = t;
+        return;
+      }
+    }
+  }
+}
+
 // The times of an encoder sequence go to the telegram that is sent in it.
 void DecodeSequenceTimes(DecodeWork& w, int key, SpsSlot& sps, const ListSequence& seq,
-                         bool plainDigits, std::size_t at) {
+                         bool plainDigits, std::size_t at, SequencesSeen& seen) {
   Telegram& u = sps.Tel[key];
   // In a BYE or DTM list a follow-on of TON "S" is timed as DTM (B1 the pause byte 50H + PAU);
   // one timed as the personality's tone system names that system itself.
@@ -251,6 +303,9 @@ void DecodeSequenceTimes(DecodeWork& w, int key, SpsSlot& sps, const ListSequenc
     old.*field = u.*field;
     if (EncodeEncoderTiming(old, sps, plainDigits, number) == seq.timing) fresh = old;
   }
+  auto& mine = seen[key];
+  mine.push_back({plainDigits, seq.timing});
+  FitEverySequence(fresh, sps, mine, number);
   u = fresh;
 }
 
@@ -276,6 +331,7 @@ void DecodePositions(DecodeWork& w, SpsSlot& sps, const std::vector<std::pair<st
 void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
   SpsSlot& sps = w.order.Sps[j];
   std::vector<std::pair<std::uint8_t, std::uint8_t>> positions;
+  SequencesSeen seen;
   for (int k = 0; k < TelegramCount; ++k) {
     const int l = m.listOf[j][k];
     if (l < 0 || m.encodingOf[j][k] < 0) continue;
@@ -298,7 +354,7 @@ void DecodeLists(DecodeWork& w, const TelegramMap& m, int j) {
       if (p == 2) t.Fol2 = TelegramKeys[key];
       Telegram& u = sps.Tel[key];
       if (!IsDecoderKey(k)) {
-        DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at);
+        DecodeSequenceTimes(w, key, sps, e.seq[p], IsPlainDigitKey(k), at, seen);
         continue;
       }
       // BYE or DTM of TON "S" in a decoder list is read as the personality's system; one

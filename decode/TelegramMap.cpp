@@ -217,11 +217,17 @@ void FillGap(DecodeWork& w, TelegramMap& m, const std::vector<Place>& places, in
     fit.Search(0, 0, 0, m.listedGroups);
     if (!fit.best.empty()) chosen = fit.best;
   } else {
-    // In order, each on the first place left that can hold it.
+    // In order, each on the first place left whose digits it decodes in (a decoder telegram
+    // with a "Z" is no encoder telegram), else on the first that can hold it at all.
     std::size_t p = 0;
     for (std::size_t i = 0; i < enc.size() && p < places.size(); ++i) {
-      std::size_t q = p;
-      while (q < places.size() && fit.Cost(static_cast<int>(i), static_cast<int>(q)) >= GapFit::Impossible) ++q;
+      const auto first = [&](double below) {
+        std::size_t q = p;
+        while (q < places.size() && fit.Cost(static_cast<int>(i), static_cast<int>(q)) >= below) ++q;
+        return q;
+      };
+      std::size_t q = first(GapFit::Undecodable);
+      if (q == places.size()) q = first(GapFit::Impossible);
       if (q < places.size()) chosen[i] = static_cast<int>(q), p = q + 1;
     }
   }

@@ -77,14 +77,18 @@ TEST(CodecRoundTrip, TypeDigitsOfEveryModel) {
   }
 }
 
-// A type too short for its digits: each missing digit reads "0" and leaves its neighbour.
+// A type too short for its digits: each missing digit reads "0" and leaves its neighbour. A
+// character that is no digit (RZN6X64, a blank) gives its low half and leaves its neighbour too:
+// the arithmetic "16 x first + second" on the characters would carry into the series digit
+// (88H for RZN6X64).
 TEST(CodecRoundTrip, ShortTypeKeepsEachDigit) {
   struct Case {
     std::string_view typ;
     std::uint8_t first, second;
   };
   for (const Case& c : {Case{"RZN666", 0x66, 0x60}, Case{"RZN66", 0x66, 0x00}, Case{"RZN6", 0x60, 0x00},
-                        Case{"", 0x00, 0x00}, Case{"RZN6114", 0x61, 0x14}}) {
+                        Case{"", 0x00, 0x00}, Case{"RZN6114", 0x61, 0x14}, Case{"RZN6X64", 0x68, 0x64},
+                        Case{"RZN611 S25CxL", 0x61, 0x10}}) {
     const auto b = EncodeTypeDigits(c.typ);
     EXPECT_EQ(b[0], c.first) << c.typ;
     EXPECT_EQ(b[1], c.second) << c.typ;

@@ -2,6 +2,8 @@
 // which image ranges, and that nothing that differs goes unsaid.
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <algorithm>
 #include <random>
 
@@ -215,6 +217,41 @@ TEST(CompareImages, TheOtherCrystalAnswerIsNoFieldAndItsBytesAreListed) {
   }
 }
 
+// Single-field edits found by an independent corpus: the image diff names the edited field and
+// nothing else. CS of the channel guard is one byte of the image, not a channel's: it is named
+// as used or not, and a channel without a tone where CS is used reads "N or CS"; the check byte
+// follows every change.
+TEST(CompareImages, ASingleFieldEditNamesThatFieldOnly) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> fields;
+    const char* a;
+    const char* b;
+  };
+  const auto read = [](const std::string& name) {
+    std::ifstream in(std::string(RZN_COMPARE_CASES) + "/" + name, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    EXPECT_FALSE(text.empty()) << name;
+    ProductionData prod;
+    prod.ProdYear = "93";
+    prod.ProdWeek = "07";
+    OrderRecord o;
+    LoadDefaults(o, prod);
+    ReadOrderText(text, o);
+    return Computed(o, prod);
+  };
+  for (const Case& c : {Case{"diff-0020", {"channel 1 CGE"}, "71.9", "N or CS"},
+                        Case{"diff-0075", {"channel 3 CGD", "channel guard decoder CS"}, "N or CS", "0"},
+                        Case{"diff-0097", {"personality 2 CCT"}, "N", "214"}}) {
+    const PromImage a = read(std::string(c.name) + "-a.DTA"), b = read(std::string(c.name) + "-b.DTA");
+    const auto d = CompareImages(a.bytes, b.bytes, false);
+    EXPECT_EQ(Fields(d), c.fields) << c.name;
+    if (d.empty()) continue;
+    EXPECT_EQ(d[0].a, c.a) << c.name;
+    EXPECT_EQ(d[0].b, c.b) << c.name;
+  }
+}
+
 TEST(CompareImages, TheRadiosOwnBytesAreLeftOutOnlyWhenAsked) {
   const PromImage image = Computed(SmallOrder());
   PromImage radio = image;
@@ -223,7 +260,11 @@ TEST(CompareImages, TheRadiosOwnBytesAreLeftOutOnlyWhenAsked) {
   radio.bytes[img::gen::RadioOwn] = 0x3C;
   EXPECT_TRUE(CompareImages(radio.bytes, image.bytes, false).empty());
   const auto d = CompareImages(radio.bytes, image.bytes, true);
-  EXPECT_EQ(Fields(d), (std::vector<std::string>{"Opt H", "bytes 0002H", "bytes 0005H"}));
+  EXPECT_EQ(Fields(d), (std::vector<std::string>{"Opt H", "bytes 0005H"})) << "the check byte follows the others";
+  // The check byte alone differing is a difference of its own: one of the two is damaged there.
+  PromImage damaged = image;
+  damaged.bytes[img::gen::Checksum] ^= 0x01;
+  EXPECT_EQ(Fields(CompareImages(damaged.bytes, image.bytes, true)), std::vector<std::string>{"bytes 0002H"});
   // Anything else the radio holds otherwise is said all the same.
   radio.bytes[img::mfg::SerialNo + 11] = '9';
   const auto other = CompareImages(radio.bytes, image.bytes, false);

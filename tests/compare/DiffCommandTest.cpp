@@ -120,9 +120,7 @@ TEST_F(DiffCommand, PairsWithTheirExitCodesAndLines) {
        ""},
       {"a radio's own bytes", {"RADIO.OBJ", "A.OBJ"}, 3,
        "Opt H B in RADIO.OBJ, 0 in A.OBJ (bytes 0000H)\n"
-       "bytes 0002H (Gener. Def.+0002H): 77 in RADIO.OBJ, " +
-           fp::HexByte(Computed(SmallOrder()).bytes[2]) + " in A.OBJ\n"
-           "bytes 0005H (Gener. Def.+0005H): 3C in RADIO.OBJ, 00 in A.OBJ\n",
+       "bytes 0005H (Gener. Def.+0005H): 3C in RADIO.OBJ, 00 in A.OBJ\n",  // the check byte follows them
        ""},
       {"a radio's own bytes left out", {"RADIO.OBJ", "A.OBJ", "--radio"}, 0, "",
        "do not differ outside the radio's own bytes 0000H, 0002H, 0005H"},

@@ -119,6 +119,27 @@ TEST(DecodeRoundTrip, ShapesFoundPastTheFirstSeeds) {
 
 // Plug digits outside C1..C28 (the calculation warns, and codes them all the same) come back
 // as they were written.
+// Orders found by an independent corpus, kept as fixtures: a decoder telegram no list names
+// that holds a "Z" (no encoder telegram can), an empty CGE under a group letter (no tone, but
+// the audio byte's channel guard bit), a telegram sent in lists of two tone systems whose one
+// time gives both (BEE's 10H + PRE and DTM's PRE / 10). Each comes back byte for byte.
+TEST(DecodeRoundTrip, TheCasesOfTheIndependentCorpusComeBackExactly) {
+  for (const char* name : {"decode-z-digit-decoder", "decode-empty-cge-group", "decode-list-timing"}) {
+    std::ifstream in(std::string(RZN_SOURCE_DIR) + "/tests/decode/cases/" + name + ".DTA", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_FALSE(text.empty()) << name;
+    ProductionData prod;
+    prod.ProdYear = "93";
+    prod.ProdWeek = "07";
+    OrderRecord order;
+    LoadDefaults(order, prod);
+    ReadOrderText(text, order);
+    const RoundTripResult r = RoundTrip(order, prod, 'S');
+    EXPECT_EQ(r.messages, 0) << name;
+    EXPECT_TRUE(r.again == r.image) << name << "\n" << Findings(r.decoded);
+  }
+}
+
 TEST(DecodeRoundTrip, PlugDigitsOutsideThePlugComeBack) {
   for (const char* plug : {"C0", "C29", "C99"}) {
     OrderRecord order;
