@@ -4,6 +4,7 @@
 set -euo pipefail
 packages=(cmake g++ make clang libclang-rt-14-dev libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev tmux
           libsqlite3-dev libpq-dev postgresql  # the service ledger; postgresql for its tests
+          python3  # the README's examples run by a test
           dpkg-dev file)  # the last two for cpack's Debian package; lintian, which checks it, is optional
 missing=()
 for p in "${packages[@]}"; do
