@@ -18,6 +18,7 @@ namespace {
 // The outcome owns the rows from FirstEndRow to the row above the key prompt; a short one
 // starts at EndRow, a longer one as far up as it needs.
 constexpr int EndRow = 22, EndCol = 5, FirstEndRow = 13, KeyRow = 24;
+constexpr int ListedEndRow = 19;  // under the fields that changed (rows 13 to 18)
 constexpr int ScreenCols = 80;
 constexpr int HeaderRow = 5, HeaderCol = 5;
 const std::string Bell = "\x07";
@@ -123,6 +124,10 @@ int BurnRun::main(const std::vector<std::string>& args) {
     }
 
     milliseconds(timing_, 100);
+    for (const int r : {10, 11}) {  // the service-mode question's rows
+      con_.vdspls(r, 0, "");
+      con_.vidclreol();
+    }
     con_.vdspls(20, 10, "F10 = QUIT");
     showHeader("Programming and Verifying Radio.", u_.nbytes, u_.filename);
     checkIdentity();
@@ -326,15 +331,25 @@ void BurnRun::showEnd(RunEnd end) {
   const std::vector<std::string> paragraphs = endParagraphs(end);
   std::vector<std::string> rows;
   u_.endText.clear();
+  // The fields that changed stand on the screen already (--changed): the end text goes below
+  // them, in rows of its own, and leaves them out.
+  const bool listed = u_.differencesShown;
   for (const std::string& text : paragraphs) {
     if (text.empty()) continue;
-    u_.endText += (u_.endText.empty() ? "" : " ") + text;
+    // Each field that differs on a line of its own (standard error gets the text as it is here).
+    const bool field = std::find(u_.differences.begin(), u_.differences.end(), text) != u_.differences.end();
+    u_.endText += (u_.endText.empty() ? "" : field ? "\n  " : " ") + text;
+    if (listed && (text == "It differed in:" || field)) continue;
     for (std::string& r : fp::WrapWords(text, ScreenCols - EndCol)) rows.push_back(std::move(r));
   }
   if (end == RunEnd::Quit || u_.pickImage) return;  // its message took its key already; the station shows it
-  const int room = KeyRow - FirstEndRow;
-  if (static_cast<int>(rows.size()) > room) rows.resize(room);  // never: the texts are a few rows
-  const int first = std::min(EndRow, KeyRow - static_cast<int>(rows.size()));
+  const int top = listed ? ListedEndRow : FirstEndRow;
+  const int room = KeyRow - top;
+  if (static_cast<int>(rows.size()) > room) {
+    rows.resize(static_cast<std::size_t>(room));
+    rows.back() = "... (the whole text follows on standard error)";
+  }
+  const int first = std::min(listed ? top : EndRow, KeyRow - static_cast<int>(rows.size()));
   for (int r = first; r < KeyRow; ++r) {
     const std::size_t i = static_cast<std::size_t>(r - first);
     con_.vdspls(r, EndCol, i < rows.size() ? Escaped(rows[i]) : std::string());

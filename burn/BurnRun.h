@@ -65,6 +65,9 @@ class BurnRun {
   void showWaitKeys(int row, const std::string& what, std::uint64_t deadlineMs);
   void drawRuler();
   void progressMark();
+  // On the row under the marks: "block 131 of 257, about 23 s left" (what is "block" or "read"),
+  // `done` of `total` finished since `startedMs`; the marks themselves stay as they are.
+  void showProgress(const char* what, int done, int total, std::uint64_t startedMs);
   void pollKey();
   void send();  // h_txcomm; a grant that does not come ends the run
   void checkLink();
@@ -82,6 +85,8 @@ class BurnRun {
   BusLink& link_;
   plat::Clock& clock_;
   BusTiming timing_;
+  int markColumn_ = 0;  // where the next progress mark goes on the row under the ruler
+  bool progressRowFree_ = true;  // the row under the marks is free for the progress text
   RunConsole::Hook oldprc_;
   bool hooked_ = false;
   bool quitting_ = false;

@@ -89,6 +89,8 @@ struct BurnUnit {
   std::vector<std::string> differences;  // --compare, --changed: where the radio and the image differ
   std::string identityOutcome;           // Refused: why
   int blocksDiffered = 0, blocksInImage = 0;  // --changed
+  std::size_t differencesTotal = 0;   // how many fields differ in all (differences holds the first)
+  bool differencesShown = false;      // --changed: they stand on rows 13 to 18 during the write
   std::string endText;   // the last message, for the terminal after the screen is given back
   fp::ledger::Recorder ledger;  // the service ledger's record of the run
   // The fleet station: the image is the radio's row's, chosen once the radio is read (sets

@@ -13,18 +13,43 @@ constexpr int PauseBeforeBlockMs = 30, PauseBeforeReadBackMs = 50;
 constexpr std::uint8_t ProgressMark = 0xFE, RulerArrow = 0x19;
 constexpr int RulerGap = 62;
 constexpr int DifferencesRow = 13, DifferencesRows = 6, DifferencesCol = 5;  // under the marks
+constexpr int RulerRow = 10, ProgressRow = 12;
 constexpr std::size_t ScreenCols = 80;
+
+// A line in its place: cut with "..." where the row ends, never silently.
+std::string InRow(const std::string& s, std::size_t width) {
+  return s.size() <= width ? s : s.substr(0, width - 3) + "...";
+}
 }  // namespace
+
+void BurnRun::showProgress(const char* what, int done, int total, std::uint64_t startedMs) {
+  if (!progressRowFree_) return;
+  std::string text = std::string(what) + " " + std::to_string(std::min(done + 1, total)) + " of " + std::to_string(total);
+  const std::uint64_t spent = clock_.nowMs() - startedMs;
+  if (done > 0 && spent > 0) {
+    const std::uint64_t left = spent * static_cast<std::uint64_t>(total - done) / static_cast<std::uint64_t>(done);
+    text += ", about " + std::to_string((left + 500) / 1000) + " s left";
+  }
+  con_.vdspls(ProgressRow, DifferencesCol, text);
+  con_.vidclreol();
+}
 
 // The progress ruler at the cursor: two down arrows 63 columns apart; the marks go below.
 void BurnRun::drawRuler() {
+  markColumn_ = 0;
+  con_.vidsetloc(RulerRow, 0);
   con_.vdspc(RulerArrow);
   con_.vdspnc(RulerGap, ' ');
   con_.vdspc(RulerArrow);
   con_.vdsps("\r\n");
 }
 
-void BurnRun::progressMark() { con_.vdspc(ProgressMark); }
+// The marks fill the row under the ruler and go on on the next (an image of 4 KB has 128).
+void BurnRun::progressMark() {
+  con_.vidsetloc(RulerRow + 1 + markColumn_ / static_cast<int>(ScreenCols), markColumn_ % static_cast<int>(ScreenCols));
+  ++markColumn_;
+  con_.vdspc(ProgressMark);
+}
 
 // Writes nbr (1 to 8) image bytes at hexaddr and reads them back, up to 12 times.
 std::uint8_t BurnRun::prom_w8(std::uint16_t hexaddr, int nbr) {
@@ -72,9 +97,13 @@ std::vector<BurnRun::Block> BurnRun::blocks() const {
 std::uint8_t BurnRun::writeBlocks(const std::vector<Block>& todo) {
   const int markEvery = u_.nbytes == static_cast<int>(fp::xfer::BurnBufferSize) ? 128 : 32;
   drawRuler();
+  // The row under the marks tells how far the write is, where the marks leave it free.
+  progressRowFree_ = todo.empty() || todo.back().offset / markEvery < static_cast<int>(ScreenCols);
   std::uint8_t result = 0xFF;
+  const std::uint64_t started = clock_.nowMs();
   for (std::size_t i = 0; i < todo.size(); ++i) {
     const Block& b = todo[i];
+    showProgress("block", static_cast<int>(i), static_cast<int>(todo.size()), started);
     // The marks follow the offset: one per mark interval of the image passed.
     const int from = i == 0 ? -1 : todo[i - 1].offset;
     const int firstMark = from < 0 ? 0 : (from / markEvery + 1) * markEvery;
@@ -113,12 +142,20 @@ std::uint8_t BurnRun::prom_changed() {
   u_.blocksDiffered = static_cast<int>(todo.size());
   if (u_.nbytes >= static_cast<int>(fp::PromSize)) {
     listDifferences(u_.promdata, u_.filename);
-    int row = DifferencesRow;
-    for (const std::string& d : u_.differences) {
-      if (row >= DifferencesRow + DifferencesRows) break;
-      con_.vdspls(row++, DifferencesCol, Escaped(d.substr(0, ScreenCols - DifferencesCol)));
+    // Rows 13 to 18 hold the fields that change; more are summed up on the last of them.
+    std::vector<std::string> shown(u_.differences.begin(), u_.differences.end());
+    if (u_.differencesTotal > static_cast<std::size_t>(DifferencesRows)) {
+      shown.resize(DifferencesRows - 1);
+      shown.push_back(std::to_string(u_.differencesTotal) +
+                      " fields change in all: promtool diff or promtool history lists every one");
+    }
+    for (int r = 0; r < DifferencesRows; ++r) {
+      const std::size_t i = static_cast<std::size_t>(r);
+      con_.vdspls(DifferencesRow + r, DifferencesCol,
+                  i < shown.size() ? Escaped(InRow(shown[i], ScreenCols - DifferencesCol)) : std::string());
       con_.vidclreol();
     }
+    u_.differencesShown = !shown.empty();
   }
   if (todo.empty()) {
     u_.allWritten = true;

@@ -32,7 +32,9 @@ std::string Capitalised(std::string s) {
 void BurnRun::readRadio() {
   con_.vidclr();
   con_.vdspls(20, 10, "F10 = QUIT");
-  showHeader("Reading Radio.", static_cast<int>(fp::PromSize), u_.readFile.empty() ? u_.filename : u_.readFile);
+  // Into the backup file where there is one; --changed alone reads the radio to compare it.
+  showHeader(u_.readFile.empty() ? "Reading Radio, to compare it with the image." : "Reading Radio.",
+             static_cast<int>(fp::PromSize), u_.readFile);
   con_.vidsetloc(10, 0);
   const std::uint8_t result = prom_r2k();
   if (u_.stop) quit(RunEnd::Stopped);
@@ -44,7 +46,11 @@ void BurnRun::readRadio() {
 
 std::uint8_t BurnRun::prom_r2k() {
   drawRuler();
+  progressRowFree_ = true;  // 64 marks
+  const std::uint64_t started = clock_.nowMs();
+  constexpr int Reads = static_cast<int>(fp::PromSize) / BlockSize;
   for (int t = 0; t < static_cast<int>(fp::PromSize); t += BlockSize) {
+    showProgress("read", t / BlockSize, Reads, started);
     if (t % MarkEvery == 0) progressMark();
     pollKey();
     if (u_.stop) return 0;
@@ -91,6 +97,7 @@ RunEnd BurnRun::compareRead() {
 // Where the radio (readData) and an image differ, the first few lines of it.
 void BurnRun::listDifferences(std::span<const std::uint8_t> image, const std::string& name) {
   u_.differences = RadioDifferences(u_.readData, image.first(fp::PromSize), name);
+  u_.differencesTotal = u_.differences.size();
   if (u_.differences.size() > ShownDifferences) {
     const std::size_t more = u_.differences.size() - ShownDifferences + 1;
     u_.differences.resize(ShownDifferences - 1);
@@ -130,16 +137,21 @@ void BurnRun::checkIdentity() {
   if (match == IdentityMatch::Blank || match == IdentityMatch::Same || u_.otherRadio) return;
   const std::string reason = MismatchReason(match, radio, image);
   if (!u_.headless) {
-    con_.vdspls(ReasonRow, QuestionCol, Escaped(fp::CutLeft(Capitalised(reason) + ".", ScreenCols - QuestionCol)));
-    con_.vidclreol();
+    // The reason whole, from its first word (what is wrong), on the rows above the question.
+    const std::vector<std::string> why = fp::WrapWords(Capitalised(reason) + ".", ScreenCols - QuestionCol);
+    for (int r = ReasonRow; r < QuestionRow; ++r) {
+      const std::size_t i = static_cast<std::size_t>(r - ReasonRow);
+      con_.vdspls(r, QuestionCol, i < why.size() ? Escaped(why[i]) : std::string());
+      con_.vidclreol();
+    }
     con_.vdspls(QuestionRow, QuestionCol, "write anyway? (y/N) ");
     const char answer = con_.fldyn('N');
     if (u_.stop) quit(RunEnd::Stopped);
     if (answer == 'Y') {
-      con_.vdspls(ReasonRow, 0, "");
-      con_.vidclreol();
-      con_.vdspls(QuestionRow, 0, "");
-      con_.vidclreol();
+      for (int r = ReasonRow; r <= QuestionRow; ++r) {
+        con_.vdspls(r, 0, "");
+        con_.vidclreol();
+      }
       return;
     }
   }

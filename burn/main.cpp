@@ -86,6 +86,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  if (!u.endText.empty()) std::fprintf(stderr, "burnunit: %s\n", fp::ForTerminal(u.endText).c_str());
+  // The outcome, a field that differs on a line of its own.
+  for (std::size_t from = 0, n = 0; from < u.endText.size(); ++n) {
+    const std::size_t nl = std::min(u.endText.find('\n', from), u.endText.size());
+    std::fprintf(stderr, "%s%s\n", n == 0 ? "burnunit: " : "", fp::ForTerminal(u.endText.substr(from, nl - from)).c_str());
+    from = nl + 1;
+  }
   return code;
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <sstream>
 
 #include <algorithm>
 
@@ -105,7 +107,7 @@ TEST(Reprogram, AReadOfARadioThisPackageWroteComparesEqualAndOneChannelOtherIsNa
   const std::string name = differs.writeImage(other, "F123.OBJ");
   EXPECT_EQ(differs.runArgs({"--read", differs.dir + "/R.OBJ", "--compare", name}), 3);
   const std::string& told = differs.u.endText;
-  EXPECT_NE(told.find("The radio does not hold " + name + ": channel "), std::string::npos) << told;
+  EXPECT_NE(told.find("The radio does not hold " + name + ":\n  channel "), std::string::npos) << told;
   EXPECT_NE(told.find(" in the radio, "), std::string::npos) << told;
   EXPECT_NE(told.find("0123H)"), std::string::npos) << "with its offsets: " << told;
   EXPECT_EQ(differs.u.endText.find("0005H"), std::string::npos) << "the radio's own byte is no difference";
@@ -213,6 +215,44 @@ TEST(Reprogram, TheExistingChecksStayBeforeTheIdentity) {
   t.con.key(' ').key('x');
   EXPECT_EQ(t.runArgs({t.writeImage(RadioImage()), "--other-radio"}), 4);
   EXPECT_TRUE(t.writes().empty());
+}
+
+// The screen of --changed at 80 x 25, each part in its place: the ruler (row 10) and its marks
+// (row 11), how far the write is (row 12), the fields that change (rows 13 to 18, a long list
+// summed up on its last row), the end text below them, the key prompt on row 24. Nothing stands
+// over anything, no row runs past column 80.
+TEST(Reprogram, TheChangedScreenKeepsEachPartInItsPlace) {
+  const Bytes img = RadioImage();
+  Bytes oneField = img;
+  oneField[0x0131] ^= 0x01;
+  struct Case {
+    const char* what;
+    Bytes radio;
+    bool summed;
+  };
+  Bytes blank(2048, 0xFF);
+  blank[0] = 0x00;
+  for (const Case& c : {Case{"one field", Written(oneField, 0x5A), false}, Case{"a blank radio", blank, true}}) {
+    Rig t;
+    RadioOn(t);
+    t.cfg.prom = c.radio;
+    EXPECT_EQ(t.runArgs({"--changed", t.writeImage(img)}), 0) << c.what << t.lastScreen();
+    std::map<int, std::string> rows;
+    std::istringstream in(t.lastScreen());
+    for (std::string l; std::getline(in, l);) rows[std::stoi(l)] = l.substr(l.find(": ") + 2);
+    for (const auto& [r, text] : rows) EXPECT_LE(text.size(), 80u) << c.what << " row " << r;
+    EXPECT_EQ(rows[10].front(), '\x19') << c.what;
+    EXPECT_EQ(rows[11].find_first_not_of('\xFE'), std::string::npos) << c.what << ": marks only: " << rows[11];
+    EXPECT_EQ(rows[12].rfind("     block ", 0), 0u) << c.what << ": " << rows[12];
+    EXPECT_NE(rows[13].find(" in the radio, "), std::string::npos) << c.what << ": " << rows[13];
+    EXPECT_EQ(rows[18].find("fields change in all: promtool diff or promtool history lists every one") !=
+                  std::string::npos, c.summed) << c.what << ": " << rows[18];
+    const int end = 19;  // under the list
+    EXPECT_NE(rows[end].find(" of 257 blocks differed, written and verified"), std::string::npos)
+        << c.what << ": row " << end << ": " << t.lastScreen();
+    for (int r = 12; r < 24; ++r) EXPECT_EQ(rows[r].find('\xFE'), std::string::npos) << c.what << " row " << r;
+    EXPECT_EQ(rows[24], "     Press any key.") << c.what;
+  }
 }
 
 TEST(Reprogram, ChangedWritesOnlyTheBlocksThatDifferAndEndsEqual) {
