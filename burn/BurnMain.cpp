@@ -298,6 +298,10 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
     case RunEnd::NoAnswer:
       p.push_back("No answer: " + u_.noAnswer + ".");
       p.push_back(whatWasDone());
+      // Cut in the middle of the write: what the radio holds now, and what finishes it.
+      if (u_.writingBegan)
+        p.push_back("The radio now holds a partial image: switch it on and connect it again, then run "
+                    "burnunit --changed " + u_.filename + ": it writes what still differs.");
       break;
     case RunEnd::PortFailed:
       p.push_back(u_.portProblem);
@@ -320,7 +324,10 @@ std::vector<std::string> BurnRun::endParagraphs(RunEnd end) const {
   }
   const std::string trace = link_.traceFailure();
   if (!trace.empty()) p.push_back(Sentence(trace));
-  if (end == RunEnd::NoAnswer || end == RunEnd::PortFailed) p.push_back(fp::check::DetailsHint("burnunit"));
+  // The bench is looked at where the line or the box may be at fault; a radio switched off is
+  // the radio's doing.
+  const bool switchedOff = end == RunEnd::NoAnswer && link_.fault() == LinkFault::RadioOff;
+  if ((end == RunEnd::NoAnswer && !switchedOff) || end == RunEnd::PortFailed) p.push_back(fp::check::DetailsHint("burnunit"));
   p.push_back(u_.ledger.note());
   return p;
 }

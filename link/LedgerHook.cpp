@@ -52,7 +52,7 @@ void AdvanceLedger(LoadLink& ll) { ll.ledger.advanced(ll.recordsDone); }
 void EndLedger(LoadLink& ll) {
   using fp::ledger::Outcome;
   fp::ledger::End e;
-  for (const std::string* part : {&ll.endText, &ll.imageNote, &ll.readText})
+  for (const std::string* part : {&ll.endText, &ll.doneText, &ll.imageNote, &ll.readText})
     if (!part->empty()) e.reason += (e.reason.empty() ? "" : " ") + *part;
   // A read that found the radio other than the image (--compare) is a read done all the same.
   // Only --verify reads the records back: a plain write that the box took is done, not verified.

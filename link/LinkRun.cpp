@@ -204,7 +204,7 @@ void LinkRun::showOutcome() {
   }
   EndLedger(ll_);
   std::string why;
-  for (const std::string* part : {&ll_.endText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
+  for (const std::string* part : {&ll_.endText, &ll_.doneText, &ll_.imageNote, &ll_.readText, &ll_.traceText})
     if (!part->empty()) why += (why.empty() ? "" : " ") + *part;
   for (const std::string& d : ll_.differences) why += "; " + d;
   showWhy(why);

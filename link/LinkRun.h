@@ -75,6 +75,7 @@ class LinkRun {
   static constexpr int Port = 0;  // COM1
   static constexpr std::size_t RingSize = 512;
   static constexpr int MsgRow = 20, MsgCol = 5;  // questions, the busy line, the outcome
+  static constexpr int ProgressRow = 19;         // how far the records are, with the time left
   static constexpr int KeyRow = 21;              // "Hit any key..."; during a long wait the time left
   static constexpr int WhyRow = 22;              // what went wrong, in a sentence (rows 22 to 24)
   static constexpr int HeaderRow = 1, HeaderCol = 1;
@@ -126,6 +127,7 @@ class LinkRun {
   bool readBlock(std::uint16_t address, std::span<std::uint8_t> out);
   bool saveProm();
   Outcome writeImage();
+  void showProgress(int done, int total, std::int64_t startedMs);
   Outcome transfer();                   // everything after the line was set up
   void showOutcome();
   void showWhy(std::string_view why);   // rows 22 to 24, broken at blanks

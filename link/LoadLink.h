@@ -48,6 +48,7 @@ struct LoadLink {
   std::array<std::uint8_t, fp::xfer::LinkBufferSize> prom{};  // the radio's PROM as read
   bool promRead = false;    // prom holds all 2048 bytes, written to readFile
   std::string readText;     // the outcome of the read: the file and what the radio holds
+  std::string doneText;     // the outcome of a write that went through: how many records
   std::vector<std::string> differences;  // the radio against the image, one line a field
   std::array<std::uint8_t, fp::xfer::LinkBufferSize> image{};
   bool imageLoaded = false;

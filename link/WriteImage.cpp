@@ -24,13 +24,27 @@ Outcome LinkRun::writeRecord(int k) {
   return Outcome::Ok;
 }
 
+// How far the records are, with the time left, on the row above the busy line.
+void LinkRun::showProgress(int done, int total, std::int64_t startedMs) {
+  std::string text = "record " + std::to_string(std::min(done + 1, total)) + " of " + std::to_string(total);
+  const std::int64_t spent = static_cast<std::int64_t>(c_.machine().clock().nowMs()) - startedMs;
+  if (done > 0 && spent > 0) text += ", about " + std::to_string((spent * (total - done) / done + 500) / 1000) + " s left";
+  c_.vdspls(ProgressRow, MsgCol, "%s", text);
+  c_.vidclreol();
+}
+
 Outcome LinkRun::writeImage() {
   message("^b%s^b", text::Busy);
+  const std::int64_t started = static_cast<std::int64_t>(c_.machine().clock().nowMs());
   for (int k = 0; k < box::Records; ++k) {
+    showProgress(k, box::Records, started);
     if (const Outcome o = writeRecord(k); o != Outcome::Ok) return o;
     ll_.recordsDone = k + 1;
     AdvanceLedger(ll_);
   }
+  ll_.doneText = ll_.mode == Mode::Verify
+                     ? "All 128 records written."
+                     : "All 128 records written, each taken by the box; loadlink --verify reads them back.";
   return Outcome::Ok;
 }
 

@@ -99,7 +99,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  for (const std::string* text : {&ll.identityText, &ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
+  for (const std::string* text : {&ll.doneText, &ll.identityText, &ll.endText, &ll.imageNote, &ll.readText, &ll.traceText})
     if (!text->empty()) std::fprintf(stderr, "loadlink: %s\n", fp::ForTerminal(*text).c_str());
   for (const std::string& d : ll.differences) std::fprintf(stderr, "loadlink: %s\n", fp::ForTerminal(d).c_str());
   return code;

@@ -255,6 +255,19 @@ TEST(Reprogram, TheChangedScreenKeepsEachPartInItsPlace) {
   }
 }
 
+// A radio switched off in the middle of the write: the bench is fine, the radio holds part of
+// the image, and the same command with --changed finishes it; no word of checking the bench.
+TEST(Reprogram, ARadioSwitchedOffMidWriteSaysWhatItHoldsAndWhatFinishesIt) {
+  Rig t;
+  RadioOn(t);
+  t.cfg.powerOffAfterWrites = 20;
+  EXPECT_EQ(t.runArgs({t.writeImage(RadioImage())}), 2);
+  EXPECT_NE(t.u.endText.find("switched off"), std::string::npos) << t.u.endText;
+  EXPECT_NE(t.u.endText.find("The radio now holds a partial image: switch it on and connect it again, then run "
+                             "burnunit --changed " + t.dir + "/ORDER.OBJ"), std::string::npos) << t.u.endText;
+  EXPECT_EQ(t.u.endText.find("--check"), std::string::npos) << t.u.endText;
+}
+
 TEST(Reprogram, ChangedWritesOnlyTheBlocksThatDifferAndEndsEqual) {
   const Bytes was = RadioImage();
   Bytes now = was;

@@ -88,7 +88,10 @@ TEST(LinkRun, A2048ByteImageEndsInTheRadioWithItsOwnByte0005) {
   EXPECT_EQ(Col(end, 20, 5), "OK");
   EXPECT_EQ(Col(end, 21, 5), "Hit any key...");
   EXPECT_EQ(Col(end, 1, 1), "00 11 22 33 44 5A 66 77 88 99 AA BB CC DD EE FF");
-  EXPECT_EQ(end[22], "");
+  // Beside the prescribed "OK": what went into the radio, and what checks it.
+  EXPECT_EQ(Col(end, 22, 5), "All 128 records written, each taken by the box; loadlink --verify reads");
+  EXPECT_EQ(Col(end, 23, 5), "them back.");
+  EXPECT_EQ(Col(end, 19, 5), "record 128 of 128, about 0 s left");
   const auto& prom = r.box->prom();
   for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(prom[i], RadioHeader[i]) << i;  // never sent
   EXPECT_EQ(prom[5], 0x5A);  // the radio's own value
