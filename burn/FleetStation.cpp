@@ -9,6 +9,11 @@ void StationConsole::row(int r, int col, const std::string& text) {
   con_.vidclreol();
 }
 
+void StationConsole::call(int r, const std::string& text) {
+  con_.vdspls(r, 0, "\x07^R" + Escaped(text) + "^R");
+  con_.vidclreol();
+}
+
 int StationConsole::key() {
   const int k = con_.kbnec();
   if (k == keycode::F10 || k == 27 || k == keycode::EndSignal) return End;
@@ -33,7 +38,9 @@ int FleetRadio(fp::fleet::StationLoop& loop, RunConsole& con, BusLink& link, pla
   const std::uint64_t started = clock.nowMs();
   BurnRun run(u, con, link, clock);
   const int code = run.main({"burnunit", "--changed", loop.station().fleet().dir});
-  loop.ended(code, u.endText, static_cast<std::int64_t>(clock.nowMs() - started));
+  // The ledger's time of the transfer where it holds one, as the table shows after a restart.
+  const std::int64_t recorded = u.ledger.durationMs();
+  loop.ended(code, u.endText, recorded >= 0 ? recorded : static_cast<std::int64_t>(clock.nowMs() - started));
   return code;
 }
 

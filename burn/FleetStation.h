@@ -21,6 +21,7 @@ class StationConsole : public fp::fleet::StationScreen {
   void clear() override { con_.vidclr(); }
   int key() override;
   bool yes() override { return con_.fldyn('N') == 'Y'; }
+  void call(int r, const std::string& text) override;
   bool keysUsedUp() override { return con_.keysUsedUp(); }
 
  private:

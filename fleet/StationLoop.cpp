@@ -69,8 +69,8 @@ bool StationLoop::next(const volatile std::sig_atomic_t* stop) {
     if (r >= KeyRow) break;
     scr_.row(r++, 0, line);
   }
-  scr_.row(KeyRow, 0, st_.allDone() ? "Every radio of the fleet is done. Any key: next radio; Esc or F10: end."
-                                    : "Next radio: connect it and press a key. Esc or F10 ends the station.");
+  scr_.call(KeyRow, st_.allDone() ? "Every radio of the fleet is done. Any key: next radio; Esc or F10: end."
+                                  : "Next radio: connect it and press a key. Esc or F10 ends the station.");
   if ((stop && *stop) || scr_.keysUsedUp()) return false;
   const int key = scr_.key();
   return key != StationScreen::End && !(stop && *stop);

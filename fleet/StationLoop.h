@@ -26,6 +26,9 @@ class StationScreen {
   virtual void clear() = 0;
   virtual int key() = 0;   // waits for a key: a character, Return, Backspace or End (0 for others)
   virtual bool yes() = 0;  // the program's y/N answer at the end of the last row written
+  // A row that must be seen from across the bench (reverse video) with one bell; by default
+  // a row as any other.
+  virtual void call(int r, const std::string& text) { row(r, 0, text); }
   // A headless run's key script is used up: no one is there to connect the next radio.
   virtual bool keysUsedUp() { return false; }
 };

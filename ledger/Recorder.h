@@ -70,6 +70,9 @@ class Recorder {
   void end(const End& e);
 
   bool recording() const { return begun_; }
+  // How long the transfer took as its record says (-1 before its end): the one time a radio's
+  // transfer is told by, on a station's table, after a restart and in fleet status alike.
+  std::int64_t durationMs() const { return ended_ ? record_.durationMs : -1; }
   std::int64_t recordId() const { return record_.id; }
   const std::string& refusal() const { return refusal_; }
   // For the end text: why this transfer is not (wholly) in the ledger; empty when it is.

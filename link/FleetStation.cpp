@@ -9,6 +9,11 @@ void StationConsole::row(int r, int col, const std::string& text) {
   c_.vidclreol();
 }
 
+void StationConsole::call(int r, const std::string& text) {
+  c_.vdspls(r, 0, "\x07^R%s^R", AsItStands(text));
+  c_.vidclreol();
+}
+
 int StationConsole::key() {
   const int k = c_.kbnec();
   if (k == con::keys::F10 || k == c_.escapeKey || k == con::keys::EndSignal) return End;
@@ -44,7 +49,9 @@ int FleetRadio(fp::fleet::StationLoop& loop, con::Console& c, con::ComPorts& com
   LinkRun run(ll, c, com);
   const int code = run.main({"loadlink", "--verify", loop.station().fleet().dir});
   if (ll.outcome != Outcome::None && ll.outcome != Outcome::FileFault) model = ll.model;
-  loop.ended(code, ll.endText, fp::ledger::NowMs() - started);
+  // The ledger's time of the transfer where it holds one, as the table shows after a restart.
+  const std::int64_t recorded = ll.ledger.durationMs();
+  loop.ended(code, ll.endText, recorded >= 0 ? recorded : fp::ledger::NowMs() - started);
   return code;
 }
 

@@ -19,6 +19,7 @@ class StationConsole : public fp::fleet::StationScreen {
  public:
   explicit StationConsole(con::Console& c) : c_(c) {}
   void row(int r, int col, const std::string& text) override;
+  void call(int r, const std::string& text) override;
   void clear() override { c_.vidclr(); }
   int key() override;
   bool yes() override;

@@ -201,6 +201,17 @@ TEST(FleetStation, ARadioSwitchedOffLeavesNothingForTheNextOnTheSameLine) {
     EXPECT_EQ(b.comes(fs, Holding(b.oldImage(n)), {}, true), 0) << "radio " << n << ": " << fs.lastOutcome();
     EXPECT_TRUE(b.holdsRow(n)) << n;
   }
+  // One time per radio: the table's is the ledger's, as after a restart.
+  const auto restarted = fp::fleet::StatesOf(st.fleet(), fp::ledger::OpenLedger(fp::ledger::LedgerSetting()).get());
+  for (const std::size_t i : {std::size_t{1}, std::size_t{2}}) {
+    EXPECT_EQ(st.states()[i].state, State::Done) << i;
+    EXPECT_EQ(st.states()[i].ms, restarted[i].ms) << i;
+  }
+  // The call for the next radio stands out: reverse video, seen from across the bench.
+  b.con.key(27);
+  EXPECT_FALSE(fs.next(nullptr));
+  EXPECT_EQ(b.con.screen.rowTrimmed(24).find("Next radio: connect it and press a key."), 0u) << b.con.screen.rowTrimmed(24);
+  EXPECT_NE(b.con.screen.cell(24, 0).attr, b.con.screen.cell(23, 0).attr) << "in reverse video";
 }
 
 TEST(FleetStation, AnImageChangedSinceTheFleetWasMadeIsNotWritten) {
