@@ -73,6 +73,54 @@ std::vector<Call> CallsOf(const std::string& text, const std::string& command) {
   return calls;
 }
 
+// The lines of a source file as the preprocessor sees them: a line ending in "\\" joined with the
+// next, comments (also between "#" and "include") turned into a blank; each with the number of
+// its first line.
+std::vector<std::pair<int, std::string>> LogicalLines(const std::string& text) {
+  std::vector<std::pair<int, std::string>> out;
+  std::string cur;
+  int first = 1, number = 1;
+  bool inBlock = false, inString = false;
+  char quote = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    const char next = i + 1 < text.size() ? text[i + 1] : '\0';
+    if (inBlock) {
+      if (c == '*' && next == '/') inBlock = false, ++i, cur += ' ';
+      else if (c == '\n') ++number;
+      continue;
+    }
+    if (c == '\\' && (next == '\n' || (next == '\r' && i + 2 < text.size() && text[i + 2] == '\n'))) {
+      i += next == '\r' ? 2 : 1;
+      ++number;
+      continue;
+    }
+    if (c == '\n') {
+      out.emplace_back(first, cur);
+      cur.clear();
+      first = ++number;
+      inString = false;
+      continue;
+    }
+    if (!inString && c == '/' && next == '*') {
+      inBlock = true;
+      ++i;
+      continue;
+    }
+    if (!inString && c == '/' && next == '/') {
+      while (i + 1 < text.size() && text[i + 1] != '\n') ++i;
+      continue;
+    }
+    if (c == '"' || (c == '\'' && !inString)) {
+      if (!inString) inString = true, quote = c;
+      else if (c == quote) inString = false;
+    }
+    cur += c;
+  }
+  if (!cur.empty()) out.emplace_back(first, cur);
+  return out;
+}
+
 int LineAt(const std::string& text, std::size_t at) {
   return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
 }
@@ -135,7 +183,10 @@ Tree ReadTree(const fs::path& top) {
       continue;
     }
     const auto ext = it->path().extension();
-    if (!it->is_regular_file() || !(ext == ".h" || ext == ".cpp" || ext == ".cc" || name == "CMakeLists.txt")) continue;
+    // Every file the compiler may read: sources, headers and pieces included by them (.inc ...).
+    static const std::set<std::string> Code = {".h", ".hh", ".hpp", ".hxx", ".cpp", ".cc", ".cxx", ".c",
+                                               ".inc", ".ipp", ".tpp", ".def"};
+    if (!it->is_regular_file() || !(Code.count(ext.string()) || name == "CMakeLists.txt")) continue;
     std::ifstream f(it->path(), std::ios::binary);
     std::ostringstream text;
     text << f.rdbuf();
@@ -163,7 +214,8 @@ class Checker {
     std::set<std::string> unlisted;
     for (const auto& [path, text] : tree_) {
       const std::string unit = UnitOf(path);
-      if (path.ends_with("/CMakeLists.txt") && unit.find('/') == std::string::npos && !known(unit) &&
+      // Any folder of code, with a CMakeLists.txt or without (headers alone make a tunnel).
+      if (path.find('/') != std::string::npos && unit.find('/') == std::string::npos && !known(unit) &&
           unlisted.insert(unit).second)
         report(path, 0, unit, "", unit + "/ has no row in the README's Layout table");
     }
@@ -205,10 +257,13 @@ class Checker {
 
   // Whether `from` may include or link something of `to` (both units).
   bool allowed(const std::string& from, const std::string& to) const {
-    if (from == to || !known(from)) return true;  // a folder without a row is reported as such
+    if (from == to) return true;
+    if (!known(to)) return false;  // a folder without a row is no way around the table
+    if (!known(from)) return true;  // a folder without a row is reported as such
     const bool toTests = to == "tests" || to.rfind("tests/", 0) == 0;
     const bool toBench = to == "bench" || to.rfind("bench/", 0) == 0;
     if (isFolder(from)) return isFolder(to) && rules_.mayUse.at(from).count(to);
+    if (from == "bench") return !toTests;  // what the benchmarks share
     if (from.rfind("bench/", 0) == 0) {
       if (toTests) return false;
       if (toBench) return to == "bench" || testedUses(from.substr(6), testedFolder(to.substr(6)));
@@ -233,7 +288,14 @@ class Checker {
     return deep_.at(folder).count(to) > 0 || to == "sim" || to == "testkit";
   }
 
-  bool isProjectTop(const std::string& first) const { return isFolder(first) || first == "tests" || first == "bench"; }
+  // A top folder of the tree: one of the table, tests, bench, or any other that holds files
+  // (a folder without a row is reported, and so is every include of it).
+  bool isProjectTop(const std::string& first) const {
+    if (isFolder(first) || first == "tests" || first == "bench") return true;
+    for (const auto& [path, text] : tree_)
+      if (path.rfind(first + "/", 0) == 0) return true;
+    return false;
+  }
 
   void report(const std::string& file, int line, const std::string& from, const std::string& to, const std::string& what) {
     arrows_.push_back({file, line, from, to, what});
@@ -241,11 +303,31 @@ class Checker {
 
   void checkIncludes(const std::string& path, const std::string& text) {
     const std::string from = UnitOf(path);
-    std::istringstream in(text);
-    std::string line;
-    int number = 0;
-    while (std::getline(in, line)) {
-      ++number;
+    // Names defined as a file name ("#define H "promcalc/x.h""), for an include through them.
+    std::map<std::string, std::string> macros;
+    for (const auto& [number, line] : LogicalLines(text)) {
+      const std::size_t hash = line.find_first_not_of(" \t");
+      if (hash == std::string::npos || line[hash] != '#') continue;
+      std::istringstream words(line.substr(hash + 1));
+      std::string define, macro, value;
+      if (words >> define >> macro >> value && define == "define") macros[macro] = value;
+    }
+    for (const auto& [number, original] : LogicalLines(text)) {
+      std::string line = original;
+      // "#include NAME": the file name the macro stands for.
+      const std::size_t hash = line.find_first_not_of(" \t");
+      if (hash != std::string::npos && line[hash] == '#') {
+        const std::size_t inc = line.find("include", hash);
+        if (inc != std::string::npos && line.find_first_not_of(" \t", hash + 1) == inc) {
+          std::string rest = line.substr(inc + 7);
+          const std::size_t b = rest.find_first_not_of(" \t");
+          if (b != std::string::npos && rest[b] != '<' && rest[b] != '"') {
+            std::string macro = rest.substr(b);
+            while (!macro.empty() && (macro.back() == ' ' || macro.back() == '\t' || macro.back() == '\r')) macro.pop_back();
+            if (const auto m = macros.find(macro); m != macros.end()) line = "#include " + m->second;
+          }
+        }
+      }
       char bracket = 0;
       std::string name;
       if (!IncludeOf(line, bracket, name)) continue;
@@ -296,6 +378,7 @@ class Checker {
       while (end < text.size() && (IsNameChar(text[end]) || text[end] == '.' || text[end] == '/' || text[end] == '-')) ++end;
       const std::string used = text.substr(at + top.size(), end - at - top.size());
       const auto ext = fs::path(used).extension();
+      if (used.empty()) continue;  // the top itself, in a pattern
       if (!(ext.empty() || ext == ".h" || ext == ".cpp" || ext == ".cc")) continue;  // a fixture, not code
       const std::string to = UnitOf(ext.empty() ? used + "/-" : used);  // a folder as the place of its files
       if (!allowed(from, to)) {
@@ -304,11 +387,37 @@ class Checker {
                                          "/ may not use " + to + "/");
       }
     }
+    // An include path into another folder opens all its headers: checked as an include of it.
+    for (const char* command : {"target_include_directories", "include_directories"})
+      for (const auto& call : CallsOf(text, command)) {
+        std::istringstream words(call.args);
+        for (std::string word; words >> word;) {
+          std::string rel;
+          for (const std::string base : {"${CMAKE_CURRENT_SOURCE_DIR}", "${CMAKE_CURRENT_LIST_DIR}"})
+            if (word.rfind(base, 0) == 0) rel = (fs::path(dir) / word.substr(base.size() + (word.size() > base.size() ? 1 : 0))).lexically_normal().generic_string();
+          if (word.rfind(top, 0) == 0) rel = fs::path(word.substr(top.size())).lexically_normal().generic_string();
+          while (!rel.empty() && rel.back() == '/') rel.pop_back();
+          if (rel.empty() || rel == "." || rel.rfind("..", 0) == 0) continue;
+          const std::string to = UnitOf(rel + "/-");
+          if (!allowed(from, to)) {
+            const int line = LineAt(text, call.at);
+            report(path, line, from, to, path + ":" + std::to_string(line) + " puts " + rel + " on the include path: " +
+                                             from + "/ may not use " + to + "/");
+          }
+        }
+      }
     std::vector<Call> calls = CallsOf(text, "target_link_libraries");
     for (auto& c : CallsOf(text, "rzn_fuzz_target")) calls.push_back(c);
+    std::vector<Call> every = CallsOf(text, "link_libraries");  // every target of the folder at once
+    for (auto& c : every) c.args = "- " + c.args;
+    calls.insert(calls.end(), every.begin(), every.end());
     for (const auto& call : calls) {
       const int line = LineAt(text, call.at);
-      std::istringstream words(call.args);
+      std::string args = call.args;
+      // $<BUILD_INTERFACE:promcalc>, $<$<CONFIG:Debug>:decode>: the names inside count as links.
+      for (char& ch : args)
+        if (ch == '$' || ch == '<' || ch == '>' || ch == ':' || ch == ',' || ch == ';') ch = ' ';
+      std::istringstream words(args);
       std::string word;
       words >> word;  // the target
       while (words >> word) {

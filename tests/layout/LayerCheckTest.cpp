@@ -116,6 +116,51 @@ TEST(Layout, TheArrowsTheReadmeForbidsAreCaughtInEveryIncludeForm) {
   }
 }
 
+// The ways around the table a text search misses, each refused with its file and line; and a
+// file at the top of bench/ is checked, not a crash.
+TEST(Layout, NoFormOfIncludeOrLinkWalksPastTheTable) {
+  struct Form {
+    const char* what;
+    Tree tree;
+    const char* says;
+  };
+  const std::vector<Form> forms = {
+      {"a comment between # and include", {{"listing/Lines.cpp", "#/**/include \"promcalc/Calc.h\"\n"}},
+       "listing/Lines.cpp:1 includes promcalc/Calc.h"},
+      {"an include through a macro",
+       {{"listing/Lines.cpp", "#define CALC \"promcalc/Calc.h\"\nint x;\n#include CALC\n"}},
+       "listing/Lines.cpp:3 includes promcalc/Calc.h"},
+      {"an include split with a backslash", {{"listing/Lines.cpp", "int x;\n#include \\\n  \"promcalc/Calc.h\"\n"}},
+       "listing/Lines.cpp:2 includes promcalc/Calc.h"},
+      {"an include in an .inc file", {{"listing/Lines.inc", "#include \"promcalc/Calc.h\"\n"}},
+       "listing/Lines.inc:1 includes promcalc/Calc.h"},
+      {"an extra include path",
+       {{"listing/CMakeLists.txt", "rzn_library(listing Lines.cpp)\ntarget_include_directories(listing PRIVATE\n  ${CMAKE_CURRENT_SOURCE_DIR}/../promcalc)\n"}},
+       "listing/CMakeLists.txt:2 puts promcalc on the include path: listing/ may not use promcalc/"},
+      {"a link through a generator expression",
+       {{"promcalc/CMakeLists.txt", "rzn_library(promcalc Calc.cpp)\n"},
+        {"listing/CMakeLists.txt", "rzn_library(listing Lines.cpp)\ntarget_link_libraries(listing PRIVATE $<BUILD_INTERFACE:promcalc>)\n"}},
+       "listing/CMakeLists.txt:2 links promcalc: listing/ may not use promcalc/"},
+      {"link_libraries() for every target",
+       {{"promcalc/CMakeLists.txt", "rzn_library(promcalc Calc.cpp)\n"},
+        {"listing/CMakeLists.txt", "link_libraries(promcalc)\nrzn_library(listing Lines.cpp)\n"}},
+       "listing/CMakeLists.txt:1 links promcalc: listing/ may not use promcalc/"},
+      {"a header-only folder without a row as a tunnel",
+       {{"tunnel/Calc.h", "#include \"promcalc/Calc.h\"\n"}, {"listing/Lines.cpp", "#include \"tunnel/Calc.h\"\n"}},
+       "listing/Lines.cpp:1 includes tunnel/Calc.h: listing/ may not use tunnel/"},
+      {"a file at the top of bench/", {{"bench/Main.cpp", "#include \"tests/burn/Fixture.h\"\n"}},
+       "bench/Main.cpp:1 includes tests/burn/Fixture.h"},
+  };
+  const Rules rules = ReadLayoutTable(Readme());
+  for (const Form& f : forms) {
+    const std::string found = Messages(ForbiddenArrows(f.tree, rules));
+    EXPECT_NE(found.find(f.says), std::string::npos) << f.what << ":\n" << found;
+  }
+  // The tunnel itself is named too, and a top bench file that uses only folders is fine.
+  EXPECT_NE(Messages(ForbiddenArrows(forms[7].tree, rules)).find("tunnel/ has no row"), std::string::npos);
+  EXPECT_TRUE(ForbiddenArrows({{"bench/Main.cpp", "#include \"orderdata/Order.h\"\n"}}, rules).empty());
+}
+
 TEST(Layout, LinksAreCheckedLikeIncludes) {
   const Rules rules = ReadLayoutTable(Readme());
   const Tree tree{
