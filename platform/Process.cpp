@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <optional>
 #include <thread>
@@ -159,8 +160,19 @@ std::optional<std::string> FindProgram(const std::string& dir, const std::vector
   return std::nullopt;
 }
 
-ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv, int stopLimitMs) {
+ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv, int stopLimitMs,
+                       std::string* said) {
   ChildResult result;
+  // The child's standard error into a file of no name, read back once it ended.
+  int errors = -1;
+  if (said) {
+    std::error_code ec;
+    std::filesystem::path dir = std::filesystem::temp_directory_path(ec);
+    if (ec) dir = "/tmp";
+    std::string tmpl = (dir / "rzn-child-XXXXXX").string();
+    errors = ::mkostemp(tmpl.data(), O_CLOEXEC);
+    if (errors >= 0) ::unlink(tmpl.c_str());
+  }
   // Everything the child needs is prepared before the fork: after it, the child only calls
   // async-signal-safe functions.
   std::vector<std::string> args = argv.empty() ? std::vector<std::string>{path} : argv;
@@ -186,6 +198,7 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
     int err = errno;
     ::close(report[0]);
     ::close(report[1]);
+    if (errors >= 0) ::close(errors);
     result.error = std::string("cannot start a program: ") + std::strerror(err);
     return result;
   }
@@ -194,6 +207,7 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
     ignored.restore();
     forwarded.restore();
     RestoreDefault(SIGPIPE);
+    if (errors >= 0) ::dup2(errors, 2);  // the copy keeps no close-on-exec
     held.end();
     ::execv(path.c_str(), cargs.data());
     int err = errno;
@@ -215,6 +229,17 @@ ChildResult RunProgram(const std::string& path, const std::vector<std::string>& 
   const ChildEnd end = AwaitChild(pid, stopLimitMs);
   if (end.killed) terminal.giveBack();
   g_child = 0;
+  if (errors >= 0) {
+    said->clear();
+    char buf[4096];
+    ::lseek(errors, 0, SEEK_SET);
+    for (ssize_t got; (got = ::read(errors, buf, sizeof buf)) > 0;) {
+      ssize_t unused = ::write(2, buf, static_cast<std::size_t>(got));
+      (void)unused;
+      if (said->size() < 64 * 1024) said->append(buf, static_cast<std::size_t>(got));
+    }
+    ::close(errors);
+  }
   forwarded.restore();
   // The end signal that came meanwhile ends this program now, as it would have without a child.
   if (g_endAsked) ::raise(g_endAsked);

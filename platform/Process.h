@@ -37,7 +37,10 @@ struct ChildResult {
 // How long a child asked to end by SIGTERM or SIGHUP has before it is killed.
 inline constexpr int ChildStopLimitMs = 5000;
 
+// With `said`, the child's standard error is kept as well: it goes to this program's standard
+// error once the child ended (never lost, also when an end signal then ends this program) and
+// into `said` (its first 64 KB), for a screen that the terminal's own lines would not reach.
 ChildResult RunProgram(const std::string& path, const std::vector<std::string>& argv,
-                       int stopLimitMs = ChildStopLimitMs);
+                       int stopLimitMs = ChildStopLimitMs, std::string* said = nullptr);
 
 }  // namespace plat

@@ -1,6 +1,7 @@
 #include <array>
 
 #include "fleet/Fleet.h"
+#include "input/DiskError.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 #include "shell/Shell.h"
@@ -20,6 +21,14 @@ constexpr std::array<TransferProgram, 4> Programs = {{
 std::string_view TransferName(const FieldPrg& s) {
   const std::string_view n = s.TransferName.view();
   return n.find_first_not_of(' ') == std::string_view::npos ? std::string_view("TEMP") : n;
+}
+
+// The last line of a text that is not empty, as code page 437 cells take it (UTF-8 left as bytes).
+std::string LastLine(const std::string& text) {
+  std::size_t end = text.find_last_not_of("\r\n");
+  if (end == std::string::npos) return "";
+  const std::size_t start = text.find_last_of('\n', end);
+  return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
 }
 
 }  // namespace
@@ -55,8 +64,18 @@ void TransferMenu(FieldPrg& s, const ShellOptions& options) {
         break;
       }
     // The child has the terminal while it runs; the screen is drawn again when it ends. Its
-    // exit code is not looked at.
-    started = s.machine().withTerminalReleased([&] { return plat::RunProgram(*program, argv); }).started;
+    // exit code is not looked at; its last line on standard error (how the transfer ended),
+    // which the terminal shows only once fieldprg is gone, is shown here.
+    std::string said;
+    started = s.machine()
+                  .withTerminalReleased([&] { return plat::RunProgram(*program, argv, plat::ChildStopLimitMs, &said); })
+                  .started;
+    if (const std::string last = LastLine(said); started && !last.empty()) {
+      const std::size_t colon = last.find(": ");
+      const bool named = colon != std::string::npos && colon < 12;
+      AskDiskError(s.in, "- the transfer program ended so - press a key -", named ? last.substr(0, colon) : p->binary,
+                   named ? last.substr(colon + 2) : last);
+    }
   }
   if (!started) s.in.AskKey(p->missing);
 }

@@ -70,6 +70,16 @@ TEST_F(TransferTest, WithNothingLoadedPassesTempObjOfTheDataPath) {
   EXPECT_EQ(TransferArgument(s), "/srv/orders/TEMP.obj");
 }
 
+// How the transfer ended, which its terminal shows only once fieldprg is gone, stands on
+// fieldprg's screen until a key.
+TEST_F(TransferTest, TheTransferProgramsLastLineIsShownAfterItEnds) {
+  InstallFake(work / "burnunit");
+  ::setenv("RZN_FAKE_TRANSFER_SAYS", "burnunit: All 257 blocks written and verified: the image is in the radio.", 1);
+  EXPECT_EQ(Transfer('R'), "- the transfer program ended so - press a key -") << "waits for the key";
+  ::unsetenv("RZN_FAKE_TRANSFER_SAYS");
+  EXPECT_EQ(row(24), "burnunit: All 257 blocks written and verified: the image is in the radio.");
+}
+
 TEST_F(TransferTest, ArgumentUsesTheFileNameAsHeldAndTheRootPath) {
   s.TransferName = "ORDER 7";
   s.DataPath = "";
