@@ -208,6 +208,27 @@ TEST(Reprogram, OnATerminalAnotherRadioIsWrittenOnlyWhenTheUserSaysSo) {
   }
 }
 
+// A refusal's question at 80 x 25: the reason whole from its first word, wrapped over the rows
+// above the question, and nothing of the service-mode question left standing.
+TEST(Reprogram, TheQuestionOfAnotherRadioShowsItsWholeReasonAndNothingOld) {
+  const Bytes img = RadioImage();
+  Bytes other = Written(img);
+  const std::string serial = "G9116M000077";  // another serial number: the longest reason
+  std::copy(serial.begin(), serial.end(), other.begin() + 0x7CC);
+  Rig t;
+  t.cfg.prom = other;
+  t.con.key(' ').key('n', burntest::AtTheEnd);
+  EXPECT_EQ(t.run(t.writeImage(img)), 4);
+  std::map<int, std::string> rows;
+  std::istringstream in(t.con.shownBeforeClear.back());
+  for (std::string l; std::getline(in, l);) rows[std::stoi(l)] = l.substr(l.find(": ") + 2);
+  EXPECT_EQ(rows[12].rfind("          Another serial number: the radio is ", 0), 0u) << rows[12];
+  EXPECT_NE((rows[12] + " " + rows[13]).find("G9116M000077"), std::string::npos) << rows[12] << rows[13];
+  EXPECT_EQ(rows[14].rfind("          write anyway? (y/N)", 0), 0u) << rows[14];
+  EXPECT_EQ(rows.count(10) + rows.count(11), 0u) << "the service-mode question cleared: " << rows[10] << rows[11];
+  for (const auto& [r, text] : rows) EXPECT_LE(text.size(), 80u) << r;
+}
+
 TEST(Reprogram, TheExistingChecksStayBeforeTheIdentity) {
   Rig t;
   t.cfg.prom = Written(RadioImage());
