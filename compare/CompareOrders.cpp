@@ -1,6 +1,7 @@
 // Two orders field by field, through the order's field tables: the general part, the channel
 // slots, the personalities with their telegrams, each value as the order file writes it.
 #include <algorithm>
+#include <cstdlib>
 #include <iterator>
 #include <string>
 
@@ -106,12 +107,37 @@ std::pair<std::uint16_t, std::uint16_t> BlockRange(int j) {
   return {first, static_cast<std::uint16_t>(first + img::action::BlockSize - 1)};
 }
 
+// Two spellings of one number ("1.0" and "1", " 82.340000" and "82.34") are one value: the
+// calculation reads the field as that number. Only plain decimals count; any other text
+// (digits of a telegram, a serial number) is compared as it stands.
+bool SameNumber(std::string_view a, std::string_view b) {
+  const auto plain = [](std::string_view s, double& v) {
+    const std::size_t first = s.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    s.remove_prefix(first);
+    std::size_t i = s[0] == '-' ? 1 : 0, digits = 0, dots = 0;
+    for (; i < s.size(); ++i) {
+      if (s[i] >= '0' && s[i] <= '9') ++digits;
+      else if (s[i] == '.' && ++dots == 1) continue;
+      else return false;
+    }
+    if (digits == 0) return false;
+    v = std::strtod(std::string(s).c_str(), nullptr);
+    return true;
+  };
+  double x = 0, y = 0;
+  return plain(a, x) && plain(b, y) && x == y;
+}
+
 class Collector {
  public:
   explicit Collector(std::vector<FieldDifference>& out) : out_(out) {}
   // Adds a difference when the values differ.
   void field(std::string name, std::string a, std::string b, FieldPlace place) {
-    if (a == b) return;
+    // Names and texts are what they spell: a serial number of digits is no number.
+    static const std::string_view Texts[] = {"Fnr", "Ord", "Txt", "Prg", "Typ", "Cb"};
+    const bool text = std::find(std::begin(Texts), std::end(Texts), name) != std::end(Texts);
+    if (a == b || (!text && SameNumber(a, b))) return;
     out_.push_back({{std::move(name), std::move(a), std::move(b), {}}, std::move(place)});
   }
 

@@ -51,6 +51,21 @@ TEST(CompareOrders, EqualOrdersHaveNoDifference) {
   EXPECT_TRUE(CompareOrders(OrderRecord(), OrderRecord()).empty());
 }
 
+// Two spellings of one number are one value (RTI 1.0 and 1, as a decode writes it back); a
+// serial number of digits is no number.
+TEST(CompareOrders, ANumberIsComparedByItsValueATextAsItStands) {
+  OrderRecord a = SmallOrder(), b = SmallOrder();
+  a.Sps[0].RTI = "1.0";
+  b.Sps[0].RTI = "1";
+  EXPECT_TRUE(CompareOrders(a, b).empty()) << ::testing::PrintToString(Fields(CompareOrders(a, b)));
+  b.Sps[0].RTI = "1.5";
+  EXPECT_EQ(Fields(CompareOrders(a, b)), std::vector<std::string>{"personality 0 RTI"});
+  OrderRecord c = SmallOrder(), d = SmallOrder();
+  c.Fnr = "000123";
+  d.Fnr = "123";
+  EXPECT_EQ(Fields(CompareOrders(c, d)), std::vector<std::string>{"Fnr"});
+}
+
 TEST(CompareOrders, OneEditGivesOneDifferenceWithBothValuesAsTheFileWritesThem) {
   struct Case {
     const char* what;
