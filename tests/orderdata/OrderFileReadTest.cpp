@@ -411,8 +411,7 @@ TEST(OrderFileRead, EmptyFieldAtTheEndOfItsLineReadsBackEmpty) {
   OrderRecord o;
   o.Sps[0].ACE = "";
   const std::vector<std::string> lines = OrderFileLines(o, "X");
-  ASSERT_EQ(lines.size(), 21u + 32 + 1);
-  EXPECT_EQ(lines[21 + 28], "ADE=N,REP=0,RTI=1.0,ACE=");
+  EXPECT_EQ(test::LineOf(lines, "ADE="), "ADE=N,REP=0,RTI=1.0,ACE=");
   EXPECT_EQ(Read(OrderFileText(o, "X")).Sps[0].ACE, "");
 
   OrderRecord r = Read(Lines({

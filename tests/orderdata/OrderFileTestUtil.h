@@ -21,6 +21,19 @@ inline void PrintTo(const OrderRecord& o, std::ostream* os) {
 
 namespace fp::test {
 
+// Where the line starting with `key` ("ENC=", "CHF=") stands, its `nth` one; lines.size() when
+// there is none. Tests find a line by its key, so that a new field moves nothing they look at.
+inline std::size_t IndexOf(const std::vector<std::string>& lines, std::string_view key, std::size_t nth = 0) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].rfind(key, 0) == 0 && nth-- == 0) return i;
+  return lines.size();
+}
+// That line, "" when there is none.
+inline std::string LineOf(const std::vector<std::string>& lines, std::string_view key, std::size_t nth = 0) {
+  const std::size_t i = IndexOf(lines, key, nth);
+  return i < lines.size() ? lines[i] : std::string();
+}
+
 // Lines joined with LF (the reader takes LF or CR LF).
 inline std::string Lines(const std::vector<std::string>& lines) {
   std::string s;

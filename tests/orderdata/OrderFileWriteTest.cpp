@@ -34,8 +34,8 @@ TEST(OrderFileWrite, ChannelLine) {
   c.POW = true;
   c.SPS = 3;
   auto lines = OrderFileLines(o, "X");
-  ASSERT_GT(lines.size(), 21u);
-  EXPECT_EQ(lines[21], "CHF=1,TXF= 80.000000,RXF=450.125000,CGE=123.0,CGD=CS,POW=Y,PLG=N,SPS=3");
+  EXPECT_EQ(test::LineOf(lines, "CHF="), "CHF=1,TXF= 80.000000,RXF=450.125000,CGE=123.0,CGD=CS,POW=Y,PLG=N,SPS=3");
+  EXPECT_EQ(test::IndexOf(lines, "CHF="), test::IndexOf(lines, "SPS=") - 1) << "after the general lines, before the personalities";
 }
 
 TEST(OrderFileWrite, FrequencyTakesAtLeastTenCharactersWithSixDecimals) {
@@ -52,10 +52,13 @@ TEST(OrderFileWrite, ChannelsInSlotOrderAndPersonalitiesInUseOnly) {
   o.Sps[0].SPS = "N";
   o.Sps[2].SPS = "Y";
   auto lines = OrderFileLines(o, "X");
-  EXPECT_EQ(lines[21].substr(0, 6), "CHF=5,");
-  EXPECT_EQ(lines[22].substr(0, 6), "CHF=9,");
-  EXPECT_EQ(lines[23], "SPS=2");
-  EXPECT_EQ(lines.size(), 21u + 2 + 32 + 1);
+  const std::size_t first = test::IndexOf(lines, "CHF=");
+  ASSERT_LT(first + 2, lines.size());
+  EXPECT_EQ(lines[first].substr(0, 6), "CHF=5,");
+  EXPECT_EQ(lines[first + 1].substr(0, 6), "CHF=9,");
+  EXPECT_EQ(lines[first + 2], "SPS=2");
+  EXPECT_EQ(test::IndexOf(lines, "SPS=", 1), lines.size()) << "one personality only";
+  EXPECT_EQ(lines.back(), "END=***");
 }
 
 TEST(OrderFileWrite, TelegramTexts) {
@@ -82,10 +85,10 @@ TEST(OrderFileWrite, TelegramTexts) {
   toe.Dig[0] = "5";
   o.Sps[0].IDT = "12";
   auto lines = OrderFileLines(o, "X");
-  EXPECT_EQ(lines[21 + 10], "ENC=1.2.3..............,TON=ZV1,PRE=S,DUR=S,FOL=N");
-  EXPECT_EQ(lines[21 + 13], "TOF=A................,TON=S,PRE=S,DUR=S,FOL=STF,PRE=1000,DUR=70,FOL=N");
-  EXPECT_EQ(lines[21 + 14], "TOE=5................,TON=S,PRE=S,DUR=S,FOL=N,IDT=12");
-  EXPECT_EQ(lines[21 + 19],
+  EXPECT_EQ(test::LineOf(lines, "ENC="), "ENC=1.2.3..............,TON=ZV1,PRE=S,DUR=S,FOL=N");
+  EXPECT_EQ(test::LineOf(lines, "TOF="), "TOF=A................,TON=S,PRE=S,DUR=S,FOL=STF,PRE=1000,DUR=70,FOL=N");
+  EXPECT_EQ(test::LineOf(lines, "TOE="), "TOE=5................,TON=S,PRE=S,DUR=S,FOL=N,IDT=12");
+  EXPECT_EQ(test::LineOf(lines, "HUT="),
             "HUT=9................,TON=S,PRE=S,DUR=S,FOL=STF,PRE=S,DUR=S,FOL=TTF,PRE=2,DUR=2540");
 }
 
