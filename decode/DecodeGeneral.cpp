@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "codec/EnvironmentAudio.h"
 #include "codec/General.h"
 #include "orderdata/ControlBox.h"
 #include "decode/DecodeWork.h"
@@ -12,19 +13,12 @@ namespace fp::dec {
 
 namespace {
 
-constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines1 = {0x00, 0x01, 0x06, 0x03, 0x04};
-constexpr std::array<std::uint8_t, img::env::IoLinesSize> IoLines2 = {0x00, 0x01, 0x05, 0x03, 0x04};
 constexpr std::uint8_t Nibble = 0x0F;
-
-bool BytesAre(const DecodeWork& w, std::size_t at, std::span<const std::uint8_t> want) {
-  for (std::size_t i = 0; i < want.size(); ++i)
-    if (w.at(at + i) != want[i]) return false;
-  return true;
-}
 
 // A one-digit volume field from a nibble; a nibble above 9 has no one-character text.
 std::string VolumeDigit(DecodeWork& w, std::size_t at, unsigned nibble, const char* field) {
-  if (nibble > 9) w.Finding(at, at, std::string(field) + " " + Whole(nibble) + " has no one-digit value");
+  if (const auto digit = DecodeVolumeDigit(nibble)) return *digit;
+  w.Finding(at, at, std::string(field) + " " + Whole(nibble) + " has no one-digit value");
   return std::string(1, static_cast<char>('0' + nibble % 10));
 }
 
@@ -82,23 +76,17 @@ void DecodeCodeplugAndBox(DecodeWork& w) {
 void DecodeEnvironment(DecodeWork& w) {
   namespace e = img::env;
   OrderRecord& o = w.order;
-  switch (w.at(e::OnOffDisable)) {
-    case 0x07: o.ODA = "1"; break;
-    case 0x0B: o.ODA = "2"; break;
-    case 0x01: o.ODA = "0"; break;
-    default: w.Finding(e::OnOffDisable, e::OnOffDisable, "ON/OFF key byte " + HexText(w.at(e::OnOffDisable)) + " is not 01H, 07H or 0BH");
-  }
-  const std::uint8_t tio = w.at(e::TimeOffTimer);
-  o.TIO = tio == 0xFF ? std::string("N") : Whole(10L * tio);  // units of 10 seconds
+  if (const auto oda = DecodeOnOffDisable(w.at(e::OnOffDisable))) o.ODA = *oda;
+  else w.Finding(e::OnOffDisable, e::OnOffDisable, "ON/OFF key byte " + HexText(w.at(e::OnOffDisable)) + " is not 01H, 07H or 0BH");
+  o.TIO = DecodeTimeOffTimer(w.at(e::TimeOffTimer));
 
-  if (BytesAre(w, e::IoLines, IoLines1)) o.IOL = "1";
-  else if (BytesAre(w, e::IoLines, IoLines2)) o.IOL = "2";
-  else {
-    std::array<std::uint8_t, e::IoLinesSize> none;
-    none.fill(0xFF);
-    if (!BytesAre(w, e::IoLines, none))
-      w.Finding(e::IoLines, e::IoLines + e::IoLinesSize - 1, "the I/O line bytes are neither of the two sets");
-    o.IOL = "0";  // the calculation leaves the bytes FFH for an IOL outside 1..2
+  std::array<std::uint8_t, e::IoLinesSize> io;
+  for (std::size_t i = 0; i < io.size(); ++i) io[i] = w.at(e::IoLines + i);
+  if (const auto iol = DecodeIoLines(io)) {
+    o.IOL = *iol;  // "0": the calculation leaves the bytes FFH for an IOL outside 1..2
+  } else {
+    w.Finding(e::IoLines, e::IoLines + e::IoLinesSize - 1, "the I/O line bytes are neither of the two sets");
+    o.IOL = "0";
   }
 
   // The alarm time stands in the environment and, ten times, in the audio section.
@@ -118,9 +106,9 @@ void DecodeAudio(DecodeWork& w) {
   o.DEV = (defaults >> 4) == Nibble ? std::string("N") : VolumeDigit(w, a::DefaultVolumes, defaults >> 4, "default volume");
   o.GCV = (defaults & Nibble) == Nibble ? std::string("P") : VolumeDigit(w, a::DefaultVolumes, defaults & Nibble, "group call volume");
 
-  const std::uint8_t fb1 = w.at(a::Feedback1), fb2 = w.at(a::Feedback2);
-  if (fb1 == 0x00 && fb2 == 0x00) o.AFB = "N";
-  else if (fb1 != 0xFF || fb2 != 0x02) w.Finding(a::Feedback1, a::Feedback2, "the acoustic feedback bytes are neither 00H 00H nor FFH 02H");
+  const auto afb = DecodeFeedback(w.at(a::Feedback1), w.at(a::Feedback2));
+  if (afb && *afb == "N") o.AFB = "N";
+  else if (!afb) w.Finding(a::Feedback1, a::Feedback2, "the acoustic feedback bytes are neither 00H 00H nor FFH 02H");
 
   const std::uint8_t alert = w.at(a::Alert1);
   const unsigned aca = alert >> 4;

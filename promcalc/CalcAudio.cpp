@@ -1,6 +1,7 @@
 // Step 4: the audio definition 00A0H-00BFH (volumes, alert, acoustic feedback).
 #include <array>
 
+#include "codec/EnvironmentAudio.h"
 #include "codec/General.h"
 #include "promcalc/Steps.h"
 
@@ -30,22 +31,25 @@ void CalcAudio(CalcContext& ctx) {
   if (CbSetsAudioFlag(o.CB.view())) flags += AudioCbFlag;
   p.set8(a::Flags, flags);
 
-  p.set8(a::Volumes, Low8(16 * ctx.Rounded(o.MAV, "MAV") + ctx.Rounded(o.MIV, "MIV")));
-  const std::int64_t dev = o.DEV == "N" ? 0x0F : ctx.Rounded(o.DEV, "DEV");
-  const std::int64_t gcv = o.GCV == "P" ? 0x0F : ctx.Rounded(o.GCV, "GCV");
-  p.set8(a::DefaultVolumes, Low8(16 * dev + gcv));
+  const std::int64_t mav = ctx.Rounded(o.MAV, "MAV");
+  const std::int64_t miv = ctx.Rounded(o.MIV, "MIV");
+  p.set8(a::Volumes, EncodeVolumes(mav, miv));
+  const std::optional<std::int64_t> dev = o.DEV == "N" ? std::nullopt : std::optional(ctx.Rounded(o.DEV, "DEV"));
+  const std::optional<std::int64_t> gcv = o.GCV == "P" ? std::nullopt : std::optional(ctx.Rounded(o.GCV, "GCV"));
+  p.set8(a::DefaultVolumes, EncodeDefaultVolumes(dev, gcv));
   p.set8(a::Const3, 0x34);
   p.set8(a::Const4, 0xF1);
-  p.set8(a::Feedback1, o.AFB == "N" ? 0x00 : 0xFF);
+  const auto [feedback1, feedback2] = EncodeFeedback(o.AFB.view());
+  p.set8(a::Feedback1, feedback1);
   p.set8(a::Const6, 0xF3);
-  p.set8(a::Feedback2, o.AFB == "N" ? 0x00 : 0x02);
+  p.set8(a::Feedback2, feedback2);
 
   const std::int64_t alert = o.ACA == "N" ? 0 : ctx.Rounded(o.ACA, "ACA");
-  const std::int64_t alarm = o.ALT == "N" ? 0 : 10 * ctx.Rounded(o.ALT, "ALT");
-  p.set8(a::Alert1, Low8(16 * alert + 0x0B));
-  p.set8(a::AlarmTime1, Low8(alarm));
-  p.set8(a::Alert2, Low8(16 * alert + 0x0C));
-  p.set8(a::AlarmTime2, Low8(alarm));
+  const std::optional<std::int64_t> alt = o.ALT == "N" ? std::nullopt : std::optional(ctx.Rounded(o.ALT, "ALT"));
+  p.set8(a::Alert1, EncodeAlert(alert, 0x0B));
+  p.set8(a::AlarmTime1, EncodeAudioAlarmTime(alt));
+  p.set8(a::Alert2, EncodeAlert(alert, 0x0C));
+  p.set8(a::AlarmTime2, EncodeAudioAlarmTime(alt));
   p.copy(a::Tail, AudioTail);
 }
 

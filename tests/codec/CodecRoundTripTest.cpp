@@ -5,6 +5,7 @@
 #include <string>
 
 #include "codec/ChannelTones.h"
+#include "codec/EnvironmentAudio.h"
 #include "codec/General.h"
 #include "codec/Synthesizer.h"
 #include "codec/TelegramCoding.h"
@@ -93,6 +94,33 @@ TEST(CodecRoundTrip, ShortTypeKeepsEachDigit) {
     EXPECT_EQ(b[0], c.first) << c.typ;
     EXPECT_EQ(b[1], c.second) << c.typ;
   }
+}
+
+// The environment and audio bytes: every value each field's list allows comes back as it went in.
+TEST(CodecRoundTrip, EnvironmentAndAudioBytesComeBack) {
+  for (const char* oda : {"0", "1", "2"}) EXPECT_EQ(DecodeOnOffDisable(EncodeOnOffDisable(oda)), oda);
+  EXPECT_EQ(DecodeOnOffDisable(0x02), std::nullopt);
+  EXPECT_EQ(DecodeTimeOffTimer(EncodeTimeOffTimer(std::nullopt)), "N");
+  for (int s = 10; s <= 2540; s += 10) EXPECT_EQ(DecodeTimeOffTimer(EncodeTimeOffTimer(s)), std::to_string(s)) << s;
+  for (const char iol : {'1', '2'}) EXPECT_EQ(DecodeIoLines(*EncodeIoLines(iol)), std::string(1, iol));
+  EXPECT_EQ(EncodeIoLines('3'), std::nullopt);
+  EXPECT_EQ(DecodeIoLines(IoLineBytes{0xFF, 0xFF, 0xFF, 0xFF, 0xFF}), "0");
+  EXPECT_EQ(DecodeIoLines(IoLineBytes{0x00, 0x01, 0x07, 0x03, 0x04}), std::nullopt);
+  for (int mav = 0; mav <= 9; ++mav)
+    for (int miv = 0; miv <= 9; ++miv) {
+      const std::uint8_t b = EncodeVolumes(mav, miv);
+      EXPECT_EQ(DecodeVolumeDigit(b >> 4), std::to_string(mav));
+      EXPECT_EQ(DecodeVolumeDigit(b & 0x0F), std::to_string(miv));
+    }
+  EXPECT_EQ(EncodeDefaultVolumes(std::nullopt, std::nullopt), 0xFF);
+  EXPECT_EQ(DecodeVolumeDigit(0x0F), std::nullopt);
+  for (const char* afb : {"N", "Y"}) {
+    const auto [a, b] = EncodeFeedback(afb);
+    EXPECT_EQ(DecodeFeedback(a, b), afb);
+  }
+  EXPECT_EQ(EncodeAlert(6, 0x0B), 0x6B);
+  EXPECT_EQ(EncodeAlarmTime(std::nullopt), 0xFF);
+  EXPECT_EQ(EncodeAudioAlarmTime(std::int64_t{2}), 20);
 }
 
 TEST(CodecRoundTrip, ToneCodesOfEveryByte) {
