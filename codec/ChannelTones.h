@@ -24,4 +24,11 @@ struct ToneMarks {
 // The two marks of the byte.
 ToneMarks DecodeToneCodes(std::uint8_t byte);
 
+// 00DFH and 00FEH: "CS" on some channel of that side, the encoder's 40H, the decoder's 41H;
+// FFH where no channel has it.
+constexpr std::uint8_t EncoderCsMark = 0x40, DecoderCsMark = 0x41, NoCsMark = 0xFF;
+constexpr std::uint8_t EncodeCs(bool encoder, bool used) {
+  return used ? (encoder ? EncoderCsMark : DecoderCsMark) : NoCsMark;
+}
+
 }  // namespace fp

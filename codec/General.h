@@ -45,4 +45,9 @@ std::array<std::uint8_t, 2> EncodeTypeDigits(std::string_view typ);
 // The four characters of the type at 3..6 the two bytes stand for.
 std::string DecodeTypeDigits(std::uint8_t first, std::uint8_t second);
 
+// 0022H, the reference crystal: 00H the standard 7.4 MHz, 01H the alternative 7.375 MHz (the
+// answer to the self-quieting question); back: 'A' for 01H, 'S' for any other byte.
+constexpr std::uint8_t EncodeRefCrystal(bool alternative) { return alternative ? 0x01 : 0x00; }
+constexpr char DecodeRefCrystal(std::uint8_t byte) { return byte == 0x01 ? 'A' : 'S'; }
+
 }  // namespace fp

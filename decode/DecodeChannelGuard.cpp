@@ -153,7 +153,7 @@ std::string ToneOfCode(DecodeWork& w, int c, unsigned code, const std::vector<st
 // "CS" goes to the first channel without a tone of that side.
 void PlaceCs(DecodeWork& w, std::size_t at, std::uint8_t marker, bool encoder) {
   const std::uint8_t b = w.at(at);
-  if (b == 0xFF) return;
+  if (b == NoCsMark) return;
   if (b != marker) {
     w.Finding(at, at, "CS byte " + HexText(b) + " is neither FFH nor " + HexText(marker));
     return;
@@ -192,8 +192,8 @@ void DecodeChannelGuard(DecodeWork& w) {
     o.Channel(c).CGE = ToneOfCode(w, c, HexValue(marks.encoder), enc, "encoder");
     o.Channel(c).CGD = ToneOfCode(w, c, HexValue(marks.decoder), dec, "decoder");
   }
-  PlaceCs(w, img::cg::EncoderCs, 0x40, true);
-  PlaceCs(w, img::cg::DecoderCs, 0x41, false);
+  PlaceCs(w, img::cg::EncoderCs, EncodeCs(true, true), true);
+  PlaceCs(w, img::cg::DecoderCs, EncodeCs(false, true), false);
   // The audio flag "a channel has channel guard" (00A0H bit 0) counts every CGE or CGD that is
   // not "N". Under a group letter an empty CGE is no tone, yet counts: the one order that sets
   // the flag without a tone.

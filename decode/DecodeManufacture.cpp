@@ -74,7 +74,7 @@ ImageSetup SetupFromImage(const PromImage& image) {
   for (std::size_t i = 0; i < img::mfg::TextLineSize; ++i)
     text += static_cast<char>(image.get8(img::mfg::TextLine + i));
   s.prod.PromTextLine = text;
-  s.crystal = image.get8(img::env::RefCrystal) == 0x01 ? 'A' : 'S';
+  s.crystal = DecodeRefCrystal(image.get8(img::env::RefCrystal));
   return s;
 }
 

@@ -64,8 +64,8 @@ void CalcChannelGuard(CalcContext& ctx) {
     decoderCs = decoderCs || ch.CGD == "CS";
     ctx.prom.set8(img::chan::Entry(c) + img::chan::EntryTones, EncodeToneCodes(ch.CgeMark[0], ch.CgdMark[0]));
   }
-  ctx.prom.set8(img::cg::EncoderCs, encoderCs ? 0x40 : 0xFF);
-  ctx.prom.set8(img::cg::DecoderCs, decoderCs ? 0x41 : 0xFF);
+  ctx.prom.set8(img::cg::EncoderCs, EncodeCs(true, encoderCs));
+  ctx.prom.set8(img::cg::DecoderCs, EncodeCs(false, decoderCs));
 }
 
 }  // namespace fp

@@ -6,6 +6,7 @@
 #include <array>
 #include <string>
 
+#include "codec/General.h"
 #include "promcalc/Steps.h"
 #include "promcalc/Synthesizer.h"
 
@@ -108,7 +109,7 @@ void CalcChannels(CalcContext& ctx) {
 
   ctx.out.status(" preparing info-tables ...");
   SelfQuietingTest(ctx);
-  if (ctx.AlternativeCrystal()) ctx.prom.set8(img::env::RefCrystal, 0x01);
+  if (ctx.AlternativeCrystal()) ctx.prom.set8(img::env::RefCrystal, EncodeRefCrystal(true));
 
   NumberChannels(ctx, n);
   WriteChannelTable(ctx, n);

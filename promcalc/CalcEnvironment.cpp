@@ -1,5 +1,6 @@
 // Step 2: the radio environment 0020H-0039H (ON/OFF key, timers, I/O lines, alarm).
 #include "codec/EnvironmentAudio.h"
+#include "codec/General.h"
 #include "promcalc/Steps.h"
 
 namespace fp {
@@ -14,7 +15,7 @@ void CalcEnvironment(CalcContext& ctx) {
   p.setPointer(e::PtrAlarm, e::AlarmBlock);
   p.set8(e::Const24, 0x0F);
   p.set8(e::Const25, 0x0A);
-  p.set8(e::RefCrystal, 0x00);
+  p.set8(e::RefCrystal, EncodeRefCrystal(false));  // the step of the channels may set it
 
   p.set8(e::OnOffDisable, EncodeOnOffDisable(o.ODA.view()));
   // The time in seconds (10 to 2540), which the radio counts in units of 10 seconds.
