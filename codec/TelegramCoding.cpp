@@ -32,6 +32,7 @@ struct SecondChar {
 constexpr std::array<SecondChar, 4> SecondChars = {{
     {'A', 0x10, 0x90}, {'S', 0x20, 0xA0}, {'D', 0x30, 0x30}, {'E', 0xE0, 0xE0},
 }};
+static_assert(DigitSecondChars.size() == SecondChars.size());
 
 constexpr std::string_view AceDigitChars = "123456";
 constexpr std::array<std::uint8_t, 6> AceBits = {0x04, 0x08, 0x10, 0x01, 0x02, 0x20};
@@ -106,7 +107,7 @@ DigitCode EncodeDigit(std::string_view d, TelegramSide side, std::uint8_t zCode,
     return out;
   }
   if (d == "Z") {
-    out.bytes[0] = enc ? zCode : 0x80;
+    out.bytes[0] = enc ? zCode : DecoderZCode;
     return out;
   }
   if (IsPlugDigit(d, plainDigits)) {

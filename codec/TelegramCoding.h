@@ -44,8 +44,13 @@ std::optional<std::string_view> ToneSystemOfByte(std::uint8_t systemByte);
 // the others (and for a code no system has).
 int DefaultHighHalf(std::uint8_t systemByte);
 
-// The code that a digit "Z" gets in an encoder telegram of the given index.
+// The code that a digit "Z" gets in an encoder telegram of the given index; a decoder
+// telegram's "Z" is always DecoderZCode.
 std::uint8_t ZCode(int telegram, const SpsSlot& sps);
+inline constexpr std::uint8_t DecoderZCode = 0x80;
+
+// The second characters a digit may have ("1A", "4S", "2D", "3E"), each adding to its code.
+inline constexpr std::string_view DigitSecondChars = "ASDE";
 
 // One digit of a telegram: one byte, or two for a plug digit ("C" and one or two characters,
 // not in plain-digit mode).

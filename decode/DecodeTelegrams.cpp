@@ -65,7 +65,7 @@ bool HasZ(const DecodeWork& w, const TelegramMap& m, int e) {
   if (e < 0) return false;
   const std::size_t start = EncodingStart(m, e), end = start + m.encodings[e].length;
   for (std::size_t at = start + HeaderBytes; at < end; ++at)
-    if (w.at(at) == 0x80) return true;
+    if (w.at(at) == DecoderZCode) return true;
   return false;
 }
 

@@ -8,7 +8,6 @@ namespace fp::dec {
 
 namespace {
 
-constexpr std::string_view Suffixes = "ASDE";  // the second characters that add to a digit
 
 bool Codes(const std::string& text, std::uint8_t code, const DigitCoding& how, int length) {
   const DigitCode c = EncodeDigit(text, how.side, how.zCode, how.plainDigits);
@@ -27,14 +26,14 @@ std::optional<std::string> DigitText(std::uint8_t code, const DigitCoding& how) 
   if (how.starHash && (code == 0x0E || code == 0x0F)) return std::string(code == 0x0E ? "*" : "#");
   // The forms of the digit tables first: a hex digit, "X", "Z", a digit with a second character.
   std::vector<std::string> tries = {std::string(1, "0123456789ABCDEF"[code & 0x0F]), "X", "Z"};
-  for (char s : Suffixes) tries.push_back(std::string{"0123456789ABCDEF"[code & 0x0F], s});
+  for (char s : DigitSecondChars) tries.push_back(std::string{"0123456789ABCDEF"[code & 0x0F], s});
   for (const std::string& t : tries)
     if (Codes(t, code, how, 1)) return t;
   // Then any character the file can carry, alone or with a second character.
   for (int c = 0x21; c < 0x7F; ++c) {
     const std::string one(1, static_cast<char>(c));
     if (Writable(one) && Codes(one, code, how, 1)) return one;
-    for (char s : Suffixes) {
+    for (char s : DigitSecondChars) {
       const std::string two{static_cast<char>(c), s};
       if (Writable(two) && Codes(two, code, how, 1)) return two;
     }
