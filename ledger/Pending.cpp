@@ -176,7 +176,7 @@ bool Parse(const std::string& text, const std::string& setting, Record& r, std::
     else if (key == "written_digest") r.writtenDigest = value;
     else if (key == "fleet") r.fleet = value;
     else if (key == "image") {
-      if (auto b = FromHex(value)) images.push_back(std::move(*b));
+      if (auto b = FromHex(value); b && !b->empty()) images.push_back(std::move(*b));  // no bytes: no image
     }
   }
   // An image that does not give its digest is not stored; nor then is the digest.

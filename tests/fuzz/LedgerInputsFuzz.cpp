@@ -81,7 +81,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // The kept end of a record, as the disk gave it back.
   const std::string pending = p.dir + "/ledger.sqlite-pending-1";
   std::ofstream(pending, std::ios::binary) << p.pendingHead << parts[0];
-  (void)fp::ledger::CompletePending(*p.ledger, p.setting);
+  try {
+    (void)fp::ledger::CompletePending(*p.ledger, p.setting);
+  } catch (const fp::ledger::Error&) {
+    // The database refused it, in words: the program that called says so and goes on.
+  }
   std::filesystem::remove(pending);
   return 0;
 }

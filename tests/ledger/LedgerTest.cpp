@@ -440,6 +440,24 @@ TEST(LedgerSetting, NoProgramShowsThePassword) {
 
 // A kept end goes into its record once, with the image read; an end kept for a record ended
 // meanwhile changes nothing; a file that is no kept end (damaged, cut short) is left alone.
+// A kept end whose file holds an image line with no bytes (cut by the disk, written by hand):
+// that line is no image, and the end goes in all the same.
+TEST_P(Ledger, AKeptEndWithAnEmptyImageLineGoesInWithoutIt) {
+  auto l = open();
+  const Bytes img = Image(5);
+  Record r = Begun(Kind::Write, 2'000'000, &img);
+  r.id = l->begin(r, std::vector<Bytes>{img});
+  r.endedMs = 2'050'000;
+  r.outcome = Outcome::Verified;
+  std::string why;
+  const std::string kept = fp::ledger::KeepPending(setting, r, {}, why);
+  ASSERT_FALSE(kept.empty()) << why;
+  std::ofstream(kept, std::ios::app) << "image \r\n";
+  EXPECT_EQ(fp::ledger::CompletePending(*l, setting), 1);
+  EXPECT_EQ(l->history({}).at(0).outcome, Outcome::Verified);
+  EXPECT_FALSE(std::filesystem::exists(kept));
+}
+
 TEST_P(Ledger, AKeptEndIsTakenAtTheNextStartOnceAndOnlyIntoARecordNotEnded) {
   auto l = open();
   const Bytes img = Image(5), read = Image(9);
