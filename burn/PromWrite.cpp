@@ -3,6 +3,7 @@
 
 #include "burn/BurnRun.h"
 #include "burn/LedgerHook.h"
+#include "text/TextFit.h"
 
 namespace burn {
 
@@ -16,21 +17,12 @@ constexpr int DifferencesRow = 13, DifferencesRows = 6, DifferencesCol = 5;  // 
 constexpr int RulerRow = 10, ProgressRow = 12;
 constexpr std::size_t ScreenCols = 80;
 
-// A line in its place: cut with "..." where the row ends, never silently.
-std::string InRow(const std::string& s, std::size_t width) {
-  return s.size() <= width ? s : s.substr(0, width - 3) + "...";
-}
 }  // namespace
 
 void BurnRun::showProgress(const char* what, int done, int total, std::uint64_t startedMs) {
   if (!progressRowFree_) return;
-  std::string text = std::string(what) + " " + std::to_string(std::min(done + 1, total)) + " of " + std::to_string(total);
-  const std::uint64_t spent = clock_.nowMs() - startedMs;
-  if (done > 0 && spent > 0) {
-    const std::uint64_t left = spent * static_cast<std::uint64_t>(total - done) / static_cast<std::uint64_t>(done);
-    text += ", about " + std::to_string((left + 500) / 1000) + " s left";
-  }
-  con_.vdspls(ProgressRow, DifferencesCol, text);
+  const auto spent = static_cast<std::int64_t>(clock_.nowMs() - startedMs);
+  con_.vdspls(ProgressRow, DifferencesCol, fp::ProgressText(what, done, total, spent));
   con_.vidclreol();
 }
 
@@ -152,7 +144,7 @@ std::uint8_t BurnRun::prom_changed() {
     for (int r = 0; r < DifferencesRows; ++r) {
       const std::size_t i = static_cast<std::size_t>(r);
       con_.vdspls(DifferencesRow + r, DifferencesCol,
-                  i < shown.size() ? Escaped(InRow(shown[i], ScreenCols - DifferencesCol)) : std::string());
+                  i < shown.size() ? Escaped(fp::CutRight(shown[i], ScreenCols - DifferencesCol)) : std::string());
       con_.vidclreol();
     }
     u_.differencesShown = !shown.empty();

@@ -8,6 +8,7 @@
 #include "image/RadioIdentity.h"
 #include "platform/Files.h"
 #include "text/JsonText.h"
+#include "text/TextFit.h"
 
 namespace fp::fleet {
 namespace {
@@ -63,10 +64,6 @@ bool IntruderKnown(const Fleet& f, const std::string& fnr) {
   return false;
 }
 
-std::string Cut(std::string s, std::size_t n) {
-  if (s.size() > n) s = s.substr(0, n > 3 ? n - 3 : n) + (n > 3 ? "..." : "");
-  return s;
-}
 
 }  // namespace
 
@@ -158,10 +155,10 @@ std::vector<std::string> StatusTable(const Fleet& f, const std::vector<RowState>
                       std::to_string(c.waiting) + " waiting, " + std::to_string(c.failed) + " failed, " +
                       std::to_string(c.refused) + " refused";
   if (c.noImage) title += ", " + std::to_string(c.noImage) + " without image";
-  out.push_back(Cut(title, static_cast<std::size_t>(width)));
+  out.push_back(CutRight(title, static_cast<std::size_t>(width)));
   std::string second = c.meanMs >= 0 ? "time per radio " + Seconds(c.meanMs) : "no radio done yet";
   if (intruders) second += "; " + std::to_string(intruders) + " radio" + (intruders == 1 ? "" : "s") + " not in the fleet refused";
-  out.push_back(Cut(second, static_cast<std::size_t>(width)));
+  out.push_back(CutRight(second, static_cast<std::size_t>(width)));
   const int lines = std::max(1, height - 2);
   // Each entry: "  17 F9116M000017  done 14.2 s"; two columns when they fit.
   const int columns = width >= 80 ? 2 : 1;
@@ -177,7 +174,7 @@ std::vector<std::string> StatusTable(const Fleet& f, const std::vector<RowState>
     else if (!s.why.empty()) state += ": " + s.why;
     char head[32];
     std::snprintf(head, sizeof head, "%4zu %-12.12s ", r.row, r.fnr.c_str());
-    entries.push_back(Cut(head + state, colWidth));
+    entries.push_back(CutRight(head + state, colWidth));
     if (firstOpen == f.rows.size() && r.hasImage() && s.state != State::Done) firstOpen = i;
   }
   const std::size_t fit = static_cast<std::size_t>(lines * columns);

@@ -189,15 +189,14 @@ bool Parse(const std::string& text, const std::string& setting, Record& r, std::
   return ours && outcome && r.id > 0 && r.endedMs > 0;
 }
 
-// The ledger holds the record the end was kept for (the same id, begun by the same process).
-bool Holds(Ledger& l, const Record& r) {
+}  // namespace
+
+bool HoldsRecord(Ledger& l, const Record& r) {
   Filter f;
   f.id = r.id;
   const std::vector<Record> found = l.history(f);
   return !found.empty() && found[0].process == r.process && found[0].startedMs == r.startedMs;
 }
-
-}  // namespace
 
 std::string KeepPending(const std::string& setting, const Record& r, std::span<const Bytes> images,
                         std::string& why) {
@@ -228,7 +227,7 @@ int CompletePending(Ledger& l, const std::string& setting) {
         continue;
       if (l.complete(r, images)) {
         ++completed;
-      } else if (!r.process.empty() && !Holds(l, r)) {
+      } else if (!r.process.empty() && !HoldsRecord(l, r)) {
         // Its record is not there (the ledger's file was removed or replaced meanwhile): made
         // again, under the id the ledger gives it now.
         r.id = l.begin(r, images);

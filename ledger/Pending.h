@@ -19,6 +19,10 @@ namespace fp::ledger {
 std::string KeepPending(const std::string& setting, const Record& r, std::span<const Bytes> images,
                         std::string& why);
 
+// The ledger holds record `r` as its program began it: the same id, process and start time
+// (another record of that id, in a file made anew, is not it).
+bool HoldsRecord(Ledger& l, const Record& r);
+
 // Puts every end kept for this ledger into it, each file removed once its end is taken (or the
 // record was ended already). How many records it completed. A file it cannot read is left.
 int CompletePending(Ledger& l, const std::string& setting);

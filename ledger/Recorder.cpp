@@ -132,11 +132,7 @@ void Recorder::end(const End& e) {
   for (int attempt = 0; attempt < 2 && !lost; ++attempt) {
     try {
       if (!ledger_) ledger_ = OpenLedger(setting_);
-      if (ledger_->complete(r, images)) return;
-      Filter f;
-      f.id = r.id;
-      const std::vector<Record> found = ledger_->history(f);
-      if (!found.empty() && found[0].process == r.process && found[0].startedMs == r.startedMs) return;  // ended already
+      if (ledger_->complete(r, images) || HoldsRecord(*ledger_, r)) return;  // or ended already
       lost = true;
       failure = ledger_->where() + " no longer holds it: the file was removed or replaced during the run";
     } catch (const std::exception& x) {

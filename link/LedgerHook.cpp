@@ -1,8 +1,6 @@
 #include "link/LedgerHook.h"
 
-#include <algorithm>
-
-#include "link/BoxProtocol.h"
+#include "link/LinkRun.h"
 #include "serial/SerialLine.h"
 #include "text/TextFit.h"
 
@@ -64,14 +62,8 @@ void EndLedger(LoadLink& ll) {
   e.lastBlock = TakenText(ll.recordsDone);
   if (ll.outcome != loadlink::Outcome::None || ll.recordsDone > 0) e.device = std::string(fp::xfer::NameOf(ll.model));
   if (ll.promRead) e.read = ll.prom;
-  std::array<std::uint8_t, fp::PromSize> seen;  // the radio's identity as read before the write
-  if (ll.identityRead) {
-    seen.fill(0xFF);
-    std::copy(ll.header.begin(), ll.header.end(), seen.begin());
-    std::copy(ll.serialStart.begin(), ll.serialStart.end(), seen.begin() + box::SerialRead);
-    std::copy(ll.identityBytes.begin(), ll.identityBytes.end(), seen.begin() + box::IdentityRead);
-    e.radio = seen;
-  }
+  const std::array<std::uint8_t, fp::PromSize> seen = IdentitySeen(ll);  // the radio as read before the write
+  if (ll.identityRead) e.radio = seen;
   ll.ledger.end(e);
   if (const std::string& note = ll.ledger.note(); !note.empty() && ll.endText.find(note) == std::string::npos)
     ll.endText += (ll.endText.empty() ? "" : " ") + note;

@@ -93,12 +93,7 @@ Outcome LinkRun::transfer() {
     return Outcome::UvEprom;
   }
   if (ll_.pickImage) {  // the fleet station: the radio's row's image, recorded from here on
-    std::array<std::uint8_t, fp::PromSize> seen;
-    seen.fill(0xFF);
-    std::copy(ll_.header.begin(), ll_.header.end(), seen.begin());
-    std::copy(ll_.serialStart.begin(), ll_.serialStart.end(), seen.begin() + box::SerialRead);
-    std::copy(ll_.identityBytes.begin(), ll_.identityBytes.end(), seen.begin() + box::IdentityRead);
-    if (const std::string why = ll_.pickImage(seen, ll_); !why.empty()) {
+    if (const std::string why = ll_.pickImage(IdentitySeen(ll_), ll_); !why.empty()) {
       failWith(why);
       return Outcome::OtherRadio;
     }

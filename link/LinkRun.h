@@ -70,6 +70,9 @@ std::string AsItStands(std::string_view s);
 // wire time on the model's line, and the pause before the "2" of the initialisation.
 double ReadFloorSeconds(fp::xfer::PontoModel model);
 
+// The radio's bytes as the identity's reads found them (the header, 07C0H-07DFH), FFH elsewhere.
+std::array<std::uint8_t, fp::PromSize> IdentitySeen(const LoadLink& ll);
+
 class LinkRun {
  public:
   static constexpr int Port = 0;  // COM1

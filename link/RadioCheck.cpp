@@ -25,12 +25,8 @@ bool LinkRun::mayWrite() {
   if (ll_.promRead) {
     radio = IdentityOf(ll_.prom);
   } else {
-    std::array<std::uint8_t, LinkBufferSize> seen{};
-    std::copy(ll_.header.begin(), ll_.header.end(), seen.begin());
-    std::copy(ll_.serialStart.begin(), ll_.serialStart.end(), seen.begin() + box::SerialRead);
-    std::copy(ll_.identityBytes.begin(), ll_.identityBytes.end(), seen.begin() + box::IdentityRead);
     const IdentityRange read[] = {{0, HeaderSize}, {box::SerialRead, 2 * box::ReadBytes}};
-    radio = IdentityOf(seen, read);
+    radio = IdentityOf(IdentitySeen(ll_), read);
   }
   const RadioIdentity image = IdentityOf(ll_.image);
   c_.vdspls(RadioRow, IdentityCol, "%s", InRow("radio: " + DescribeIdentity(radio)));

@@ -35,6 +35,15 @@ Outcome LinkRun::readProm() {
   return saveProm() ? Outcome::Ok : Outcome::FileFault;
 }
 
+std::array<std::uint8_t, fp::PromSize> IdentitySeen(const LoadLink& ll) {
+  std::array<std::uint8_t, fp::PromSize> seen;
+  seen.fill(0xFF);
+  std::copy(ll.header.begin(), ll.header.end(), seen.begin());
+  std::copy(ll.serialStart.begin(), ll.serialStart.end(), seen.begin() + box::SerialRead);
+  std::copy(ll.identityBytes.begin(), ll.identityBytes.end(), seen.begin() + box::IdentityRead);
+  return seen;
+}
+
 bool LinkRun::readIdentity() {
   // The serial number starts at 07CCH, in the read below 07D0H's.
   for (const auto& [at, into] : {std::pair{box::SerialRead, &ll_.serialStart}, std::pair{box::IdentityRead, &ll_.identityBytes}}) {

@@ -3,6 +3,7 @@
 #include "link/LedgerHook.h"
 #include "link/LinkRun.h"
 #include "link/RadioCompare.h"
+#include "text/TextFit.h"
 
 namespace loadlink {
 
@@ -26,10 +27,8 @@ Outcome LinkRun::writeRecord(int k) {
 
 // How far the records are, with the time left, on the row above the busy line.
 void LinkRun::showProgress(int done, int total, std::int64_t startedMs) {
-  std::string text = "record " + std::to_string(std::min(done + 1, total)) + " of " + std::to_string(total);
   const std::int64_t spent = static_cast<std::int64_t>(c_.machine().clock().nowMs()) - startedMs;
-  if (done > 0 && spent > 0) text += ", about " + std::to_string((spent * (total - done) / done + 500) / 1000) + " s left";
-  c_.vdspls(ProgressRow, MsgCol, "%s", text);
+  c_.vdspls(ProgressRow, MsgCol, "%s", fp::ProgressText("record", done, total, spent));
   c_.vidclreol();
 }
 

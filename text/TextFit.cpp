@@ -40,6 +40,19 @@ std::string CutLeft(std::string_view text, std::size_t width) {
   return std::string(Cut) + std::string(text.substr(text.size() - (width - Cut.size())));
 }
 
+std::string CutRight(std::string_view text, std::size_t width) {
+  if (text.size() <= width) return std::string(text);
+  if (width <= 3) return std::string(text.substr(0, width));
+  return std::string(text.substr(0, width - 3)) + "...";
+}
+
+std::string ProgressText(std::string_view what, int done, int total, std::int64_t spentMs) {
+  std::string text = std::string(what) + " " + std::to_string(std::min(done + 1, total)) + " of " + std::to_string(total);
+  if (done > 0 && spentMs > 0)
+    text += ", about " + std::to_string((spentMs * (total - done) / done + 500) / 1000) + " s left";
+  return text;
+}
+
 namespace {
 
 // Where the continuation of a long help line starts: under the text of its second column (an

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,13 @@ std::vector<std::string> WrapWords(std::string_view text, std::size_t width);
 // The text cut from the left to at most width characters, "..." standing for what was cut,
 // so that the end of a path (its file name) stays.
 std::string CutLeft(std::string_view text, std::size_t width);
+
+// The text cut from the right to at most width characters, "..." standing for what was cut.
+std::string CutRight(std::string_view text, std::size_t width);
+
+// How far a transfer is, for the row under its progress marks: "block 131 of 257, about 23 s
+// left" (`what` "block", "read", "record"), `done` of `total` finished in `spentMs`.
+std::string ProgressText(std::string_view what, int done, int total, std::int64_t spentMs);
 
 // A program's help (--help) for a terminal of 80 columns: every line longer than `width` broken
 // at its last blank that fits, its rest indented as the line's text is (past a leading option
