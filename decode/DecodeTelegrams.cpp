@@ -3,6 +3,7 @@
 // encoding, follow-ons and times from its list.
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
 #include <string_view>
 #include <vector>
@@ -233,7 +234,10 @@ void FitEverySequence(Telegram& u, const SpsSlot& sps, const std::vector<std::pa
   if (fits(u)) return;
   std::vector<long> candidates;
   for (const auto& [plain, timing] : seen) {
-    for (long k = 0; k < 24; ++k) candidates.push_back(((timing[2] - 0x10) & 0xFF) + 256 * k);  // 10H + PRE
+    // A burst system's PRE as its byte gives it back, and the values 256 apart that give the same.
+    const std::string burst = DecodeEncoderTiming("BEE", timing).pre;
+    const long low = burst == "S" ? 0 : std::atol(burst.c_str());
+    for (long k = 0; k < 24; ++k) candidates.push_back(low + 256 * k);
     for (const std::uint8_t tens : {timing[0], timing[2]})
       for (long d = -5; d < 5; ++d) candidates.push_back(10L * tens + d);
   }

@@ -69,7 +69,7 @@ int WithoutRun(const loadlink::Invocation& inv) {
   }
   if (BackupOverImage(inv)) {
     std::fprintf(stderr, "loadlink: the backup %s would replace the image %s; give the backup another name\n",
-                 inv.readFile.c_str(), inv.image.c_str());
+                 fp::ForTerminal(inv.readFile).c_str(), fp::ForTerminal(inv.image).c_str());
     return loadlink::ExitCode(loadlink::Outcome::FileFault);
   }
   return -1;

@@ -6,6 +6,7 @@
 #include "LedgerAccess.h"
 #include "ledger/Sha256.h"
 #include "platform/Files.h"
+#include "text/TerminalText.h"
 #include "text/TextFit.h"
 
 namespace promtool {
@@ -61,21 +62,21 @@ int Restore(const Args& args) {
       f.id = std::stoll(id);
       const auto found = ledger->history(f);
       if (found.empty()) {
-        std::cerr << "promtool restore: the ledger holds no record " << id << "\n";
+        std::cerr << "promtool restore: the ledger holds no record " << fp::ForTerminal(id) << "\n";
         return 1;
       }
       const fp::ledger::Record& r = found[0];
       digest = which == 1 ? r.writtenDigest : which == 2 ? r.readDigest
                                                            : (r.readDigest.empty() ? r.writtenDigest : r.readDigest);
       if (digest.empty()) {
-        std::cerr << "promtool restore: record " << id << " holds no "
+        std::cerr << "promtool restore: record " << fp::ForTerminal(id) << " holds no "
                   << (which == 1 ? "written " : which == 2 ? "read " : "") << "image\n";
         return 1;
       }
     } else {
       digest = ledger->findDigest(id);
       if (digest.empty()) {
-        std::cerr << "promtool restore: the ledger holds no image whose digest starts " << id
+        std::cerr << "promtool restore: the ledger holds no image whose digest starts " << fp::ForTerminal(id)
                   << " (or more than one does)\n";
         return 1;
       }
@@ -91,15 +92,15 @@ int Restore(const Args& args) {
       std::cerr << "promtool restore: image " << digest << " (" << bytes->size()
                 << " bytes) does not match its digest: the ledger holds it damaged (promtool ledger check names"
                    " every damaged image); nothing was written to "
-                << out << "\n";
+                << fp::ForTerminal(out) << "\n";
       return 3;
     }
     const plat::FileResult w = plat::WriteFileAtomic(out, plat::Bytes(bytes->begin(), bytes->end()));
     if (!w.ok) {
-      std::cerr << "promtool restore: " << out << " cannot be written: " << w.error << "\n";
+      std::cerr << "promtool restore: " << fp::ForTerminal(out) << " cannot be written: " << w.error << "\n";
       return 1;
     }
-    std::cout << out << ": " << bytes->size() << " bytes, image " << digest << "\n";
+    std::cout << fp::ForTerminal(out) << ": " << bytes->size() << " bytes, image " << digest << "\n";
   } catch (const fp::ledger::Error& e) {
     std::cerr << "promtool restore: " << fp::ledger::WithoutSecrets(e.what(), setting) << "\n";
     return e.damaged ? 3 : 1;
